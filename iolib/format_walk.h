@@ -1,0 +1,52 @@
+// The walk over a compiled format while a statement runs: before each item
+// it advances to the data edit descriptor that serves it, executing the
+// literal, position and control entries on the way; at the end of the
+// statement it executes what follows up to a fixed stop point.
+#pragma once
+
+#include "format_compile.h"
+
+// Groups nested inside the outermost parentheses; the compiler refuses more.
+constexpr int MAX_GROUP_DEPTH = 16;
+
+struct GroupFrame {
+    Int32 first_entry;  // first entry of the group's body
+    Int32 repetitions_left;
+};
+
+struct FormatCursor {
+    FormatProgram program;
+    Int32 position;  // next entry to load
+    GroupFrame groups[MAX_GROUP_DEPTH];
+    int group_depth;
+    // The last loaded entry, operands defaulted (w 0, d 1, e 2).
+    DescriptorKind kind;
+    ExtendedKind sub_kind;
+    Int32 w;
+    Int32 d;
+    Int32 e;
+    Int32 repeat_left;
+    Int32 scale_factor;
+    bool plus_sign;
+    bool blank_zero;
+    Int32 pending_skip;
+    bool input;  // the statement's direction; faults raise READ or WRITE
+    bool no_advance_passed;
+};
+
+void start_format(FormatCursor& cursor, const FormatProgram& program, bool input, bool blank_zero);
+
+// Called once before each item. On return the cursor's kind and operands
+// are those of the descriptor that serves the item, or FORMAT_END when the
+// format holds none for it.
+void next_edit_descriptor(FormatCursor& cursor);
+
+// Called once at the end of the statement, before its last record ends.
+void finish_format(FormatCursor& cursor);
+
+// Every character that formatted output puts into a record goes through
+// write_text: the pending positions first, as blanks.
+void write_text(FormatCursor& cursor, const char* text, int length);
+void write_literal(FormatCursor& cursor, const char* text, int length);
+
+bool is_data_edit_descriptor(DescriptorKind kind);

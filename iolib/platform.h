@@ -1,0 +1,58 @@
+// All that the library asks of the operating system. Each call makes one
+// system call (or one library call of the C run-time) and reports the raw
+// outcome; what an outcome means is decided by the caller.
+#pragma once
+
+namespace platform {
+
+constexpr int STANDARD_INPUT = 0;
+constexpr int STANDARD_OUTPUT = 1;
+constexpr int STANDARD_ERROR = 2;
+
+struct Transfer {
+    long bytes;  // bytes moved, or -1 on failure
+    int error;   // 0, or the errno value of the failure
+};
+
+// One read or write; a call interrupted by a signal before any byte moved
+// is retried.
+Transfer read_once(int fd, char* buffer, long capacity);
+Transfer write_once(int fd, const char* bytes, long length);
+
+// The outcome of a write, as the record layer classifies it.
+enum class WriteFault { NONE, NO_SPACE, ACCESS_DENIED, OTHER };
+WriteFault classify_write_error(int error);
+
+// A terminal, the null device or any other character device.
+bool is_character_device(int fd);
+
+void at_exit(void (*handler)());
+[[noreturn]] void exit_process(int status);      // runs the exit-time handlers
+[[noreturn]] void exit_immediately(int status);  // runs nothing
+
+// Floating-point environment: round to nearest, the given traps enabled,
+// and a handler that receives the trap cause on the trapping thread.
+enum class TrapCause { INVALID, DENORMAL, DIVIDE_BY_ZERO, OVERFLOW, UNDERFLOW, INEXACT,
+                       SQUARE_ROOT, STACK_OVERFLOW, STACK_UNDERFLOW };
+void enable_floating_point_traps(void (*handler)(TrapCause cause));
+void clear_floating_point_flags();
+
+// Runs the library's own floating-point work with the traps held off, so
+// that a value near the edge of the range cannot stop the process.
+class HeldTraps {
+public:
+    HeldTraps();
+    ~HeldTraps();
+    HeldTraps(const HeldTraps&) = delete;
+    HeldTraps& operator=(const HeldTraps&) = delete;
+
+private:
+    int saved_traps;
+};
+
+// Heap for the parts of the library that grow with their input (format
+// programs, the item list). Returns null when no memory can be had.
+void* grow_block(void* block, long size);
+void release_block(void* block);
+
+}  // namespace platform

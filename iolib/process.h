@@ -1,0 +1,11 @@
+// Process life: start-up, shutdown and the floating-point trap.
+#pragma once
+
+#include "platform.h"
+
+void library_startup();
+void library_shutdown();
+bool shutdown_running();
+
+void setup_floating_point();
+[[noreturn]] void on_floating_point_trap(platform::TrapCause cause);

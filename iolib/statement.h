@@ -1,0 +1,23 @@
+// The statement in progress: begin, items, end. The state lives in
+// statement.cpp; the drivers see the captured output items through IoItem.
+#pragma once
+
+#include "iolib.h"
+
+// One captured output item. Char text lives in the statement's text store
+// and is reached through text.
+struct IoItem {
+    ItemType type;
+    union {
+        Int32 int32;  // Int8, Int16 and Int32, and the logical types as 0 or not
+        Real32 real32[2];  // Real32; Complex64 real and imaginary parts
+        Real64 real64[2];  // Real64; Complex128
+        struct {
+            const char* text;
+            Int32 length;
+        } chars;
+    };
+};
+
+void reset_statement_state();
+void release_statement_state();
