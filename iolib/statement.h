@@ -15,6 +15,7 @@ struct IoItem {
         struct {
             const char* text;
             Int32 length;
+            Int32 offset;  // where the copy starts in the statement's text store
         } chars;
     };
 };

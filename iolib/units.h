@@ -5,7 +5,7 @@
 // the record operations below then work on that current unit.
 #pragma once
 
-#include "iolib.h"
+#include "errors.h"
 
 // One typed console line with its line end; also the size of one read.
 constexpr int RECORD_BUFFER_SIZE = 132;
@@ -36,6 +36,11 @@ void select_output_unit();
 void select_input_unit();
 void start_input_statement();
 bool unit_selected();
+
+// No numbered unit can be connected: selecting one ends the statement with
+// this error, the report naming the unit number.
+constexpr Int32 UNIT_NOT_CONNECTED = 6416;
+[[noreturn]] void raise_unconnected_unit(Int32 number, StatementKind kind);
 const char* current_unit_name();
 
 // A raised error resets the current console unit: end of file cleared, the

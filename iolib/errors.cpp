@@ -1,0 +1,114 @@
+#include "errors.h"
+
+#include "platform.h"
+#include "process.h"
+#include "units.h"
+
+namespace {
+
+const char* const HEADINGS[] = {
+    ": (",
+    ": CLOSE(",
+    ": WRITE(",
+    ": ENDFILE(",
+    ": INQUIRE(",
+    ": LOCKING(",
+    ": OPEN(",
+    ": READ(",
+    ": REWIND(",
+    ": BACKSPACE(",
+    ": EOF(",
+    ": $DEBUG\r\n- ",
+    ": ALLOCATE\r\n- ",
+    ": DEALLOCATE\r\n- ",
+    ": BEGINTHREAD\r\n- ",
+    ": MATH\r\n- ",
+    "\r\n- ",
+    "",
+};
+
+bool names_unit(StatementKind kind)
+{
+    return kind >= KIND_NONE && kind <= KIND_EOF;
+}
+
+int length_of(const char* text)
+{
+    int length = 0;
+    while (text[length] != '\0')
+        ++length;
+    return length;
+}
+
+// Each piece goes out at once; the report checks none of its writes.
+void write_piece(const char* bytes, int length)
+{
+    if (length > 0)
+        platform::write_once(platform::STANDARD_ERROR, bytes, length);
+}
+
+void write_piece(const char* text)
+{
+    write_piece(text, length_of(text));
+}
+
+// The letter and the number: 5 bytes for every number in use.
+int letter_and_number(StatementKind kind, Int32 number, char* text)
+{
+    char digits[12];
+    int digit_count = 0;
+    unsigned magnitude = number < 0 ? 0u - static_cast<unsigned>(number) : static_cast<unsigned>(number);
+    do {
+        digits[digit_count++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    int length = 0;
+    text[length++] = kind == KIND_MATH ? 'M' : 'F';
+    while (digit_count > 0)
+        text[length++] = digits[--digit_count];
+    return length;
+}
+
+// The message is copied into a fixed area, so that a report needs no
+// memory even when memory has run out.
+char message_area[MESSAGE_AREA_SIZE];
+
+}  // namespace
+
+void write_error_report(const RunTimeError& error)
+{
+    char number_text[16];
+    write_piece("\r\n");
+    write_piece("run-time error ");
+    write_piece(number_text, letter_and_number(error.statement_kind, error.number, number_text));
+    write_piece(HEADINGS[error.statement_kind]);
+    bool has_message = error.message[0] != '\0';
+    if (names_unit(error.statement_kind)) {
+        write_piece(error.unit_name != nullptr ? error.unit_name : "");
+        write_piece(has_message ? ")\r\n- " : ")\r\n");
+    }
+    write_piece(error.message);
+    write_piece("\r\n");
+    if (!shutdown_running())
+        platform::exit_process(1);
+}
+
+void raise_error(Int32 number, StatementKind kind)
+{
+    const char* unit_name = nullptr;
+    if (names_unit(kind) && kind != KIND_OPEN)
+        unit_name = current_unit_name();
+    const char* text = message_text(number);
+    int length = 0;
+    while (text[length] != '\0' && length < MESSAGE_AREA_SIZE - 1) {
+        message_area[length] = text[length];
+        ++length;
+    }
+    message_area[length] = '\0';
+    if (names_unit(kind))
+        reset_unit_after_error();
+    write_error_report(RunTimeError{number, kind, unit_name, message_area});
+    // Only a report made while shutting down comes back here; no numbered
+    // unit is ever connected, so shutdown has nothing left to do.
+    platform::exit_immediately(1);
+}

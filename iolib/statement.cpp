@@ -1,0 +1,300 @@
+#include "statement.h"
+
+#include "errors.h"
+#include "format_compile.h"
+#include "format_walk.h"
+#include "input_editing.h"
+#include "list_output.h"
+#include "output_editing.h"
+#include "platform.h"
+#include "units.h"
+
+namespace {
+
+// Input without a format would be list-directed, which the library does
+// not provide.
+constexpr Int32 LIST_DIRECTED_INPUT_UNAVAILABLE = 6504;
+
+enum class StatementState { Idle, Begun, Transferring };
+enum class Direction { Read, Write };
+
+struct IoStatement {
+    Direction kind;
+    Int32 unit_designator;
+    FormatProgram format;
+    bool has_format;
+    bool advancing;
+    Int32 options;
+    Int32* size_target;
+    StatementState state;
+    FormatCursor cursor;  // the input walk; output runs its own inside end_write
+};
+
+IoStatement statement;
+
+// The output items and the copies of their Char texts. Both stores keep
+// their capacity from statement to statement, so a program's steady state
+// allocates nothing.
+IoItem* items = nullptr;
+Int32 item_count = 0;
+Int32 item_capacity = 0;
+char* text_store = nullptr;
+Int32 text_length = 0;
+Int32 text_capacity = 0;
+
+void* grown(void* block, Int32& capacity, Int32 needed, long element_size)
+{
+    Int32 target = capacity < 16 ? 16 : capacity;
+    while (target < needed)
+        target = target > (1 << 29) ? needed : target * 2;
+    void* larger = platform::grow_block(block, target * element_size);
+    if (larger == nullptr)
+        raise_error(6700, KIND_BEGIN);
+    capacity = target;
+    return larger;
+}
+
+IoItem& appended_item(ItemType type)
+{
+    if (item_count == item_capacity)
+        items = static_cast<IoItem*>(grown(items, item_capacity, item_count + 1, sizeof(IoItem)));
+    IoItem& item = items[item_count++];
+    item = IoItem{};
+    item.type = type;
+    return item;
+}
+
+StatementKind error_kind()
+{
+    return statement.kind == Direction::Read ? KIND_READ : KIND_WRITE;
+}
+
+bool outside_unit_range(Int32 unit)
+{
+    return unit < -32767 || unit > 32767;
+}
+
+// "YES" or "NO" in either case, blanks allowed after it but not before.
+bool advance_value(const char* text, Int32 length, bool& advancing)
+{
+    Int32 end = length < 0 ? 0 : length;
+    while (end > 0 && text[end - 1] == ' ')
+        --end;
+    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    if (end == 3 && upper(text[0]) == 'Y' && upper(text[1]) == 'E' && upper(text[2]) == 'S') {
+        advancing = true;
+        return true;
+    }
+    if (end == 2 && upper(text[0]) == 'N' && upper(text[1]) == 'O') {
+        advancing = false;
+        return true;
+    }
+    return false;
+}
+
+Int32 measured_length(const char* text, Int32 length)
+{
+    if (length != -1)
+        return length < 0 ? 0 : length;
+    Int32 measured = 0;
+    while (text[measured] != '\0')
+        ++measured;
+    return measured;
+}
+
+void begin(Direction kind, Int32 unit, Int32 own_default, const char* format_text, Int32 format_length,
+           const char* advance_text, Int32 advance_length, Int32* size_target, Int32 options)
+{
+    if (unit != own_default && outside_unit_range(unit))
+        raise_error(6314, KIND_BEGIN);
+    bool advancing = true;
+    if (advance_text != nullptr && !advance_value(advance_text, advance_length, advancing))
+        raise_error(6999, KIND_BEGIN);
+    if (kind == Direction::Read && advance_text != nullptr && advancing && size_target != nullptr)
+        raise_error(6800, KIND_BEGIN);
+    statement.has_format = format_text != nullptr;
+    if (statement.has_format)
+        statement.format = compile_format(format_text, measured_length(format_text, format_length));
+    statement.kind = kind;
+    statement.unit_designator = unit;
+    statement.advancing = advancing;
+    statement.options = options;
+    statement.size_target = size_target;
+    item_count = 0;
+    text_length = 0;
+    statement.state = StatementState::Begun;
+}
+
+// Binds the unit for the statement's designator; a numbered unit has no
+// connection.
+void select_unit()
+{
+    bool default_unit = statement.unit_designator ==
+        (statement.kind == Direction::Read ? DEFAULT_INPUT_UNIT : DEFAULT_OUTPUT_UNIT);
+    if (!default_unit)
+        raise_unconnected_unit(statement.unit_designator, error_kind());
+    if (statement.kind == Direction::Read)
+        select_input_unit();
+    else
+        select_output_unit();
+}
+
+void set_up_input()
+{
+    select_unit();
+    if (!statement.has_format)
+        raise_error(LIST_DIRECTED_INPUT_UNAVAILABLE, KIND_READ);
+    start_format(statement.cursor, statement.format, true, false);
+    start_input_statement();
+    statement.state = StatementState::Transferring;
+}
+
+Int32 put(ItemType type, Int32 value)
+{
+    if (statement.state != StatementState::Begun || statement.kind != Direction::Write)
+        return 0;
+    appended_item(type).int32 = value;
+    return 0;
+}
+
+Int32 put_reals(ItemType type, Real32 first, Real32 second)
+{
+    if (statement.state != StatementState::Begun || statement.kind != Direction::Write)
+        return 0;
+    IoItem& item = appended_item(type);
+    item.real32[0] = first;
+    item.real32[1] = second;
+    return 0;
+}
+
+Int32 put_reals(ItemType type, Real64 first, Real64 second)
+{
+    if (statement.state != StatementState::Begun || statement.kind != Direction::Write)
+        return 0;
+    IoItem& item = appended_item(type);
+    item.real64[0] = first;
+    item.real64[1] = second;
+    return 0;
+}
+
+Int32 get(ItemType type, void* destination, Int32 length)
+{
+    if (statement.state == StatementState::Idle || statement.kind != Direction::Read)
+        return 0;
+    if (statement.state == StatementState::Begun)
+        set_up_input();
+    read_formatted_item(statement.cursor, InputItem{type, destination, length});
+    return 0;
+}
+
+}  // namespace
+
+void reset_statement_state()
+{
+    statement = IoStatement{};
+    statement.state = StatementState::Idle;
+    item_count = 0;
+    text_length = 0;
+}
+
+void release_statement_state()
+{
+    platform::release_block(items);
+    platform::release_block(text_store);
+    items = nullptr;
+    text_store = nullptr;
+    item_capacity = item_count = 0;
+    text_capacity = text_length = 0;
+    release_format_storage();
+    statement.state = StatementState::Idle;
+}
+
+Int32 begin_write(Int32 unit, const char* format_text, Int32 format_length, const char* advance_text,
+                  Int32 advance_length, Int32 options)
+{
+    begin(Direction::Write, unit, DEFAULT_OUTPUT_UNIT, format_text, format_length, advance_text,
+          advance_length, nullptr, options);
+    return 0;
+}
+
+Int32 begin_read(Int32 unit, const char* format_text, Int32 format_length, const char* advance_text,
+                 Int32 advance_length, Int32* size_target, Int32 options)
+{
+    begin(Direction::Read, unit, DEFAULT_INPUT_UNIT, format_text, format_length, advance_text,
+          advance_length, size_target, options);
+    return 0;
+}
+
+Int32 put_item(Int8 value) { return put(ItemType::Int8, value); }
+Int32 put_item(Int16 value) { return put(ItemType::Int16, value); }
+Int32 put_item(Int32 value) { return put(ItemType::Int32, value); }
+// Logical items of every size are written as Bool32.
+Int32 put_item(Bool8 value) { return put(ItemType::Bool32, static_cast<Int32>(value)); }
+Int32 put_item(Bool16 value) { return put(ItemType::Bool32, static_cast<Int32>(value)); }
+Int32 put_item(Bool32 value) { return put(ItemType::Bool32, static_cast<Int32>(value)); }
+Int32 put_item(Real32 value) { return put_reals(ItemType::Real32, value, 0.0f); }
+Int32 put_item(Real64 value) { return put_reals(ItemType::Real64, value, 0.0); }
+Int32 put_item(Real32 real, Real32 imaginary) { return put_reals(ItemType::Complex64, real, imaginary); }
+Int32 put_item(Real64 real, Real64 imaginary) { return put_reals(ItemType::Complex128, real, imaginary); }
+
+Int32 put_item(const char* text, Int32 length)
+{
+    if (statement.state != StatementState::Begun || statement.kind != Direction::Write)
+        return 0;
+    if (length < 0 || text == nullptr)
+        length = 0;
+    if (text_length + length > text_capacity)
+        text_store = static_cast<char*>(grown(text_store, text_capacity, text_length + length, 1));
+    for (Int32 i = 0; i < length; ++i)
+        text_store[text_length + i] = text[i];
+    IoItem& item = appended_item(ItemType::Char);
+    // The store may still move; the text is found by its offset until the
+    // statement runs.
+    item.chars.text = nullptr;
+    item.chars.length = length;
+    item.chars.offset = text_length;
+    text_length += length;
+    return 0;
+}
+
+Int32 get_item(Int8* destination) { return get(ItemType::Int8, destination, 1); }
+Int32 get_item(Int16* destination) { return get(ItemType::Int16, destination, 2); }
+Int32 get_item(Int32* destination) { return get(ItemType::Int32, destination, 4); }
+Int32 get_item(Bool8* destination) { return get(ItemType::Bool8, destination, 1); }
+Int32 get_item(Bool16* destination) { return get(ItemType::Bool16, destination, 2); }
+Int32 get_item(Bool32* destination) { return get(ItemType::Bool32, destination, 4); }
+Int32 get_item(char* destination, Int32 length) { return get(ItemType::Char, destination, length < 0 ? 0 : length); }
+Int32 get_item(Real32* destination) { return get(ItemType::Real32, destination, 4); }
+Int32 get_item(Real64* destination) { return get(ItemType::Real64, destination, 8); }
+Int32 get_item(Complex64* destination) { return get(ItemType::Complex64, destination, 8); }
+Int32 get_item(Complex128* destination) { return get(ItemType::Complex128, destination, 16); }
+
+Int32 end_write()
+{
+    if (statement.state != StatementState::Begun || statement.kind != Direction::Write)
+        return 0;
+    select_unit();
+    for (Int32 i = 0; i < item_count; ++i) {
+        if (items[i].type == ItemType::Char)
+            items[i].chars.text = text_store + items[i].chars.offset;
+    }
+    if (statement.has_format)
+        run_formatted_output(statement.format, items, item_count);
+    else
+        run_list_directed_output(items, item_count);
+    item_count = 0;
+    text_length = 0;
+    statement.state = StatementState::Idle;
+    return 0;
+}
+
+Int32 end_read()
+{
+    if (statement.state == StatementState::Idle || statement.kind != Direction::Read)
+        return 0;
+    if (statement.state == StatementState::Begun)
+        set_up_input();
+    finish_formatted_input(statement.cursor);
+    statement.state = StatementState::Idle;
+    return 0;
+}
