@@ -1,5 +1,416 @@
 #include "output_editing.h"
-// Placeholder until formatted output lands.
-void run_formatted_output(const FormatProgram&, const IoItem*, int) {}
-int edit_real(Real32, int, int, int, bool, char*) { return 0; }
-int edit_real64(Real64, int, int, int, bool, char*) { return 0; }
+
+#include <cstdint>
+#include <cstring>
+
+#include "decimal_digits.h"
+#include "errors.h"
+#include "statement.h"
+#include "units.h"
+
+namespace {
+
+// Item type and descriptor do not agree; the number names the item's type.
+constexpr Int32 CHAR_NEEDS_A = 6205;
+constexpr Int32 REAL_NEEDS_REAL_DESCRIPTOR = 6206;
+constexpr Int32 INTEGER_NEEDS_I = 6207;
+constexpr Int32 LOGICAL_NEEDS_L = 6208;
+
+// edit_integer writes up to max(m, 10) + 1 characters and may add a
+// terminator; an m this large could not leave room for both in the field
+// buffer, and its text would be close to the 520-digit signal anyway.
+constexpr int LARGEST_MINIMUM_DIGITS = EDIT_BUFFER_SIZE - 3;
+
+// A Z, O or B text of a 64-bit pattern: 64 binary digits at most.
+constexpr int MAX_BIT_DIGITS = 64;
+
+struct FixedShape {
+    bool negative;
+    // 64 bits: the exponent, a scale factor and d may each be near the
+    // Int32 limits, and their sum must not wrap.
+    long long integer_digits;  // i: digits before the point, or minus the zeros after it
+    long long total_digits;    // t: digits shown from the digit string
+};
+
+// A special text fills exactly w characters: cut, or padded with periods.
+// No sign is written, for either infinity.
+int edit_special_text(const char* special, int w, char* field)
+{
+    if (w > EDIT_BUFFER_SIZE)
+        return TOO_MANY_DIGITS;
+    int length = static_cast<int>(std::strlen(special));
+    int kept = length < w ? length : w;
+    std::memcpy(field, special, static_cast<size_t>(kept));
+    std::memset(field + kept, '.', static_cast<size_t>(w - kept));
+    return w;
+}
+
+// Counts of the text, after rounding the digit string to what it shows.
+FixedShape fixed_shape(DecimalDigits& digits, int d, int max_digits)
+{
+    if (digits.digit_count >= 1 && digits.digits[0] == '0')
+        return FixedShape{false, 0, d};
+    long long i = digits.exponent;
+    if (i < -d) {
+        // Below a tenth of the last place shown: only zeros after the point,
+        // and a negative value that shows no nonzero digit loses its sign.
+        return FixedShape{false, -d, 0};
+    }
+    long long t = i + d;
+    int keep = t < max_digits ? static_cast<int>(t) : max_digits;
+    if (round_digits(digits, keep)) {
+        ++i;
+        ++t;
+    }
+    return FixedShape{digits.negative, i, t};
+}
+
+long long fixed_text_length(const FixedShape& shape, int d, bool plus_sign)
+{
+    long long length = (shape.negative || plus_sign) ? 1 : 0;
+    if (shape.integer_digits > 0)
+        length += shape.integer_digits;
+    else if (shape.integer_digits == 0 && shape.total_digits == 0)
+        length += 1;
+    return length + 1 + d;
+}
+
+char digit_at(const DecimalDigits& digits, long long index)
+{
+    return index < digits.digit_count ? digits.digits[index] : '0';
+}
+
+int write_fixed_text(const DecimalDigits& digits, const FixedShape& shape, int d, bool plus_sign,
+                     char* field)
+{
+    char* out = field;
+    if (shape.negative)
+        *out++ = '-';
+    else if (plus_sign)
+        *out++ = '+';
+    long long next = 0;  // next digit of the string to show
+    if (shape.integer_digits > 0) {  // 12.345 under F6.3 -> "12.345"
+        for (long long k = 0; k < shape.integer_digits; ++k)
+            *out++ = digit_at(digits, next++);
+    } else if (shape.integer_digits == 0 && shape.total_digits == 0) {
+        *out++ = '0';  // 0.125 under F3.0 -> "0."
+    }
+    // Otherwise a value below 1 gets no 0 first: 0.5 under F6.3 -> ".500".
+    *out++ = '.';
+    long long fraction_left = d;
+    for (long long k = shape.integer_digits; k < 0; ++k, --fraction_left)
+        *out++ = '0';
+    for (; fraction_left > 0; --fraction_left)
+        *out++ = digit_at(digits, next++);
+    return static_cast<int>(out - field);
+}
+
+int edit_fixed(DecimalDigits digits, int max_digits, int w, int d, int scale_factor,
+               bool plus_sign, char* field)
+{
+    if (digits.special != nullptr)
+        return edit_special_text(digits.special, w, field);
+    if (d < 0)
+        d = 0;
+    if (digits.digit_count < 0 || digits.digit_count > SIGNIFICANT_DIGITS)
+        digits.digit_count = 0;
+    Int32 exponent = digits.exponent;
+    long long scaled = static_cast<long long>(exponent) + scale_factor;
+    // Past these bounds the text is all zeros or needs 520 digits either
+    // way; clamping keeps round_digits' exponent from wrapping.
+    if (scaled > EDIT_BUFFER_SIZE)
+        scaled = EDIT_BUFFER_SIZE;
+    if (scaled < -static_cast<long long>(d) - 1)
+        scaled = -static_cast<long long>(d) - 1;
+    digits.exponent = static_cast<Int32>(scaled);
+    FixedShape shape = fixed_shape(digits, d, max_digits);
+    if (shape.total_digits >= EDIT_BUFFER_SIZE)
+        return TOO_MANY_DIGITS;
+    // A text of fewer than 520 digits can still outgrow the buffer by its
+    // sign and point, or by the zeros of a large d after the point; such a
+    // field takes the 520-asterisk signal as well.
+    if (fixed_text_length(shape, d, plus_sign) > EDIT_BUFFER_SIZE)
+        return TOO_MANY_DIGITS;
+    return write_fixed_text(digits, shape, d, plus_sign, field);
+}
+
+void add_pending_skip(FormatCursor& cursor, long long positions)
+{
+    long long total = static_cast<long long>(cursor.pending_skip) + positions;
+    cursor.pending_skip = total > INT32_MAX ? INT32_MAX : static_cast<Int32>(total);
+}
+
+// Right-justifies a text in w characters, or fills the field with
+// asterisks when it does not fit. The asterisks still go through
+// write_text, so blanks pending from an X before a zero-width field are
+// written.
+void place_field(FormatCursor& cursor, Int32 w, char* field, int length)
+{
+    if (w < 0)
+        w = 0;
+    if (length == TOO_MANY_DIGITS) {
+        std::memset(field, '*', EDIT_BUFFER_SIZE);
+        write_text(cursor, field, EDIT_BUFFER_SIZE);
+        return;
+    }
+    if (length > w) {  // w < length <= EDIT_BUFFER_SIZE here
+        std::memset(field, '*', static_cast<size_t>(w));
+        write_text(cursor, field, w);
+        return;
+    }
+    add_pending_skip(cursor, static_cast<long long>(w) - length);
+    write_text(cursor, field, length);
+}
+
+// A, and Z, O and B without a width, show the whole text.
+void place_unclipped(FormatCursor& cursor, Int32 w, const char* text, int length)
+{
+    if (w <= 0) {
+        write_text(cursor, text, length);
+        return;
+    }
+    if (length > w)
+        length = w;  // the first w characters
+    add_pending_skip(cursor, static_cast<long long>(w) - length);
+    write_text(cursor, text, length);
+}
+
+bool is_real_descriptor(const FormatCursor& cursor)
+{
+    switch (cursor.kind) {
+    case EDIT_F:
+    case EDIT_D:
+    case EDIT_E:
+    case EDIT_G:
+        return true;
+    case EDIT_EXTENDED:
+        return cursor.sub_kind == EXTENDED_EN || cursor.sub_kind == EXTENDED_ES ||
+               cursor.sub_kind == EXTENDED_E_WITH_D || cursor.sub_kind == EXTENDED_G_WITH_D;
+    default:
+        return false;
+    }
+}
+
+bool is_bits_descriptor(const FormatCursor& cursor)
+{
+    return cursor.kind == EDIT_Z ||
+           (cursor.kind == EDIT_EXTENDED &&
+            (cursor.sub_kind == EXTENDED_O || cursor.sub_kind == EXTENDED_B));
+}
+
+int bits_per_digit(const FormatCursor& cursor)
+{
+    if (cursor.kind == EDIT_Z)
+        return 4;
+    return cursor.sub_kind == EXTENDED_O ? 3 : 1;
+}
+
+struct ItemBytes {
+    unsigned char bytes[sizeof(Real64)];
+    int length;
+};
+
+ItemBytes bytes_of(const void* value, int length)
+{
+    ItemBytes result{};
+    result.length = length;
+    std::memcpy(result.bytes, value, static_cast<size_t>(length));
+    return result;
+}
+
+// Logical items of every size are transferred as Bool32.
+ItemBytes integer_bytes(const IoItem& item)
+{
+    if (item.type == ItemType::Int8) {
+        Int8 value = static_cast<Int8>(item.int32);
+        return bytes_of(&value, sizeof value);
+    }
+    if (item.type == ItemType::Int16) {
+        Int16 value = static_cast<Int16>(item.int32);
+        return bytes_of(&value, sizeof value);
+    }
+    return bytes_of(&item.int32, sizeof item.int32);
+}
+
+// The pattern in memory order read as the machine reads an integer of
+// that size; a character text contributes its first eight bytes, the first
+// one most significant, so that Z shows the characters in order.
+unsigned long long pattern_of(const ItemBytes& bytes)
+{
+    unsigned long long pattern = 0;
+    for (int k = bytes.length - 1; k >= 0; --k)
+        pattern = (pattern << 8) | bytes.bytes[k];
+    return pattern;
+}
+
+unsigned long long pattern_of_text(const char* text, Int32 length)
+{
+    unsigned long long pattern = 0;
+    for (Int32 k = 0; k < length && k < 8; ++k)
+        pattern = (pattern << 8) | static_cast<unsigned char>(text[k]);
+    return pattern;
+}
+
+// Zw.m, Ow.m, Bw.m: the digits of the pattern without leading zeros, then
+// zeros in front up to m digits. Returns the length or TOO_MANY_DIGITS.
+int edit_bits(unsigned long long pattern, int shift, Int32 m, char* field)
+{
+    if (m > LARGEST_MINIMUM_DIGITS)
+        return TOO_MANY_DIGITS;
+    char digits[MAX_BIT_DIGITS];
+    int digit_count = 0;
+    unsigned long long mask = (1ull << shift) - 1;
+    for (; pattern != 0; pattern >>= shift)
+        digits[digit_count++] = "0123456789ABCDEF"[pattern & mask];
+    int length = 0;
+    for (Int32 k = digit_count; k < m; ++k)
+        field[length++] = '0';
+    while (digit_count > 0)
+        field[length++] = digits[--digit_count];
+    return length;
+}
+
+void write_bits(FormatCursor& cursor, unsigned long long pattern, char* field)
+{
+    int length = edit_bits(pattern, bits_per_digit(cursor), cursor.d, field);
+    if (cursor.w <= 0 && length != TOO_MANY_DIGITS)
+        place_unclipped(cursor, 0, field, length);
+    else
+        place_field(cursor, cursor.w, field, length);
+}
+
+// D, E, G, EN and ES of a real item are edited as Fw.d: the programs use
+// only F, and the fixed form keeps the same digits and rounding.
+void write_real32(FormatCursor& cursor, Real32 value, char* field)
+{
+    next_edit_descriptor(cursor);
+    if (is_bits_descriptor(cursor))
+        return write_bits(cursor, pattern_of(bytes_of(&value, sizeof value)), field);
+    if (cursor.kind == EDIT_A)
+        return place_unclipped(cursor, cursor.w, reinterpret_cast<const char*>(&value), sizeof value);
+    if (!is_real_descriptor(cursor))
+        raise_error(REAL_NEEDS_REAL_DESCRIPTOR, KIND_WRITE);
+    int length = edit_real(value, cursor.w, cursor.d, cursor.scale_factor, cursor.plus_sign, field);
+    place_field(cursor, cursor.w, field, length);
+}
+
+void write_real64(FormatCursor& cursor, Real64 value, char* field)
+{
+    next_edit_descriptor(cursor);
+    if (is_bits_descriptor(cursor))
+        return write_bits(cursor, pattern_of(bytes_of(&value, sizeof value)), field);
+    if (cursor.kind == EDIT_A)
+        return place_unclipped(cursor, cursor.w, reinterpret_cast<const char*>(&value), sizeof value);
+    if (!is_real_descriptor(cursor))
+        raise_error(REAL_NEEDS_REAL_DESCRIPTOR, KIND_WRITE);
+    int length = edit_real64(value, cursor.w, cursor.d, cursor.scale_factor, cursor.plus_sign, field);
+    place_field(cursor, cursor.w, field, length);
+}
+
+// Iw.m; a G descriptor serving an integer acts as Iw.
+void write_integer(FormatCursor& cursor, const IoItem& item, char* field)
+{
+    next_edit_descriptor(cursor);
+    ItemBytes bytes = integer_bytes(item);
+    if (is_bits_descriptor(cursor))
+        return write_bits(cursor, pattern_of(bytes), field);
+    if (cursor.kind == EDIT_A) {
+        return place_unclipped(cursor, cursor.w, reinterpret_cast<const char*>(bytes.bytes),
+                               bytes.length);
+    }
+    if (cursor.kind != EDIT_I && cursor.kind != EDIT_G)
+        raise_error(INTEGER_NEEDS_I, KIND_WRITE);
+    Int32 m = cursor.kind == EDIT_I ? cursor.d : 1;
+    if (m < 0)
+        m = 0;
+    int length = m > LARGEST_MINIMUM_DIGITS
+                     ? TOO_MANY_DIGITS
+                     : edit_integer(item.int32, m, cursor.plus_sign, field);
+    place_field(cursor, cursor.w, field, length);
+}
+
+void write_logical(FormatCursor& cursor, const IoItem& item, char* field)
+{
+    next_edit_descriptor(cursor);
+    ItemBytes bytes = bytes_of(&item.int32, sizeof item.int32);
+    if (is_bits_descriptor(cursor))
+        return write_bits(cursor, pattern_of(bytes), field);
+    if (cursor.kind == EDIT_A) {
+        return place_unclipped(cursor, cursor.w, reinterpret_cast<const char*>(bytes.bytes),
+                               bytes.length);
+    }
+    if (cursor.kind != EDIT_L)
+        raise_error(LOGICAL_NEEDS_L, KIND_WRITE);
+    field[0] = item.int32 != 0 ? 'T' : 'F';
+    place_field(cursor, cursor.w, field, 1);
+}
+
+void write_characters(FormatCursor& cursor, const IoItem& item, char* field)
+{
+    next_edit_descriptor(cursor);
+    bool has_text = item.chars.length > 0 && item.chars.text != nullptr;
+    const char* text = has_text ? item.chars.text : "";
+    Int32 length = has_text ? item.chars.length : 0;
+    if (is_bits_descriptor(cursor))
+        return write_bits(cursor, pattern_of_text(text, length), field);
+    if (cursor.kind != EDIT_A)
+        raise_error(CHAR_NEEDS_A, KIND_WRITE);
+    place_unclipped(cursor, cursor.w, text, length);
+}
+
+// A complex value is two reals, each served by its own descriptor.
+void write_item(FormatCursor& cursor, const IoItem& item, char* field)
+{
+    switch (item.type) {
+    case ItemType::Int8:
+    case ItemType::Int16:
+    case ItemType::Int32:
+        return write_integer(cursor, item, field);
+    case ItemType::Bool8:
+    case ItemType::Bool16:
+    case ItemType::Bool32:
+        return write_logical(cursor, item, field);
+    case ItemType::Char:
+        return write_characters(cursor, item, field);
+    case ItemType::Real32:
+        return write_real32(cursor, item.real32[0], field);
+    case ItemType::Real64:
+        return write_real64(cursor, item.real64[0], field);
+    case ItemType::Complex64:
+        write_real32(cursor, item.real32[0], field);
+        return write_real32(cursor, item.real32[1], field);
+    case ItemType::Complex128:
+        write_real64(cursor, item.real64[0], field);
+        return write_real64(cursor, item.real64[1], field);
+    }
+    // put_item captures only the types above.
+}
+
+}  // namespace
+
+void run_formatted_output(const FormatProgram& program, const IoItem* items, int item_count)
+{
+    FormatCursor cursor;
+    start_format(cursor, program, false, false);
+    char field[EDIT_BUFFER_SIZE];  // reused for every field of the statement
+    for (int n = 0; n < item_count; ++n)
+        write_item(cursor, items[n], field);
+    finish_format(cursor);
+    end_output_record();
+}
+
+// Fw.d text of a Real32 before placement. Returns the text length, or
+// TOO_MANY_DIGITS when the field must become the 520-asterisk signal: when
+// it would show 520 digits or more, and also when its text (sign, point
+// and zeros included) would not fit the EDIT_BUFFER_SIZE field buffer.
+int edit_real(Real32 value, int w, int d, int scale_factor, bool plus_sign, char* field)
+{
+    return edit_fixed(real_to_digits(value), REAL32_MAX_DIGITS, w, d, scale_factor, plus_sign,
+                      field);
+}
+
+int edit_real64(Real64 value, int w, int d, int scale_factor, bool plus_sign, char* field)
+{
+    return edit_fixed(real64_to_digits(value), REAL64_MAX_DIGITS, w, d, scale_factor, plus_sign,
+                      field);
+}
