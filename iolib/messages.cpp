@@ -87,7 +87,7 @@ constexpr const char* file_texts[] = {
     "the file is locked by another process",
     "cannot position the file",
     "cannot open the file",
-    "cannot close the file",
+    "unit not connected: only the console units are available",
     "cannot delete the file",
     "a device that cannot be positioned does not allow direct access",
     "the file is open for reading only",

@@ -1,0 +1,47 @@
+// Runs a built program with its standard streams arranged as a user's
+// shell would arrange them, and collects what it wrote and its status.
+#pragma once
+
+#include <string>
+#include <vector>
+
+enum class Stream {
+    FILE,       // a regular file (input: holding the bytes; output: read back)
+    PIPE,       // a pipe to or from the harness
+    DEV_NULL,
+    DEV_FULL,   // output only: every write fails for lack of space
+    TERMINAL,   // the slave of a pseudo-terminal; input and output share it
+    CLOSED,
+    DIRECTORY,  // input only: every read fails
+};
+
+// One step of a conversation: wait until standard output holds wait_for
+// (from the start of the run), then send the bytes. Over a pipe the harness
+// also waits until the program has read everything sent before, so each
+// step arrives as a read of its own.
+struct Step {
+    std::string wait_for;
+    std::string send;
+};
+
+struct ProgramRun {
+    std::string program;
+    std::vector<std::string> arguments;
+    Stream input = Stream::FILE;
+    Stream output = Stream::PIPE;
+    Stream error = Stream::PIPE;
+    std::string input_bytes;   // for a FILE input
+    std::vector<Step> steps;   // for a PIPE or TERMINAL input
+};
+
+struct Result {
+    std::string output;
+    std::string error;
+    int status = -1;  // exit status, or 128 + signal
+};
+
+Result run_program(const ProgramRun& run);
+
+// The directory that holds the test programs, from the environment the
+// build gives the tests.
+std::string program_path(const std::string& name);
