@@ -106,7 +106,7 @@ constexpr const char* reading_texts[] = {
     "end of file: no more input",
     "end of record: the item needs more characters than the record holds",
     "input record too long for the unit's record size",
-    "invalid character in a logical field",
+    "list-directed input is not available: an input statement needs a format",
     "invalid character in a hexadecimal, octal or binary field",
     "input line cut short by the end of the file",
     "invalid separator in list-directed input",
