@@ -14,7 +14,7 @@ constexpr int SIGNIFICANT_DIGITS = 17;  // digits kept from the exact value
 struct DecimalDigits {
     bool negative;
     Int32 exponent;
-    int digit_count;  // 1 to 17
+    int digit_count;  // 1 to 17; 0 after rounding to no digit, and when special
     char digits[SIGNIFICANT_DIGITS + 1];  // no trailing zeros, zero-terminated
     const char* special;  // "1#INF", "1#IND" or "1#QNAN"; null when finite
 };
@@ -24,7 +24,8 @@ DecimalDigits real64_to_digits(Real64 value);
 
 // Cuts the string to keep digits, half away from zero on the first dropped
 // digit. Returns true when the rounding made a new leading digit (the
-// exponent has then risen by 1).
+// exponent has then risen by 1). A negative keep drops every digit, as
+// the value lies below half the last place kept.
 bool round_digits(DecimalDigits& digits, int keep);
 
 // Text of an integer under Iw.m before placement; returns its length. The
