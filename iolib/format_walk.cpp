@@ -1,8 +1,283 @@
 #include "format_walk.h"
-// Placeholder until the walk lands.
-void start_format(FormatCursor&, const FormatProgram&, bool, bool) {}
-void next_edit_descriptor(FormatCursor&) {}
-void finish_format(FormatCursor&) {}
-void write_text(FormatCursor&, const char*, int) {}
-void write_literal(FormatCursor&, const char*, int) {}
-bool is_data_edit_descriptor(DescriptorKind) { return false; }
+
+#include "errors.h"
+#include "units.h"
+
+namespace {
+
+constexpr Int32 INT32_LIMIT = 2147483647;
+
+// Operand values of an entry that did not give them.
+constexpr Int32 DEFAULT_W = 0;
+constexpr Int32 DEFAULT_D = 1;
+constexpr Int32 DEFAULT_E = 2;
+
+// Group repetitions that serve no item can only repeat literals, blanks and
+// record ends, and nested counts multiply: «(2147483647(2147483647(X)),I5)»
+// would take 2^62 passes before its I5. Within one call, a body is run again
+// at most this many times in all; after that every group still open runs to
+// its end once more and stops repeating. Ordinary formats never come near
+// it: a repeated group that holds a data edit descriptor ends the call at
+// that descriptor, which starts the count again for the next item. The same
+// budget bounds the records ended by one n/.
+constexpr Int32 MAX_REPETITIONS_WITHOUT_ITEM = 65536;
+
+StatementKind statement_kind(const FormatCursor& cursor)
+{
+    return cursor.input ? KIND_READ : KIND_WRITE;
+}
+
+Int32 operand_or(const Operand& operand, Int32 default_value)
+{
+    return operand.given ? operand.value : default_value;
+}
+
+bool needs_run_time_value(const EditDescriptor& entry)
+{
+    return entry.count.at_run_time || entry.w.at_run_time || entry.d.at_run_time
+           || entry.e.at_run_time;
+}
+
+void end_record(const FormatCursor& cursor)
+{
+    if (cursor.input)
+        end_input_record();
+    else
+        end_output_record();
+}
+
+Int32 saturating_add(Int32 a, Int32 b)
+{
+    long long sum = static_cast<long long>(a) + b;
+    if (sum > INT32_LIMIT)
+        return INT32_LIMIT;
+    return sum < 0 ? 0 : static_cast<Int32>(sum);
+}
+
+// Where the next text or field would start without pending positions: the
+// characters put into the output record, or the read position in the input
+// record.
+Int32 record_end(const FormatCursor& cursor)
+{
+    return cursor.input ? input_record_position() : output_record_length();
+}
+
+// Moves are made through pending_skip only, in both directions, so nothing
+// already in a record is overwritten or read twice. Tn moves to column n
+// when that lies at or after the record end; a column before it lands at
+// the end (nothing pending). TLn takes back at most what is pending.
+void tab_to(FormatCursor& cursor, Int32 column)
+{
+    Int32 skip = (column - 1) - record_end(cursor);
+    cursor.pending_skip = skip > 0 ? skip : 0;
+}
+
+void tab_left(FormatCursor& cursor, Int32 n)
+{
+    cursor.pending_skip = n >= cursor.pending_skip ? 0 : cursor.pending_skip - n;
+}
+
+void load_operands(FormatCursor& cursor, const EditDescriptor& entry)
+{
+    cursor.kind = entry.kind;
+    cursor.sub_kind = entry.sub_kind;
+    cursor.w = operand_or(entry.w, DEFAULT_W);
+    cursor.d = operand_or(entry.d, DEFAULT_D);
+    cursor.e = operand_or(entry.e, DEFAULT_E);
+}
+
+struct WalkBudget {
+    Int32 repetitions_left;
+    bool reverted;
+};
+
+void close_group(FormatCursor& cursor, WalkBudget& budget)
+{
+    if (cursor.group_depth == 0)
+        return;
+    GroupFrame& frame = cursor.groups[cursor.group_depth - 1];
+    frame.repetitions_left -= 1;
+    if (frame.repetitions_left > 0 && budget.repetitions_left > 0) {
+        budget.repetitions_left -= 1;
+        cursor.position = frame.first_entry;
+        return;
+    }
+    cursor.group_depth -= 1;
+}
+
+void open_group(FormatCursor& cursor, const EditDescriptor& entry)
+{
+    // The compiler refuses deeper nesting; a program built otherwise must
+    // still not overrun the stack.
+    if (cursor.group_depth >= MAX_GROUP_DEPTH)
+        raise_error(6986, statement_kind(cursor));
+    cursor.groups[cursor.group_depth] = GroupFrame{cursor.position, operand_or(entry.count, 0)};
+    cursor.group_depth += 1;
+}
+
+void new_record(FormatCursor& cursor, const EditDescriptor& entry, WalkBudget& budget)
+{
+    cursor.pending_skip = 0;
+    end_record(cursor);
+    for (Int32 n = operand_or(entry.count, 0); n > 1 && budget.repetitions_left > 0; n -= 1) {
+        budget.repetitions_left -= 1;
+        end_record(cursor);
+    }
+}
+
+// The walk shared by next_edit_descriptor and finish_format. Returns false
+// when it stopped at step 1 (the current descriptor serves one more item).
+bool walk(FormatCursor& cursor, bool item_waiting)
+{
+    if (cursor.repeat_left > 1) {
+        cursor.repeat_left -= 1;
+        return false;
+    }
+    cursor.repeat_left = 0;
+    const FormatProgram& program = cursor.program;
+    WalkBudget budget = {MAX_REPETITIONS_WITHOUT_ITEM, false};
+    for (;;) {
+        // Every program ends in FORMAT_END or FORMAT_ERROR, and neither
+        // moves the position past itself; an empty program acts as the end.
+        if (cursor.position >= program.entry_count) {
+            cursor.kind = FORMAT_END;
+            return true;
+        }
+        const EditDescriptor& entry = program.entries[cursor.position];
+        if (entry.kind != FORMAT_END && entry.kind != FORMAT_ERROR)
+            cursor.position += 1;
+        if (needs_run_time_value(entry))
+            raise_error(6992, statement_kind(cursor));
+        load_operands(cursor, entry);
+        if (is_data_edit_descriptor(entry.kind)) {
+            cursor.repeat_left = operand_or(entry.count, 0);
+            return true;
+        }
+        switch (entry.kind) {
+        case LITERAL:
+            if (cursor.input)
+                raise_error(6509, KIND_READ);
+            write_literal(cursor, program.texts + entry.text_offset, entry.text_length);
+            break;
+        case TAB_RIGHT:
+            cursor.pending_skip = saturating_add(cursor.pending_skip, cursor.w);
+            break;
+        case TAB_LEFT:
+            tab_left(cursor, cursor.w);
+            break;
+        case TAB_TO:
+            tab_to(cursor, cursor.w);
+            break;
+        case GROUP_OPEN:
+            open_group(cursor, entry);
+            break;
+        case GROUP_CLOSE:
+            close_group(cursor, budget);
+            break;
+        case NEW_RECORD:
+            new_record(cursor, entry, budget);
+            break;
+        case COLON:
+            if (!item_waiting)
+                return true;
+            break;
+        case SCALE:
+            cursor.scale_factor = operand_or(entry.count, 0);
+            break;
+        case SIGN_PLUS:
+        case SIGN_DEFAULT:
+            cursor.plus_sign = entry.kind == SIGN_PLUS;
+            break;
+        case BLANK_NULL:
+        case BLANK_ZERO:
+            cursor.blank_zero = entry.kind == BLANK_ZERO;
+            break;
+        case NO_ADVANCE:
+            if (!item_waiting)
+                cursor.no_advance_passed = true;
+            break;
+        case FORMAT_END:
+            // A stretch from the reversion target always holds a data edit
+            // descriptor, so a second reversion in one call cannot happen
+            // for a compiled program; it stops rather than spins.
+            if (!item_waiting || entry.reversion_target < 0 || budget.reverted
+                || entry.reversion_target >= program.entry_count)
+                return true;
+            budget.reverted = true;
+            cursor.position = entry.reversion_target;
+            cursor.group_depth = 0;
+            cursor.pending_skip = 0;
+            end_record(cursor);
+            break;
+        case FORMAT_ERROR:
+            raise_error(entry.error_number, statement_kind(cursor));
+        default:  // the data edit descriptors, handled above
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+void start_format(FormatCursor& cursor, const FormatProgram& program, bool input, bool blank_zero)
+{
+    cursor = FormatCursor{};
+    cursor.program = program;
+    cursor.position = 0;
+    cursor.group_depth = 0;
+    cursor.kind = FORMAT_END;
+    cursor.sub_kind = EXTENDED_NONE;
+    cursor.w = DEFAULT_W;
+    cursor.d = DEFAULT_D;
+    cursor.e = DEFAULT_E;
+    cursor.repeat_left = 0;
+    cursor.scale_factor = 0;
+    cursor.plus_sign = false;
+    cursor.blank_zero = blank_zero;
+    cursor.pending_skip = 0;
+    cursor.input = input;
+    cursor.no_advance_passed = false;
+}
+
+void next_edit_descriptor(FormatCursor& cursor)
+{
+    walk(cursor, true);
+}
+
+void finish_format(FormatCursor& cursor)
+{
+    cursor.no_advance_passed = false;
+    // Positions skipped after the last text of the record never become
+    // blanks, unless the record stays open for the next statement.
+    if (walk(cursor, false) && !cursor.no_advance_passed)
+        cursor.pending_skip = 0;
+}
+
+void write_text(FormatCursor& cursor, const char* text, int length)
+{
+    put_text(cursor.pending_skip, text, length);
+    cursor.pending_skip = 0;
+}
+
+void write_literal(FormatCursor& cursor, const char* text, int length)
+{
+    write_text(cursor, text, length);
+}
+
+bool is_data_edit_descriptor(DescriptorKind kind)
+{
+    switch (kind) {
+    case EDIT_I:
+    case EDIT_F:
+    case EDIT_D:
+    case EDIT_E:
+    case EDIT_G:
+    case EDIT_EXTENDED:
+    case EDIT_A:
+    case EDIT_L:
+    case EDIT_Z:
+        return true;
+    default:
+        return false;
+    }
+}
