@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs the build tree into a scratch prefix, then builds and runs a
+# small consumer against it, once through the CMake package and once
+# through pkg-config.
+set -euo pipefail
+build_dir=$1
+source_dir=$2
+compiler=$3
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+cmake --install "$build_dir" --prefix "$scratch/prefix" >/dev/null
+for file in bin/zentra bin/zentra2 include/iolib.h lib/libiolib.a \
+            lib/cmake/zentra/zentraConfig.cmake lib/pkgconfig/iolib.pc \
+            share/man/man1/zentra.1 share/man/man1/zentra2.1; do
+    [ -e "$scratch/prefix/$file" ] || { echo "missing from the installed tree: $file"; exit 1; }
+done
+
+expected=$(printf 'sum:  42\r\n')
+check() {
+    local program=$1
+    set +e
+    actual=$("$program" </dev/null)
+    status=$?
+    set -e
+    [ "$actual" = "$expected" ] || { echo "unexpected output from $program"; printf '%s' "$actual" | od -c; exit 1; }
+    [ "$status" = 3 ] || { echo "unexpected status $status from $program"; exit 1; }
+}
+
+cmake -S "$source_dir/tests/install/consumer" -B "$scratch/consumer" -G Ninja \
+      -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_PREFIX_PATH="$scratch/prefix" >/dev/null
+cmake --build "$scratch/consumer" >/dev/null
+check "$scratch/consumer/consumer"
+
+PKG_CONFIG_PATH="$scratch/prefix/lib/pkgconfig" PKG_CONFIG_SYSROOT_DIR= \
+    "$compiler" -std=c++20 "$source_dir/tests/install/consumer/main.cpp" -o "$scratch/pc_consumer" \
+    $(PKG_CONFIG_PATH="$scratch/prefix/lib/pkgconfig" pkg-config --define-variable=prefix="$scratch/prefix" --cflags --libs iolib)
+check "$scratch/pc_consumer"
+echo "installed tree works"
