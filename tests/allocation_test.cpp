@@ -1,0 +1,176 @@
+// A formatted output statement in its steady state takes nothing from the
+// heap: every field is edited in a fixed buffer, and the format and item
+// stores keep their capacity from one statement to the next.
+//
+// Both ways to the heap are counted: the global operator new is replaced,
+// and on glibc without sanitizers the malloc family is interposed too (the
+// library's growable stores use realloc, which operator new alone would not
+// see). Sanitizer runtimes own malloc, so there only operator new counts.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "console_capture.h"
+#include "iolib.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
+#define SANITIZED_HEAP 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define SANITIZED_HEAP 1
+#endif
+#if defined(__GLIBC__) && !defined(SANITIZED_HEAP)
+#define COUNT_MALLOC 1
+#endif
+
+namespace {
+
+bool counting = false;
+long allocations = 0;
+
+void note_allocation()
+{
+    if (counting)
+        ++allocations;
+}
+
+}  // namespace
+
+#if defined(COUNT_MALLOC)
+extern "C" {
+void* __libc_malloc(std::size_t size);
+void* __libc_calloc(std::size_t count, std::size_t size);
+void* __libc_realloc(void* block, std::size_t size);
+void __libc_free(void* block);
+
+void* malloc(std::size_t size) noexcept
+{
+    note_allocation();
+    return __libc_malloc(size);
+}
+
+void* calloc(std::size_t count, std::size_t size) noexcept
+{
+    note_allocation();
+    return __libc_calloc(count, size);
+}
+
+void* realloc(void* block, std::size_t size) noexcept
+{
+    note_allocation();
+    return __libc_realloc(block, size);
+}
+
+void free(void* block) noexcept
+{
+    __libc_free(block);
+}
+}
+#endif
+
+namespace {
+
+// Beneath operator new, so that one new counts once.
+void* raw_allocate(std::size_t size)
+{
+#if defined(COUNT_MALLOC)
+    return __libc_malloc(size == 0 ? 1 : size);
+#else
+    return std::malloc(size == 0 ? 1 : size);
+#endif
+}
+
+}  // namespace
+
+void* operator new(std::size_t size)
+{
+    note_allocation();
+    void* block = raw_allocate(size);
+    if (block == nullptr)
+        throw std::bad_alloc();
+    return block;
+}
+
+void* operator new[](std::size_t size)
+{
+    return operator new(size);
+}
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    note_allocation();
+    return raw_allocate(size);
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept
+{
+    return operator new(size, tag);
+}
+
+void operator delete(void* block) noexcept
+{
+    std::free(block);
+}
+
+void operator delete[](void* block) noexcept
+{
+    std::free(block);
+}
+
+void operator delete(void* block, std::size_t) noexcept
+{
+    std::free(block);
+}
+
+void operator delete[](void* block, std::size_t) noexcept
+{
+    std::free(block);
+}
+
+namespace {
+
+void write_sum_and_product(Real32 sum, Real32 product)
+{
+    begin_write(DEFAULT_OUTPUT_UNIT, "(' ','c=',F10.2,2X,'d=',F10.2)", -1, nullptr, 0, 0);
+    put_item(sum);
+    put_item(product);
+    end_write();
+}
+
+TEST(Allocation, CountsWhatItIsMeantToCount)
+{
+    counting = true;
+    allocations = 0;
+    delete new int(1);
+#if defined(COUNT_MALLOC)
+    std::free(std::realloc(std::malloc(16), 64));
+#endif
+    counting = false;
+#if defined(COUNT_MALLOC)
+    EXPECT_EQ(allocations, 3);
+#else
+    EXPECT_EQ(allocations, 1);
+#endif
+}
+
+TEST(Allocation, AFormattedOutputStatementAllocatesNothing)
+{
+    ConsoleCapture console;
+    write_sum_and_product(3.75f, 3.375f);  // the stores reach their capacity
+
+    counting = true;
+    allocations = 0;
+    write_sum_and_product(10.845f, -18.5175f);
+    counting = false;
+
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(console.output_at_exit(),
+              "c=      3.75  d=      3.38\r\nc=     10.85  d=    -18.52\r\n");
+}
+
+}  // namespace
