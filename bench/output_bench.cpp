@@ -1,0 +1,176 @@
+// Fw.d editing next to the standard library's fixed conversions, on the
+// same values, and a whole formatted output statement.
+#include <benchmark/benchmark.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <random>
+#include <vector>
+
+#include "decimal_digits.h"
+#include "format_compile.h"
+#include "iolib.h"
+#include "output_editing.h"
+#include "statement.h"
+#include "units.h"
+
+namespace {
+
+constexpr int VALUE_COUNT = 4096;  // a power of two, for cheap wrapping
+
+// Magnitudes from 0.001 to 1000 with either sign: most fit F10.2, about
+// half fit F6.3, and every rounding path is taken.
+const std::vector<Real32>& sample_values()
+{
+    static const std::vector<Real32> values = [] {
+        std::mt19937 random(7919);
+        std::uniform_real_distribution<double> exponent(-3.0, 3.0);
+        std::vector<Real32> made;
+        for (int k = 0; k < VALUE_COUNT; ++k) {
+            double magnitude = std::pow(10.0, exponent(random));
+            made.push_back(static_cast<Real32>((random() & 1) != 0 ? magnitude : -magnitude));
+        }
+        return made;
+    }();
+    return values;
+}
+
+void edit_real_field(benchmark::State& state, int w, int d)
+{
+    const std::vector<Real32>& values = sample_values();
+    char field[EDIT_BUFFER_SIZE];
+    int next = 0;
+    for (auto _ : state) {
+        int length = edit_real(values[next], w, d, 0, false, field);
+        benchmark::DoNotOptimize(length);
+        benchmark::DoNotOptimize(field);
+        next = (next + 1) & (VALUE_COUNT - 1);
+    }
+}
+
+// The digit string alone, the part of edit_real that the other fields share.
+void BM_real_to_digits(benchmark::State& state)
+{
+    const std::vector<Real32>& values = sample_values();
+    int next = 0;
+    for (auto _ : state) {
+        DecimalDigits digits = real_to_digits(values[next]);
+        benchmark::DoNotOptimize(digits);
+        next = (next + 1) & (VALUE_COUNT - 1);
+    }
+}
+
+void snprintf_field(benchmark::State& state, const char* pattern)
+{
+    const std::vector<Real32>& values = sample_values();
+    char field[64];
+    int next = 0;
+    for (auto _ : state) {
+        int length = std::snprintf(field, sizeof field, pattern, static_cast<double>(values[next]));
+        benchmark::DoNotOptimize(length);
+        benchmark::DoNotOptimize(field);
+        next = (next + 1) & (VALUE_COUNT - 1);
+    }
+}
+
+void to_chars_field(benchmark::State& state, int precision)
+{
+    const std::vector<Real32>& values = sample_values();
+    char field[64];
+    int next = 0;
+    for (auto _ : state) {
+        std::to_chars_result result =
+            std::to_chars(field, field + sizeof field, values[next], std::chars_format::fixed, precision);
+        benchmark::DoNotOptimize(result.ptr);
+        benchmark::DoNotOptimize(field);
+        next = (next + 1) & (VALUE_COUNT - 1);
+    }
+}
+
+void BM_edit_real_F10_2(benchmark::State& state) { edit_real_field(state, 10, 2); }
+void BM_edit_real_F6_3(benchmark::State& state) { edit_real_field(state, 6, 3); }
+void BM_snprintf_10_2f(benchmark::State& state) { snprintf_field(state, "%10.2f"); }
+void BM_snprintf_6_3f(benchmark::State& state) { snprintf_field(state, "%6.3f"); }
+void BM_to_chars_fixed_2(benchmark::State& state) { to_chars_field(state, 2); }
+void BM_to_chars_fixed_3(benchmark::State& state) { to_chars_field(state, 3); }
+
+// Standard output goes to the null device, so every statement still makes
+// its write calls (the deferred CR LF and the record body) but nothing is
+// stored.
+void write_to_null_device()
+{
+    static bool redirected = false;
+    if (!redirected) {
+        if (std::freopen("/dev/null", "w", stdout) == nullptr)
+            std::abort();
+        create_console_units(false, false);
+        redirected = true;
+    }
+}
+
+const char* const SUM_AND_PRODUCT = "(' ','c=',F10.2,2X,'d=',F10.2)";
+
+// The statement as a program runs it: begin_write compiles the format,
+// put_item captures the two values, end_write walks the format, edits and
+// places both fields and writes the record.
+void BM_statement_two_F10_2(benchmark::State& state)
+{
+    write_to_null_device();
+    const std::vector<Real32>& values = sample_values();
+    int next = 0;
+    for (auto _ : state) {
+        begin_write(DEFAULT_OUTPUT_UNIT, SUM_AND_PRODUCT, -1, nullptr, 0, 0);
+        put_item(values[next]);
+        put_item(values[next + 1]);
+        end_write();
+        next = (next + 2) & (VALUE_COUNT - 1);
+    }
+}
+
+// The formatted driver alone over a format compiled once: the walk, two
+// edits and placements, the record and its write calls.
+void BM_run_formatted_output_two_F10_2(benchmark::State& state)
+{
+    write_to_null_device();
+    const std::vector<Real32>& values = sample_values();
+    FormatProgram program = compile_format(SUM_AND_PRODUCT, 30);
+    IoItem items[2] = {};
+    items[0].type = ItemType::Real32;
+    items[1].type = ItemType::Real32;
+    int next = 0;
+    for (auto _ : state) {
+        items[0].real32[0] = values[next];
+        items[1].real32[0] = values[next + 1];
+        select_output_unit();
+        run_formatted_output(program, items, 2);
+        next = (next + 2) & (VALUE_COUNT - 1);
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_edit_real_F10_2);
+BENCHMARK(BM_snprintf_10_2f);
+BENCHMARK(BM_to_chars_fixed_2);
+BENCHMARK(BM_edit_real_F6_3);
+BENCHMARK(BM_snprintf_6_3f);
+BENCHMARK(BM_to_chars_fixed_3);
+BENCHMARK(BM_statement_two_F10_2);
+BENCHMARK(BM_run_formatted_output_two_F10_2);
+BENCHMARK(BM_real_to_digits);
+
+// The statements write their records to standard output, which the
+// statement benchmarks send to the null device; the results go to standard
+// error instead.
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::ConsoleReporter reporter;
+    reporter.SetOutputStream(&std::cerr);
+    reporter.SetErrorStream(&std::cerr);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
