@@ -12,15 +12,21 @@ constexpr Int32 DEFAULT_W = 0;
 constexpr Int32 DEFAULT_D = 1;
 constexpr Int32 DEFAULT_E = 2;
 
-// Group repetitions that serve no item can only repeat literals, blanks and
-// record ends, and nested counts multiply: «(2147483647(2147483647(X)),I5)»
-// would take 2^62 passes before its I5. Within one call, a body is run again
-// at most this many times in all; after that every group still open runs to
-// its end once more and stops repeating. Ordinary formats never come near
-// it: a repeated group that holds a data edit descriptor ends the call at
-// that descriptor, which starts the count again for the next item. The same
-// budget bounds the records ended by one n/.
-constexpr Int32 MAX_REPETITIONS_WITHOUT_ITEM = 65536;
+// Work that serves no item is bounded, so that no format can keep one call
+// busy for good: nested counts multiply, and «(2147483647(2147483647(X)),I5)»
+// would take 2^62 passes before its I5. Each call may spend this much on
+// going back over group bodies and on the extra records of n/, counting one
+// unit per entry loaded, per literal byte and RECORD_WORK per record. Once
+// it is spent, every group still open finishes its current pass and stops
+// repeating, and an n/ ends one record: the walk only moves forward from
+// there, so it stops within two passes over the program. The entries of
+// one forward pass and one reversion come on top, so a long format is never
+// cut short. A group that holds a data edit descriptor ends each call at
+// that descriptor, and the next item starts with a new budget: only
+// repetition that writes or skips without serving an item (more than about
+// a million units of it for one item) is ever cut.
+constexpr long long MAX_WORK_WITHOUT_ITEM = 1 << 20;
+constexpr long long RECORD_WORK = 128;
 
 StatementKind statement_kind(const FormatCursor& cursor)
 {
@@ -87,7 +93,7 @@ void load_operands(FormatCursor& cursor, const EditDescriptor& entry)
 }
 
 struct WalkBudget {
-    Int32 repetitions_left;
+    long long work_left;
     bool reverted;
 };
 
@@ -97,8 +103,7 @@ void close_group(FormatCursor& cursor, WalkBudget& budget)
         return;
     GroupFrame& frame = cursor.groups[cursor.group_depth - 1];
     frame.repetitions_left -= 1;
-    if (frame.repetitions_left > 0 && budget.repetitions_left > 0) {
-        budget.repetitions_left -= 1;
+    if (frame.repetitions_left > 0 && budget.work_left > 0) {
         cursor.position = frame.first_entry;
         return;
     }
@@ -119,8 +124,8 @@ void new_record(FormatCursor& cursor, const EditDescriptor& entry, WalkBudget& b
 {
     cursor.pending_skip = 0;
     end_record(cursor);
-    for (Int32 n = operand_or(entry.count, 0); n > 1 && budget.repetitions_left > 0; n -= 1) {
-        budget.repetitions_left -= 1;
+    for (Int32 n = operand_or(entry.count, 0); n > 1 && budget.work_left > 0; n -= 1) {
+        budget.work_left -= RECORD_WORK;
         end_record(cursor);
     }
 }
@@ -135,7 +140,7 @@ bool walk(FormatCursor& cursor, bool item_waiting)
     }
     cursor.repeat_left = 0;
     const FormatProgram& program = cursor.program;
-    WalkBudget budget = {MAX_REPETITIONS_WITHOUT_ITEM, false};
+    WalkBudget budget = {MAX_WORK_WITHOUT_ITEM + 2LL * program.entry_count, false};
     for (;;) {
         // Every program ends in FORMAT_END or FORMAT_ERROR, and neither
         // moves the position past itself; an empty program acts as the end.
@@ -146,6 +151,7 @@ bool walk(FormatCursor& cursor, bool item_waiting)
         const EditDescriptor& entry = program.entries[cursor.position];
         if (entry.kind != FORMAT_END && entry.kind != FORMAT_ERROR)
             cursor.position += 1;
+        budget.work_left -= 1;
         if (needs_run_time_value(entry))
             raise_error(6992, statement_kind(cursor));
         load_operands(cursor, entry);
@@ -158,6 +164,7 @@ bool walk(FormatCursor& cursor, bool item_waiting)
             if (cursor.input)
                 raise_error(6509, KIND_READ);
             write_literal(cursor, program.texts + entry.text_offset, entry.text_length);
+            budget.work_left -= entry.text_length;
             break;
         case TAB_RIGHT:
             cursor.pending_skip = saturating_add(cursor.pending_skip, cursor.w);
