@@ -16,9 +16,9 @@ constexpr Int32 REAL_NEEDS_REAL_DESCRIPTOR = 6206;
 constexpr Int32 INTEGER_NEEDS_I = 6207;
 constexpr Int32 LOGICAL_NEEDS_L = 6208;
 
-// edit_integer writes up to max(m, 10) + 1 characters and may add a
-// terminator; an m this large could not leave room for both in the field
-// buffer, and its text would be close to the 520-digit signal anyway.
+// edit_integer writes up to max(m, 10) + 1 characters, and a terminator
+// must still fit behind them in the field buffer. Iw.m with a larger m
+// takes the 520-asterisk signal: its text is within two digits of it.
 constexpr int LARGEST_MINIMUM_DIGITS = EDIT_BUFFER_SIZE - 3;
 
 // A Z, O or B text of a 64-bit pattern: 64 binary digits at most.
@@ -33,11 +33,14 @@ struct FixedShape {
 };
 
 // A special text fills exactly w characters: cut, or padded with periods.
-// No sign is written, for either infinity.
+// No sign is written, for either infinity. Wider than the field buffer, it
+// takes the 520-asterisk signal like any other text that would not fit.
 int edit_special_text(const char* special, int w, char* field)
 {
     if (w > EDIT_BUFFER_SIZE)
         return TOO_MANY_DIGITS;
+    if (w < 0)
+        w = 0;
     int length = static_cast<int>(std::strlen(special));
     int kept = length < w ? length : w;
     std::memcpy(field, special, static_cast<size_t>(kept));

@@ -114,6 +114,7 @@ const SpecialCase special_cases[] = {
     {0x7FC00000, 4, "1#QN"},
     {0x7F800000, 5, "1#INF"},
     {0x7F800000, 0, ""},
+    {0x7F800000, -3, ""},
 };
 
 TEST(EditReal, WritesSpecialTextsCutOrPaddedToTheWidth)
