@@ -85,6 +85,12 @@ Ends open_stream(Stream kind, bool for_input, const std::string& bytes, int term
         return {dup(terminal_slave), -1};
     case Stream::DIRECTORY:
         return {open("/", O_RDONLY | O_DIRECTORY), -1};
+    case Stream::READ_ONLY: {
+        int fd = temporary_file("");
+        int reader = open(("/proc/self/fd/" + std::to_string(fd)).c_str(), O_RDONLY);
+        close(fd);
+        return {reader, -1};
+    }
     case Stream::CLOSED:
         return {-1, -1};
     }
@@ -170,7 +176,9 @@ Result run_program(const ProgramRun& run)
                 if (unread > 0)
                     return;
             }
-            if (!step.send.empty() && write(sender, step.send.data(), step.send.size()) < 0)
+            if (step.signal_number != 0)
+                kill(child, step.signal_number);
+            else if (!step.send.empty() && write(sender, step.send.data(), step.send.size()) < 0)
                 break;
             waiting_drain = true;
             ++next_step;

@@ -13,6 +13,7 @@ enum class Stream {
     TERMINAL,   // the slave of a pseudo-terminal; input and output share it
     CLOSED,
     DIRECTORY,  // input only: every read fails
+    READ_ONLY,  // output only: a file opened for reading, so writes are refused
 };
 
 // One step of a conversation: wait until standard output holds wait_for
@@ -22,6 +23,7 @@ enum class Stream {
 struct Step {
     std::string wait_for;
     std::string send;
+    int signal_number = 0;  // sent to the program instead, when not 0
 };
 
 struct ProgramRun {

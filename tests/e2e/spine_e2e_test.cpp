@@ -2,6 +2,7 @@
 // reports, with the standard streams arranged in each way a user can.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 
 #include "errors.h"
@@ -133,13 +134,28 @@ TEST(FloatingPoint, OverflowInProgramArithmeticEndsWithMathReport)
     EXPECT_EQ(result.status, 1);
 }
 
-TEST(WriteFaults, FullDeviceIs6422)
+TEST(WriteFaults, FullDeviceIs6422AndRefusedWriteIs6421)
 {
-    ProgramRun run = probe({"records", " abc"});
-    run.output = Stream::DEV_FULL;
+    for (auto [output, number] : {std::pair{Stream::DEV_FULL, 6422}, std::pair{Stream::READ_ONLY, 6421}}) {
+        ProgramRun run = probe({"records", " abc"});
+        run.output = output;
+        Result result = run_program(run);
+        EXPECT_EQ(result.error, report("F" + std::to_string(number) + ": WRITE(CON)", number));
+        EXPECT_EQ(result.status, 1);
+    }
+}
+
+TEST(Interrupts, KeepTheDefaultActionAndLeaveTheLineOpen)
+{
+    ProgramRun run = probe({"echo", " prompt"});
+    run.input = Stream::PIPE;
+    Step interrupt;
+    interrupt.wait_for = "prompt";
+    interrupt.signal_number = SIGINT;
+    run.steps = {interrupt};
     Result result = run_program(run);
-    EXPECT_EQ(result.error, report("F6422: WRITE(CON)", 6422));
-    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.output, "prompt");
+    EXPECT_EQ(result.status, 128 + SIGINT);
 }
 
 TEST(ReadFaults, EachFailureHasItsReport)
