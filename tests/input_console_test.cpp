@@ -1,0 +1,379 @@
+// Formatted input statements read through the real console input unit:
+// standard input holds the typed bytes, the format is compiled and walked,
+// and each item is stored or the statement ends with its error report.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cfloat>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "console_capture.h"
+#include "format_compile.h"
+#include "input_editing.h"
+#include "units.h"
+
+namespace {
+
+template <typename T>
+InputItem item_for(ItemType type, T* destination, Int32 length = 0)
+{
+    return InputItem{type, destination, length};
+}
+
+InputItem real_item(Real32* destination)
+{
+    return item_for(ItemType::Real32, destination);
+}
+
+InputItem integer_item(Int32* destination)
+{
+    return item_for(ItemType::Int32, destination);
+}
+
+// One formatted input statement over the current console input.
+void read_statement(const std::string& format, const std::vector<InputItem>& items)
+{
+    select_input_unit();
+    start_input_statement();
+    FormatProgram program = compile_format(format.data(), static_cast<Int32>(format.size()));
+    FormatCursor cursor;
+    start_format(cursor, program, true, false);
+    for (const InputItem& item : items)
+        read_formatted_item(cursor, item);
+    finish_formatted_input(cursor);
+}
+
+std::string report_pattern(int number)
+{
+    return "run-time error F" + std::to_string(number) + ": READ\\(CON\\)";
+}
+
+// The statement in body ends the process with the report of error.
+template <typename Body>
+void expect_report(Body body, int error, const std::string& before = "")
+{
+    EXPECT_EXIT(body(), ::testing::ExitedWithCode(1), before + report_pattern(error));
+}
+
+std::uint32_t bits_of(Real32 value)
+{
+    return std::bit_cast<std::uint32_t>(value);
+}
+
+// A row either reads both items or fails with error on the first one
+// (error 0: no error).
+struct RealRow {
+    std::string line;
+    Real32 first;
+    Real32 second;
+    int error;
+};
+
+void check_real_rows(const char* format, const std::vector<RealRow>& rows)
+{
+    for (const RealRow& row : rows) {
+        SCOPED_TRACE(std::string(format) + " «" + row.line + "»");
+        if (row.error != 0) {
+            expect_report(
+                [&] {
+                    ConsoleCapture console(row.line + "\n");
+                    Real32 first = 0, second = 0;
+                    read_statement(format, {real_item(&first), real_item(&second)});
+                },
+                row.error);
+            continue;
+        }
+        ConsoleCapture console(row.line + "\n");
+        Real32 first = 99.0f, second = 99.0f;
+        read_statement(format, {real_item(&first), real_item(&second)});
+        EXPECT_EQ(bits_of(first), bits_of(row.first)) << first;
+        EXPECT_EQ(bits_of(second), bits_of(row.second)) << second;
+    }
+}
+
+TEST(FormattedInput, TwoRealsUnderF6Point3)
+{
+    check_real_rows("(2F6.3)", {
+        {"  1.5   2.25", 1.5f, 2.25f, 0},
+        {"1500  2250", 1.5f, 2.25f, 0},
+        {"1.5,2.25", 1.5f, 2.25f, 0},
+        {"  1.5", 1.5f, 0.0f, 0},
+        {"", 0.0f, 0.0f, 0},
+        {"abc", 0, 0, 6103},
+        {"1.E38", 1.0e38f, 0.0f, 0},
+        {"1.E39", 0, 0, 6104},
+        {"9E9999", 0, 0, 6102},
+        {"1,5", 0.001f, 0.005f, 0},
+        {"-.5", -0.5f, 0.0f, 0},
+        {"-", -0.0f, 0.0f, 0},
+        {"1.5+2", 150.0f, 0.0f, 0},
+        {"1.5d1", 15.0f, 0.0f, 0},
+        {"1 . 5", 1.5f, 0.0f, 0},
+        {"1.2.3", 0, 0, 6103},
+        {"1.5E", 0, 0, 6103},
+        {"1E-50", 0.0f, 0.0f, 0},
+        {"  -1.5 -2.25", -1.5f, -2.25f, 0},
+        {" 1.5   2.5   3.5", 1.5f, 2.5f, 0},
+        {" 1.5  2.5  3.5", 1.5f, 2.53f, 0},
+        {"1e2", 0.1f, 0.0f, 0},
+        {"      ", 0.0f, 0.0f, 0},
+        {"\t1.5", 1.5f, 0.0f, 0},
+    });
+}
+
+TEST(FormattedInput, TwoRealsUnderF5Point3)
+{
+    check_real_rows("(F5.3,F5.3)", {
+        {"1.2345.678", 1.234f, 5.678f, 0},
+        {"12345", 12.345f, 0.0f, 0},
+        {"99999", 99.999f, 0.0f, 0},
+        {"  1.5 2.25", 1.5f, 2.25f, 0},
+    });
+}
+
+struct IntegerRow {
+    std::string line;
+    Int32 first;
+    Int32 second;
+    int error;  // raised by the first item
+};
+
+TEST(FormattedInput, TwoIntegersUnderI6)
+{
+    const IntegerRow rows[] = {
+        {" 12345 67890", 12345, 67890, 0},
+        {"12345", 12345, 0, 0},
+        {"1 2 3", 123, 0, 0},
+        {"-5,7", -5, 7, 0},
+        {"99999999999", 999999, 99999, 0},
+        {"123456,7", 123456, 0, 0},
+        {"16#FF", 255, 0, 0},
+        {"#FFFFF", 1048575, 0, 0},
+        {"007", 7, 0, 0},
+        {"+", 0, 0, 0},
+        {"      ", 0, 0, 0},
+        {"1#1", 0, 0, 6303},
+        {"2#12", 0, 0, 6101},
+        {"1.5", 0, 0, 6101},
+        {"abc", 0, 0, 6101},
+        {"#F#F", 0, 0, 6302},
+    };
+    for (const IntegerRow& row : rows) {
+        SCOPED_TRACE("«" + row.line + "»");
+        if (row.error != 0) {
+            expect_report(
+                [&] {
+                    ConsoleCapture console(row.line + "\n");
+                    Int32 first = 0, second = 0;
+                    read_statement("(I6,I6)", {integer_item(&first), integer_item(&second)});
+                },
+                row.error);
+            continue;
+        }
+        ConsoleCapture console(row.line + "\n");
+        Int32 first = -1, second = -1;
+        read_statement("(I6,I6)", {integer_item(&first), integer_item(&second)});
+        EXPECT_EQ(first, row.first);
+        EXPECT_EQ(second, row.second);
+    }
+}
+
+// The first item keeps its new value when the second fails.
+TEST(FormattedInput, ItemsBeforeAFailingOneAreStored)
+{
+    expect_report(
+        [] {
+            ConsoleCapture console("12345 abc\n");
+            Int32 first = 0, second = 0;
+            select_input_unit();
+            start_input_statement();
+            FormatProgram program = compile_format("(I6,I6)", 7);
+            FormatCursor cursor;
+            start_format(cursor, program, true, false);
+            read_formatted_item(cursor, integer_item(&first));
+            std::fprintf(stderr, "first=%d\n", first);
+            read_formatted_item(cursor, integer_item(&second));
+        },
+        6101, "first=12345\n(.|\n)*");
+}
+
+// A single item under its own format, from one typed line.
+template <typename T>
+T read_one(const std::string& format, const std::string& input, ItemType type, T initial = T{})
+{
+    ConsoleCapture console(input);
+    T value = initial;
+    read_statement(format, {item_for(type, &value)});
+    return value;
+}
+
+void expect_read_error(const std::string& format, const std::string& input, ItemType type,
+                       int error)
+{
+    SCOPED_TRACE(format + " «" + input + "»");
+    expect_report(
+        [&] {
+            ConsoleCapture console(input);
+            Real64 storage[4] = {};
+            read_statement(format, {item_for(type, storage, 8)});
+        },
+        error);
+}
+
+TEST(FormattedInput, ZeroByteEndsAnIntegerButSpoilsAReal)
+{
+    EXPECT_EQ(read_one<Int32>("(I6)", std::string("12\0" "45\n", 6), ItemType::Int32), 12);
+    expect_read_error("(F6.3)", std::string("1.5\0" "5\n", 6), ItemType::Real32, 6103);
+}
+
+TEST(FormattedInput, SkippedPositionsStopAtTheRecordEnd)
+{
+    EXPECT_EQ(read_one<Int32>("(2X,I3)", "ab123\n", ItemType::Int32), 123);
+    EXPECT_EQ(read_one<Int32>("(5X,I6)", "12\n", ItemType::Int32, -1), 0);
+    EXPECT_EQ(read_one<Int32>("(I2,3X,I2)", "12\n", ItemType::Int32), 12);
+}
+
+TEST(FormattedInput, CarriageReturnEndsTheFieldsOfARecordFromAFile)
+{
+    ConsoleCapture console("1.500\r2.500\n3.000\n");
+    Real32 first = 9, second = 9, third = 9;
+    read_statement("(2F6.3)", {real_item(&first), real_item(&second)});
+    read_statement("(F6.3)", {real_item(&third)});
+    EXPECT_EQ(first, 1.5f);
+    EXPECT_EQ(second, 0.0f);
+    EXPECT_EQ(third, 3.0f);  // the record end skipped to the LF
+}
+
+TEST(FormattedInput, ReversionReadsTheNextRecord)
+{
+    ConsoleCapture console("1 2\n3\n");
+    Int32 first = 0, second = 0;
+    read_statement("(I2)", {integer_item(&first), integer_item(&second)});
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 3);
+}
+
+TEST(FormattedInput, BlankModeScaleFactorAndImpliedDecimals)
+{
+    EXPECT_EQ(read_one<Int32>("(BZ,I6)", " 1 2 \n", ItemType::Int32), 1020);
+    EXPECT_EQ(read_one<Int32>("(BZ,BN,I6)", " 1 2 \n", ItemType::Int32), 12);
+    EXPECT_EQ(read_one<Real32>("(BZ,F6.3)", "1 5\n", ItemType::Real32), 0.105f);
+    EXPECT_EQ(read_one<Real32>("(BZ,F6.1)", "1.5E 1\n", ItemType::Real32), 15.0f);
+    EXPECT_EQ(read_one<Real32>("(2P,F6.1)", "1.5\n", ItemType::Real32), 0.015f);
+    EXPECT_EQ(read_one<Real32>("(2P,F6.1)", "1.5E1\n", ItemType::Real32), 15.0f);
+    EXPECT_EQ(read_one<Real32>("(E10.2)", "150\n", ItemType::Real32), 1.5f);
+    EXPECT_EQ(read_one<Real32>("(G10.2)", "150\n", ItemType::Real32), 1.5f);
+    EXPECT_EQ(read_one<Int32>("(G6.2)", "150\n", ItemType::Int32), 150);
+}
+
+TEST(FormattedInput, Real32LimitStoresTheLargestReal32)
+{
+    // The limit itself, exactly, and the Real64 just above it.
+    EXPECT_EQ(read_one<Real32>("(F60.0)", "340282346638528897590636046441678635008.\n",
+                               ItemType::Real32),
+              FLT_MAX);
+    EXPECT_EQ(read_one<Real32>("(F30.0)", "-3.402823466385289E38\n", ItemType::Real32),
+              -FLT_MAX);
+    expect_read_error("(F60.0)", "340282346638528935369567909398840344576.\n",
+                      ItemType::Real32, 6104);
+    expect_read_error("(F30.0)", "-3.40282346638529E38\n", ItemType::Real32, 6104);
+    EXPECT_EQ(bits_of(read_one<Real32>("(F30.0)", "1E-46\n", ItemType::Real32)), 0u);
+    EXPECT_EQ(bits_of(read_one<Real32>("(F30.0)", "-1E-45\n", ItemType::Real32)),
+              0x80000001u);  // the smallest subnormal, with its sign
+}
+
+TEST(FormattedInput, Real64TakesTheWholeRange)
+{
+    EXPECT_EQ(read_one<Real64>("(F30.0)", "1.7976931348623157E308\n", ItemType::Real64), DBL_MAX);
+    EXPECT_EQ(read_one<Real64>("(F30.0)", "1E39\n", ItemType::Real64), 1e39);
+    expect_read_error("(F30.0)", "1E309\n", ItemType::Real64, 6102);
+}
+
+TEST(FormattedInput, SmallIntegerDestinationsCheckTheirRange)
+{
+    EXPECT_EQ(read_one<Int8>("(I6)", "-128\n", ItemType::Int8), -128);
+    EXPECT_EQ(read_one<Int16>("(I6)", "32767\n", ItemType::Int16), 32767);
+    expect_read_error("(I6)", "128\n", ItemType::Int8, 6100);
+    expect_read_error("(I6)", "-32769\n", ItemType::Int16, 6100);
+}
+
+TEST(FormattedInput, ItemTypeMustMatchTheDescriptor)
+{
+    expect_read_error("(F6.3)", "1\n", ItemType::Int32, 6207);
+    expect_read_error("(I6)", "1\n", ItemType::Real32, 6206);
+    expect_read_error("(A6)", "1\n", ItemType::Int32, 6207);
+    expect_read_error("(Z6)", "1\n", ItemType::Real64, 6206);
+    expect_read_error("(I6)", "1\n", ItemType::Char, 6205);
+    expect_read_error("(I6)", "1\n", ItemType::Bool32, 6208);
+    expect_read_error("(I6,I6)", "1\n", ItemType::Complex64, 6209);
+    // No data edit descriptor left after the reversion target.
+    expect_report(
+        [] {
+            ConsoleCapture console("1 2\n");
+            Int32 first = 0, second = 0;
+            read_statement("(I6,(3X))", {integer_item(&first), integer_item(&second)});
+        },
+        6207);
+}
+
+TEST(FormattedInput, TheRealDescriptorCheckComesAfterTheField)
+{
+    // Ctrl-Z inside the field is met before the check could fail.
+    expect_read_error("(I6)", "1\x1a" "22\n", ItemType::Real32, 6501);
+    expect_read_error("(F6.3)", "1\x1a" "22\n", ItemType::Real32, 6501);
+}
+
+TEST(FormattedInput, WideFieldsAreConsumedAndCheckedAgainstTheTextBuffer)
+{
+    // Kept characters count, not positions: 600 blanks keep nothing.
+    EXPECT_EQ(read_one<Real32>("(F602.0)", std::string(600, ' ') + "2.\n", ItemType::Real32),
+              2.0f);
+    expect_read_error("(F600.0)", std::string(600, '1') + "\n", ItemType::Real64, 6097);
+    expect_read_error("(I600)", std::string(520, '1') + "\n", ItemType::Int32, 6097);
+    // 519 kept characters still convert.
+    EXPECT_EQ(read_one<Real64>("(F600.0)", "1." + std::string(517, '0') + "\n", ItemType::Real64),
+              1.0);
+}
+
+TEST(FormattedInput, CharacterLogicalAndComplexItems)
+{
+    {
+        ConsoleCapture console("abcdefgh\n");
+        char text[4] = {'x', 'x', 'x', 'x'};
+        read_statement("(A6)", {item_for(ItemType::Char, text, 4)});
+        EXPECT_EQ(std::string(text, 4), "cdef");  // the rightmost characters of the field
+    }
+    {
+        ConsoleCapture console("ab\n");
+        char text[4] = {'x', 'x', 'x', 'x'};
+        read_statement("(A)", {item_for(ItemType::Char, text, 4)});
+        EXPECT_EQ(std::string(text, 4), "ab  ");
+    }
+    {
+        ConsoleCapture console("  .true  F\n");
+        Bool32 first = Bool32::False;
+        Bool8 second = Bool8::True;
+        read_statement("(L7,L3)", {item_for(ItemType::Bool32, &first),
+                                   item_for(ItemType::Bool8, &second)});
+        EXPECT_EQ(first, Bool32::True);
+        EXPECT_EQ(second, Bool8::False);
+    }
+    expect_read_error("(L6)", "   x\n", ItemType::Bool32, 6098);
+    {
+        ConsoleCapture console("  1.5   2.25\n");
+        Complex64 value{};
+        read_statement("(2F6.3)", {item_for(ItemType::Complex64, &value)});
+        EXPECT_EQ(value.real, 1.5f);
+        EXPECT_EQ(value.imaginary, 2.25f);
+    }
+}
+
+TEST(FormattedInput, EndOfFileBeforeTheField)
+{
+    expect_read_error("(I6)", "", ItemType::Int32, 6501);
+}
+
+}  // namespace
