@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "console_capture.h"
+#include "format_walk.h"
+#include "units.h"
+
+namespace {
+
+FormatProgram compile(const char* format)
+{
+    return compile_format(format, static_cast<Int32>(std::strlen(format)));
+}
+
+// A tiny output driver: item k is a field of w copies of the letter 'a' + k.
+// An item left without a descriptor gets "#" and ends the statement, where
+// the real driver would fail its type check. In the fault cases each field
+// placed is noted on standard error, so that the report is seen to follow.
+bool note_fields = false;
+
+void write_statement(const char* format, int item_count)
+{
+    FormatCursor cursor;
+    start_format(cursor, compile(format), false, false);
+    for (int k = 0; k < item_count; ++k) {
+        next_edit_descriptor(cursor);
+        if (!is_data_edit_descriptor(cursor.kind)) {
+            write_text(cursor, "#", 1);
+            end_output_record();
+            return;
+        }
+        std::string field(static_cast<size_t>(cursor.w), static_cast<char>('a' + k));
+        write_text(cursor, field.data(), static_cast<int>(field.size()));
+        if (note_fields)
+            std::fprintf(stderr, "[field %d]", k + 1);
+    }
+    finish_format(cursor);
+    end_output_record();
+}
+
+std::string output_of(const char* format, int item_count)
+{
+    ConsoleCapture console;
+    select_output_unit();
+    write_statement(format, item_count);
+    return console.output_at_exit();
+}
+
+struct WalkCase {
+    const char* format;
+    int item_count;
+    const char* output;  // records without their first character, CR LF before each later one
+};
+
+const WalkCase walk_cases[] = {
+    // Reversion ends the record and goes back to the target.
+    {"(1X,2F3.1)", 3, "aaabbb\r\nccc\r\n"},
+    {"(1X,I2,I2)", 3, "aabb\r\ncc\r\n"},
+    // The reverted group's count applies again on every pass.
+    {"(1X,I1,2(' ',I1))", 4, "a b c\r\nd \r\n"},
+    {"(1X,I1,2(' ',I1))", 6, "a b c\r\nd e\r\nf \r\n"},
+    {"(1X,2(I1,'-'),I1)", 3, "a-b-c\r\n"},
+    // What follows the last descriptor used is executed at the end, up to
+    // the next stop: a descriptor left without an item, a colon, the end.
+    {"(1X,F2.0,' end')", 1, "aa end\r\n"},
+    {"(1X,2F2.0,' end')", 1, "aa\r\n"},
+    {"(1X,I1,:,' +',I1)", 1, "a\r\n"},
+    {"(1X,I1,:,' +',I1)", 2, "a +b\r\n"},
+    {"(1X,I1,' +',I1)", 1, "a +\r\n"},
+    // No items: the format runs from its start to its first data descriptor.
+    {"(' ','c=',F10.2)", 0, "c=\r\n"},
+    {"(' ','c=',:,F10.2)", 0, "c=\r\n"},
+    // Positions skipped at the end of a record never become blanks; an
+    // empty literal still writes what is pending before it.
+    {"(F5.2,3X)", 1, "aaaa\r\n"},
+    {"(5X,'')", 0, "    \r\n"},
+    {"(1X,I1,5X/1X,I1)", 2, "a\r\nb\r\n"},
+    // A count of 0 before a data descriptor serves one item.
+    {"(1X,0I1,' ',I1)", 2, "a b\r\n"},
+    // n/ ends n records, / and 0/ end one.
+    {"(1X,I1,2/1X,I1)", 2, "a\r\n\r\nb\r\n"},
+    {"(1X,I1,0/1X,I1)", 2, "a\r\nb\r\n"},
+    {"(1X,I1,/)", 1, "a\r\n\r\n"},
+    // Tn and TLn move through the pending positions only.
+    {"(1X,I1,T6,I1)", 2, "a   b\r\n"},
+    {"(1X,I3,T2,I1)", 2, "aaab\r\n"},
+    {"(1X,I1,3X,TL2,I1)", 2, "a b\r\n"},
+    {"(1X,I1,1X,TL5,I1)", 2, "ab\r\n"},
+    // After the reversion target no data descriptor: the item finds none,
+    // once the literal is in the record.
+    {"(1X,F2.0,('abc'))", 2, "aaabc#\r\n"},
+    {"(1X,' ')", 1, " #\r\n"},
+    // Faults beyond the walk's stop are never raised.
+    {"(1X,F2.0,:,K)", 1, "aa\r\n"},
+    {"(1X,2F2.0,K)", 1, "aa\r\n"},
+    {"(1X,I1,'x',F5.2,^X)", 1, "ax\r\n"},
+    // Repetition without items is bounded; here it writes nothing at all.
+    {"(2147483647(2147483647('')),1X,I1)", 1, "a\r\n"},
+    {"(1X,I1,2147483647(2147483647(:X)))", 1, "a\r\n"},
+    {"(1X,I1,3('ab'))", 1, "aababab\r\n"},
+};
+
+TEST(FormatWalk, OutputFollowsTheFormat)
+{
+    for (const WalkCase& c : walk_cases) {
+        SCOPED_TRACE(std::string(c.format) + " with " + std::to_string(c.item_count) + " items");
+        EXPECT_EQ(output_of(c.format, c.item_count), c.output);
+    }
+}
+
+// Repeating a group that serves no item is cut after about a million units
+// of work per item; below that the count is honoured exactly.
+TEST(FormatWalk, IdleRepetitionIsHonouredUpToItsBound)
+{
+    std::string thousand = output_of("(1X,1000('-'),I1)", 1);
+    EXPECT_EQ(thousand, std::string(1000, '-') + "a\r\n");
+    std::string huge = output_of("(1X,2147483647('-'),I1)", 1);
+    EXPECT_GT(huge.size(), 100000u);
+    EXPECT_LT(huge.size(), 2000000u);
+    EXPECT_EQ(huge.substr(huge.size() - 3), "a\r\n");
+}
+
+TEST(FormatWalk, ControlsSetTheCursorState)
+{
+    ConsoleCapture console;
+    select_output_unit();
+    FormatCursor cursor;
+    start_format(cursor, compile("(SP,2P,I4.2,F6.1,SS,-1P,BZ,E10.3E4,BN,S,G7.2,EN9.2,A)"), false, true);
+    EXPECT_TRUE(cursor.blank_zero);
+    next_edit_descriptor(cursor);
+    EXPECT_EQ(cursor.kind, EDIT_I);
+    EXPECT_EQ(cursor.w, 4);
+    EXPECT_EQ(cursor.d, 2);
+    EXPECT_TRUE(cursor.plus_sign);
+    EXPECT_EQ(cursor.scale_factor, 2);
+    next_edit_descriptor(cursor);
+    EXPECT_EQ(cursor.kind, EDIT_F);
+    EXPECT_EQ(cursor.e, 2);  // not given
+    next_edit_descriptor(cursor);
+    EXPECT_EQ(cursor.kind, EDIT_E);
+    EXPECT_EQ(cursor.e, 4);
+    EXPECT_FALSE(cursor.plus_sign);
+    EXPECT_EQ(cursor.scale_factor, -1);
+    EXPECT_TRUE(cursor.blank_zero);
+    next_edit_descriptor(cursor);
+    EXPECT_EQ(cursor.kind, EDIT_G);
+    EXPECT_FALSE(cursor.blank_zero);
+    next_edit_descriptor(cursor);
+    EXPECT_EQ(cursor.kind, EDIT_EXTENDED);
+    EXPECT_EQ(cursor.sub_kind, EXTENDED_EN);
+    next_edit_descriptor(cursor);
+    EXPECT_EQ(cursor.kind, EDIT_A);
+    EXPECT_EQ(cursor.w, 0);
+    EXPECT_EQ(cursor.d, 1);
+}
+
+// The record stays open after $: its pending positions are kept.
+TEST(FormatWalk, NoAdvanceKeepsPendingPositions)
+{
+    ConsoleCapture console;
+    select_output_unit();
+    FormatCursor cursor;
+    start_format(cursor, compile("(I1,3X,$)"), false, false);
+    next_edit_descriptor(cursor);
+    finish_format(cursor);
+    EXPECT_EQ(cursor.pending_skip, 3);
+    EXPECT_TRUE(cursor.no_advance_passed);
+    start_format(cursor, compile("(I1,3X,$)"), false, false);
+    finish_format(cursor);  // stops at I1, before the $
+    EXPECT_EQ(cursor.pending_skip, 0);
+    EXPECT_FALSE(cursor.no_advance_passed);
+}
+
+TEST(FormatWalk, InputSkipsAndEndsRecords)
+{
+    ConsoleCapture console("abc\ndef\nghi\n");
+    select_input_unit();
+    start_input_statement();
+    FormatCursor cursor;
+    start_format(cursor, compile("(2X,I1,T5,I1)"), true, false);
+    next_edit_descriptor(cursor);
+    EXPECT_EQ(cursor.pending_skip, 2);
+    skip_input(cursor.pending_skip);
+    cursor.pending_skip = 0;
+    EXPECT_EQ(next_input_char(), 'c');
+    next_edit_descriptor(cursor);
+    EXPECT_EQ(cursor.pending_skip, 1);  // T5 from position 3
+    // Reversion ends the record: the next field starts on the next line.
+    next_edit_descriptor(cursor);
+    EXPECT_EQ(cursor.kind, EDIT_I);
+    EXPECT_EQ(cursor.pending_skip, 2);
+    cursor.pending_skip = 0;
+    EXPECT_EQ(next_input_char(), 'd');
+}
+
+struct FaultCase {
+    const char* format;
+    bool input;
+    int item_count;
+    const char* report;  // regular expression over standard error
+};
+
+const FaultCase fault_cases[] = {
+    {"F5.2", false, 1, "^\\s*run-time error F6981: WRITE\\(CON\\)"},
+    {"(F5.2,K)", false, 1, "^\\[field 1\\]\\s*run-time error F6989: WRITE\\(CON\\)"},
+    {"(F5.2", false, 1, "^\\[field 1\\]\\s*run-time error F6988: WRITE\\(CON\\)"},
+    {"(F5.2,K)", false, 2, "^\\[field 1\\]\\s*run-time error F6989: WRITE\\(CON\\)"},
+    {"(1X,^X,I1)", false, 1, "^\\s*run-time error F6992: WRITE\\(CON\\)"},
+    {"(I1,ES10.3E0)", true, 2, "^\\s*run-time error F6972: READ\\(CON\\)"},
+    {"(I1,' ',I1)", true, 2, "^\\s*run-time error F6509: READ\\(CON\\)"},
+    {"(I1,'')", true, 1, "^\\s*run-time error F6509: READ\\(CON\\)"},
+};
+
+void run_fault_case(const FaultCase& c)
+{
+    ConsoleCapture console("12345\n");
+    note_fields = true;
+    FormatCursor cursor;
+    if (c.input) {
+        select_input_unit();
+        start_input_statement();
+        start_format(cursor, compile(c.format), true, false);
+        for (int k = 0; k < c.item_count; ++k)
+            next_edit_descriptor(cursor);
+        finish_format(cursor);
+    } else {
+        select_output_unit();
+        write_statement(c.format, c.item_count);
+    }
+    std::exit(0);
+}
+
+TEST(FormatWalkDeathTest, FaultsAreRaisedWhenTheWalkReachesThem)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const FaultCase& c : fault_cases) {
+        SCOPED_TRACE(c.format);
+        EXPECT_EXIT(run_fault_case(c), testing::ExitedWithCode(1), c.report);
+    }
+}
+
+}  // namespace
