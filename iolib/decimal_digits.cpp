@@ -222,17 +222,14 @@ void write_digits(uint32_t value, int count, char* text)
 // zero, trailing zeros removed.
 DecimalDigits digits_from_scaled(bool negative, int exponent, uint64_t scaled)
 {
-    if (scaled >= TEN_18) {  // the estimate was one low
-        scaled /= 10;
+    // Selections, not branches: both outcomes are common in any data.
+    bool estimate_low = scaled >= TEN_18;
+    scaled = estimate_low ? scaled / 10 : scaled;
+    exponent += estimate_low;
+    uint64_t kept = scaled / 10 + (scaled % 10 >= 5);
+    if (kept == TEN_17) {  // rounded up to the next power of ten
+        kept /= 10;
         ++exponent;
-    }
-    uint64_t kept = scaled / 10;
-    if (scaled % 10 >= 5) {
-        ++kept;
-        if (kept == TEN_17) {
-            kept /= 10;
-            ++exponent;
-        }
     }
     DecimalDigits result{negative, exponent, SIGNIFICANT_DIGITS, {}, nullptr};
     constexpr uint64_t TEN_8 = 100000000;
@@ -298,20 +295,12 @@ DecimalDigits real64_to_digits(Real64 value)
     return digits_from_scaled(negative, exponent, scaled_real64(binary, SCALED_DIGITS - exponent));
 }
 
-bool round_digits(DecimalDigits& digits, int keep)
+namespace {
+
+// The rounding when the last kept digit is 9 or no nonzero digit may stay.
+bool round_through_carry(DecimalDigits& digits, int keep, bool up)
 {
-    if (keep < 0) {  // even the first digit lies below the last place kept
-        digits.digit_count = 0;
-        digits.digits[0] = '\0';
-        digits.negative = false;
-        return false;
-    }
-    if (digits.digit_count <= keep)
-        return false;
-    char first_dropped = digits.digits[keep];
-    digits.digit_count = keep;
-    digits.digits[keep] = '\0';
-    if (first_dropped <= '4') {
+    if (!up) {
         bool nonzero_left = false;
         for (int i = 0; i < keep; ++i)
             nonzero_left = nonzero_left || digits.digits[i] != '0';
@@ -334,6 +323,30 @@ bool round_digits(DecimalDigits& digits, int keep)
     digits.digits[keep + 1] = '\0';
     ++digits.exponent;
     return true;
+}
+
+}  // namespace
+
+bool round_digits(DecimalDigits& digits, int keep)
+{
+    if (keep < 0) {  // even the first digit lies below the last place kept
+        digits.digit_count = 0;
+        digits.digits[0] = '\0';
+        digits.negative = false;
+        return false;
+    }
+    if (digits.digit_count <= keep)
+        return false;
+    bool up = digits.digits[keep] >= '5';
+    digits.digit_count = keep;
+    digits.digits[keep] = '\0';
+    // Usually a nonzero digit stays and the last kept digit absorbs the
+    // rounding; no branch then depends on the dropped digit.
+    if (keep > 0 && digits.digits[0] != '0' && digits.digits[keep - 1] != '9') {
+        digits.digits[keep - 1] = static_cast<char>(digits.digits[keep - 1] + up);
+        return false;
+    }
+    return round_through_carry(digits, keep, up);
 }
 
 int edit_integer(Int32 value, int m, bool plus_sign, char* text)

@@ -1,5 +1,6 @@
 #include "list_output.h"
 
+
 #include "errors.h"
 #include "statement.h"
 #include "units.h"
@@ -29,12 +30,6 @@ struct ListWriter {
     bool separator_due;
 };
 
-// The digit at position, or 0 once the digit string is used up.
-char digit_at(const DecimalDigits& digits, int position)
-{
-    return position < digits.digit_count ? digits.digits[position] : '0';
-}
-
 int write_special(const char* special, const RealLayout& layout, char* text)
 {
     int length = 0;
@@ -45,6 +40,20 @@ int write_special(const char* special, const RealLayout& layout, char* text)
     return length;
 }
 
+// Copies count digits from position first of the digit string; positions
+// past the string print 0. Byte by byte, as round_digits has just written
+// single bytes of the string: a wide load would wait for them.
+int copy_digits(const DecimalDigits& digits, int first, int count, char* text)
+{
+    int available = digits.digit_count - first;
+    int copied = available < 0 ? 0 : available < count ? available : count;
+    for (int i = 0; i < copied; ++i)
+        text[i] = digits.digits[first + i];
+    for (int i = copied; i < count; ++i)
+        text[i] = '0';
+    return count;
+}
+
 // Magnitudes from 1 up to 10^(width - decimals - 2): i integer digits, the
 // point, the decimals. The bound leaves room for the sign in the field.
 int write_fixed(DecimalDigits& digits, const RealLayout& layout, char* text)
@@ -53,15 +62,11 @@ int write_fixed(DecimalDigits& digits, const RealLayout& layout, char* text)
     int total_digits = integer_digits + layout.decimals;
     if (round_digits(digits, total_digits < layout.max_digits ? total_digits : layout.max_digits))
         ++integer_digits;
-    int length = 0;
-    if (digits.negative)
-        text[length++] = '-';
-    for (int i = 0; i < integer_digits; ++i)
-        text[length++] = digit_at(digits, i);
+    text[0] = '-';
+    int length = digits.negative ? 1 : 0;
+    length += copy_digits(digits, 0, integer_digits, text + length);
     text[length++] = '.';
-    for (int i = 0; i < layout.decimals; ++i)
-        text[length++] = digit_at(digits, integer_digits + i);
-    return length;
+    return length + copy_digits(digits, integer_digits, layout.decimals, text + length);
 }
 
 // d.dddddd, the letter E, the signed exponent. An exponent too long for its
@@ -71,13 +76,11 @@ int write_exponent_form(DecimalDigits& digits, const RealLayout& layout, char* t
     round_digits(digits, layout.max_digits);
     bool zero = digits.digits[0] == '0';
     int exponent = zero ? 0 : digits.exponent - 1;
-    int length = 0;
-    if (digits.negative)
-        text[length++] = '-';
-    text[length++] = digit_at(digits, 0);
+    text[0] = '-';
+    int length = digits.negative ? 1 : 0;
+    text[length++] = digits.digits[0];
     text[length++] = '.';
-    for (int i = 1; i <= layout.decimals; ++i)
-        text[length++] = digit_at(digits, i);
+    length += copy_digits(digits, 1, layout.decimals, text + length);
     int magnitude = exponent < 0 ? -exponent : exponent;
     int exponent_digits = layout.exponent_digits;
     int limit = 1;
@@ -97,7 +100,7 @@ int write_exponent_form(DecimalDigits& digits, const RealLayout& layout, char* t
 
 // The form is chosen on the exponent before rounding: a value that rounds
 // up to a new leading digit keeps the form its own digits chose.
-int edit_real_digits(DecimalDigits digits, const RealLayout& layout, char* text)
+int edit_real_digits(DecimalDigits& digits, const RealLayout& layout, char* text)
 {
     if (digits.special != nullptr)
         return write_special(digits.special, layout, text);
@@ -106,8 +109,7 @@ int edit_real_digits(DecimalDigits digits, const RealLayout& layout, char* text)
     return write_exponent_form(digits, layout, text);
 }
 
-int edit_complex(const DecimalDigits& real, const DecimalDigits& imaginary, const RealLayout& layout,
-                 char* text)
+int edit_complex(DecimalDigits real, DecimalDigits imaginary, const RealLayout& layout, char* text)
 {
     int length = 0;
     text[length++] = '(';
@@ -216,12 +218,16 @@ void run_list_directed_output(const IoItem* items, int item_count)
     end_output_record();
 }
 
+// The digits are edited where they were made: a copy of the structure
+// would read back in wide loads the bytes just written one at a time.
 int edit_list_real(Real32 value, char* text)
 {
-    return edit_real_digits(real_to_digits(value), REAL32_LAYOUT, text);
+    DecimalDigits digits = real_to_digits(value);
+    return edit_real_digits(digits, REAL32_LAYOUT, text);
 }
 
 int edit_list_real64(Real64 value, char* text)
 {
-    return edit_real_digits(real64_to_digits(value), REAL64_LAYOUT, text);
+    DecimalDigits digits = real64_to_digits(value);
+    return edit_real_digits(digits, REAL64_LAYOUT, text);
 }

@@ -94,7 +94,8 @@ inline Digits exact_digits(bool negative, std::uint64_t m, int e)
         if (i >= 0) {
             ++kept[i];
         } else {
-            kept = "1" + kept.substr(0, 16);
+            kept.resize(1);  // all nines: the next power of ten
+            kept[0] = '1';
             ++exponent;
         }
     }
