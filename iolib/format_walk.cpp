@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr Int32 INT32_LIMIT = 2147483647;
+constexpr Int32 LARGEST_SKIP = 2147483647;
 
 // Operand values of an entry that did not give them.
 constexpr Int32 DEFAULT_W = 0;
@@ -55,8 +55,8 @@ void end_record(const FormatCursor& cursor)
 Int32 saturating_add(Int32 a, Int32 b)
 {
     long long sum = static_cast<long long>(a) + b;
-    if (sum > INT32_LIMIT)
-        return INT32_LIMIT;
+    if (sum > LARGEST_SKIP)
+        return LARGEST_SKIP;
     return sum < 0 ? 0 : static_cast<Int32>(sum);
 }
 
