@@ -89,7 +89,9 @@ IntegerText parse_radix_digits(const char* text, int begin, int end, Int64 radix
 // ---------------------------------------------------------------------------
 // Real text: the grammar
 
-constexpr Int64 EXPONENT_CLAMP = 1000000000;  // far beyond any power that converts
+// Beyond any sum of d, k and digit counts (each below 2^31) that could bring
+// a clamped exponent back inside the power limits.
+constexpr Int64 EXPONENT_CLAMP = 1000000000000LL;
 constexpr Int64 POWER_LIMIT = 5200;
 
 struct RealSyntax {

@@ -1,0 +1,308 @@
+// The body of the input fuzz target, shared with the corpus replay test.
+//
+// Layout of an input: byte 0 picks d, byte 1 the scale factor, byte 2 the
+// format, byte 3 the item count; the rest is the text. A raised error ends
+// the process, so the record is made safe first (no Ctrl-Z, an LF at the
+// end and spare empty records for reversion) and the fields are scanned
+// and parsed directly instead of through the item transfer.
+#include <bit>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "../tests/support/console_capture.h"
+#include "format_compile.h"
+#include "input_editing.h"
+#include "input_fuzz.h"
+#include "platform.h"
+#include "units.h"
+
+namespace {
+
+[[noreturn]] void fail(const char* what)
+{
+    std::fprintf(stderr, "input fuzz: %s\n", what);
+    std::abort();
+}
+
+void check(bool condition, const char* what)
+{
+    if (!condition)
+        fail(what);
+}
+
+// A trap in the library's own arithmetic is a fault.
+[[noreturn]] void on_trap(platform::TrapCause)
+{
+    fail("floating-point trap");
+}
+
+void enable_traps_once()
+{
+    static bool enabled = false;
+    if (enabled)
+        return;
+    platform::enable_floating_point_traps(on_trap);
+    enabled = true;
+}
+
+const int d_choices[] = {0, 1, 2, 3, 5, 9, 300, 2147483647, -7, -2147483647 - 1};
+const int k_choices[] = {0, 1, -1, 2, -3, 100, -100, 2147483647, -2147483647 - 1};
+
+bool is_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// ---------------------------------------------------------------------------
+// Integer reference: short texts only, in plain 64-bit arithmetic.
+
+void check_integer(const std::string& text)
+{
+    IntegerText parsed = parse_integer_text(text.data(), static_cast<int>(text.size()));
+    check(parsed.status >= INTEGER_VALID && parsed.status <= INTEGER_BAD_CHARACTER,
+          "integer status out of range");
+    std::string number = text.substr(0, text.find('\0'));
+    if (number.size() > 15)
+        return;
+    if (number == "-2147483648") {
+        check(parsed.status == INTEGER_VALID && parsed.value == -2147483647 - 1,
+              "most negative integer");
+        return;
+    }
+    size_t i = 0;
+    bool negative = false;
+    if (!number.empty() && (number[0] == '+' || number[0] == '-')) {
+        negative = number[0] == '-';
+        i = 1;
+    }
+    std::int64_t radix = 10;
+    bool hash_seen = false;
+    std::int64_t value = 0;
+    bool digits_seen = false;
+    IntegerStatus expected = INTEGER_VALID;
+    for (; i < number.size(); ++i) {
+        char c = number[i];
+        if (c == '#') {
+            if (hash_seen) {
+                expected = INTEGER_SECOND_HASH;
+                break;
+            }
+            hash_seen = true;
+            radix = digits_seen ? value : 16;
+            value = 0;
+            if (radix < 2 || radix > 36) {
+                expected = INTEGER_BAD_RADIX;
+                break;
+            }
+            continue;
+        }
+        std::int64_t worth = 99;
+        if (is_digit(c))
+            worth = c - '0';
+        else if (hash_seen && c >= 'a' && c <= 'z')
+            worth = c - 'a' + 10;
+        else if (hash_seen && c >= 'A' && c <= 'Z')
+            worth = c - 'A' + 10;
+        if (worth >= radix) {
+            expected = INTEGER_BAD_CHARACTER;
+            break;
+        }
+        value = value * radix + worth;
+        digits_seen = true;
+        if (value > 2147483647) {
+            expected = INTEGER_OVERFLOW;
+            break;
+        }
+    }
+    check(parsed.status == expected, "integer status differs from the reference");
+    if (expected == INTEGER_VALID)
+        check(parsed.value == (negative ? -value : value), "integer value differs");
+}
+
+// ---------------------------------------------------------------------------
+// Real reference: the grammar rewritten for strtod, which is correctly
+// rounded; used on texts short enough that the power limits cannot differ.
+
+struct ReferenceReal {
+    size_t used;
+    std::string strtod_text;  // empty when nothing was used
+};
+
+ReferenceReal reference_real(const std::string& text, int d, int k)
+{
+    size_t i = 0;
+    std::string sign;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        sign = text[i++];
+    size_t begin = i;
+    while (i < text.size() && is_digit(text[i]))
+        ++i;
+    if (i == begin)
+        return ReferenceReal{0, ""};
+    bool point = false;
+    if (i < text.size() && text[i] == '.') {
+        point = true;
+        ++i;
+        while (i < text.size() && is_digit(text[i]))
+            ++i;
+    }
+    std::string mantissa = text.substr(begin, i - begin);
+    size_t j = i;
+    if (j < text.size() && (text[j] == 'E' || text[j] == 'e' || text[j] == 'D' || text[j] == 'd'))
+        ++j;
+    std::string exponent_sign;
+    if (j < text.size() && (text[j] == '+' || text[j] == '-'))
+        exponent_sign = text[j++];
+    size_t digits_begin = j;
+    while (j < text.size() && is_digit(text[j]))
+        ++j;
+    // Digits right after the mantissa cannot be: it took them all.
+    bool exponent_written = j > digits_begin && digits_begin > i;
+    long long exponent = 0;
+    size_t used = i;
+    if (exponent_written) {
+        if (j - digits_begin > 15)
+            return ReferenceReal{j, "skip"};
+        exponent = std::strtoll(text.substr(digits_begin, j - digits_begin).c_str(), nullptr, 10);
+        if (exponent_sign == "-")
+            exponent = -exponent;
+        used = j;
+    }
+    if (!point)
+        exponent -= d;
+    if (!exponent_written)
+        exponent -= k;
+    return ReferenceReal{used, sign + mantissa + "E" + std::to_string(exponent)};
+}
+
+void check_real32_store(Real64 value)
+{
+    Real32 stored = round_to_real32(value);
+    std::uint32_t bits = std::bit_cast<std::uint32_t>(stored) & 0x7FFFFFFFu;
+    check(bits <= 0x7F7FFFFFu, "stored Real32 not finite");
+    float expected;
+    {
+        platform::HeldTraps held;
+        expected = static_cast<float>(value);
+    }
+    check(std::bit_cast<std::uint32_t>(stored) == std::bit_cast<std::uint32_t>(expected),
+          "Real32 store differs from the hardware conversion");
+}
+
+void check_real(const std::string& text, int d, int k)
+{
+    RealText parsed = parse_real_text(text.data(), static_cast<int>(text.size()), d, k);
+    if (!parsed.overflowed) {
+        std::uint64_t bits = std::bit_cast<std::uint64_t>(parsed.value);
+        check((bits & 0x7FF0000000000000ULL) != 0x7FF0000000000000ULL, "Real64 not finite");
+        bool within = (bits & 0x7FFFFFFFFFFFFFFFULL) <= REAL32_INPUT_LIMIT_BITS;
+        if (within)
+            check_real32_store(parsed.value);
+    }
+    if (text.size() > 300)
+        return;
+    ReferenceReal reference = reference_real(text, d, k);
+    check(parsed.fully_used == (reference.used == text.size()), "fully used differs");
+    if (reference.strtod_text == "skip")
+        return;
+    if (reference.strtod_text.empty()) {
+        check(!parsed.overflowed && parsed.value == 0.0 && !std::signbit(parsed.value),
+              "nothing used must give zero");
+        return;
+    }
+    double expected;
+    {
+        platform::HeldTraps held;
+        expected = std::strtod(reference.strtod_text.c_str(), nullptr);
+    }
+    std::uint64_t expected_bits = std::bit_cast<std::uint64_t>(expected);
+    bool expected_overflow = (expected_bits & 0x7FFFFFFFFFFFFFFFULL) == 0x7FF0000000000000ULL;
+    check(parsed.overflowed == expected_overflow, "overflow differs from strtod");
+    if (!expected_overflow)
+        check(std::bit_cast<std::uint64_t>(parsed.value) == expected_bits,
+              "value differs from strtod");
+}
+
+// ---------------------------------------------------------------------------
+// The record through the console input, walked under a small format.
+
+const char* const formats[] = {
+    "(I3,F4.1)",       "(2F6.3)",          "(BZ,I4,BN,F5.2)", "(2P,F6.1,X,I2)",
+    "(2(I2,1X),F3.0)", "(I6,(F4.2))",      "(3X,E8.2)",       "(I1)",
+    "(F520.0)",        "(BZ,E9.2E2,-1P,D9.3)", "(G5.1,I600)", "(5X,2(BZ,F2.0),I3)",
+};
+constexpr int FORMAT_COUNT = sizeof formats / sizeof formats[0];
+constexpr int SPARE_RECORDS = 8;  // more than the items can revert through
+
+void check_field_text(const char* text, int length)
+{
+    check(length == FIELD_TOO_LONG || (length >= 0 && length <= FIELD_TEXT_LIMIT),
+          "field length out of bounds");
+    for (int i = 0; i < length; ++i)
+        check(text[i] != '\r' && text[i] != '\n' && text[i] != ',' && text[i] != ' ' &&
+                  text[i] != '\t',
+              "field text holds a character the scanner drops");
+}
+
+void walk_record(const std::string& record, int format_choice, int item_count)
+{
+    std::string input = record + "\n" + std::string(SPARE_RECORDS, '\n');
+    ConsoleCapture console(input);
+    select_input_unit();
+    start_input_statement();
+    const char* format = formats[format_choice % FORMAT_COUNT];
+    FormatProgram program = compile_format(format, static_cast<Int32>(std::strlen(format)));
+    FormatCursor cursor;
+    start_format(cursor, program, true, false);
+    for (int item = 0; item < item_count; ++item) {
+        next_edit_descriptor(cursor);
+        check(is_data_edit_descriptor(cursor.kind), "the walk stopped without a descriptor");
+        skip_input(cursor.pending_skip);
+        cursor.pending_skip = 0;
+        bool integer = cursor.kind == EDIT_I;
+        char text[FIELD_TEXT_SIZE];
+        int length = scan_numeric_field(cursor.w,
+                                        integer ? FieldCategory::INTEGER : FieldCategory::REAL,
+                                        cursor.blank_zero, text);
+        check_field_text(text, length);
+        if (length == FIELD_TOO_LONG)
+            continue;
+        if (integer)
+            check_integer(std::string(text, static_cast<size_t>(length)));
+        else
+            check_real(std::string(text, static_cast<size_t>(length)), cursor.d,
+                       cursor.scale_factor);
+    }
+    finish_format(cursor);
+    end_input_record();
+}
+
+}  // namespace
+
+void fuzz_input(const std::uint8_t* data, std::size_t size)
+{
+    enable_traps_once();
+    std::uint8_t head[4] = {};
+    std::size_t head_size = size < 4 ? size : 4;
+    if (head_size > 0)
+        std::memcpy(head, data, head_size);
+    std::string text;
+    if (size > head_size)
+        text.assign(reinterpret_cast<const char*>(data) + head_size, size - head_size);
+
+    int d = d_choices[head[0] % (sizeof d_choices / sizeof d_choices[0])];
+    int k = k_choices[head[1] % (sizeof k_choices / sizeof k_choices[0])];
+    check_integer(text);
+    check_real(text, d, k);
+
+    std::string record;
+    for (char c : text)
+        if (c != CTRL_Z && record.size() < 2000)
+            record += c;
+    walk_record(record, head[2], 1 + head[3] % 6);
+}
