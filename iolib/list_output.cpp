@@ -1,6 +1,5 @@
 #include "list_output.h"
 
-
 #include "errors.h"
 #include "statement.h"
 #include "units.h"
@@ -55,7 +54,8 @@ int copy_digits(const DecimalDigits& digits, int first, int count, char* text)
 }
 
 // Magnitudes from 1 up to 10^(width - decimals - 2): i integer digits, the
-// point, the decimals. The bound leaves room for the sign in the field.
+// point, the decimals. The bound leaves room for the sign in the field;
+// only a Real64 whose 16 digits round up to a new one can overflow it.
 int write_fixed(DecimalDigits& digits, const RealLayout& layout, char* text)
 {
     int integer_digits = digits.exponent;
