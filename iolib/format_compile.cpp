@@ -205,9 +205,10 @@ const Token& peek(Scanner& scanner)
     return scanner.next;
 }
 
-Token take(Scanner& scanner)
+// The token stays readable through the result until the next peek.
+const Token& take(Scanner& scanner)
 {
-    Token token = peek(scanner);
+    const Token& token = peek(scanner);
     scanner.position = token.end;
     scanner.next_ready = false;
     return token;
@@ -252,7 +253,7 @@ Int32 take_optional_number(Compiler& compiler, Operand& operand)
     operand = Operand{0, false, false};
     if (!next_is(compiler.scanner, TOKEN_NUMBER))
         return NO_FAULT;
-    Token token = take(compiler.scanner);
+    const Token& token = take(compiler.scanner);
     if (token.too_large)
         return FAULT_NUMBER_TOO_LARGE;
     operand = token.number;

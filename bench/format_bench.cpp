@@ -1,0 +1,99 @@
+// Format compilation and the walk: the programs' formats compiled and
+// walked as one statement each, and compile time over texts from ten bytes
+// to a megabyte, which should grow linearly.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <string>
+
+#include "format_walk.h"
+#include "units.h"
+
+namespace {
+
+struct ProgramFormat {
+    const char* text;
+    Int32 length;
+    int item_count;
+};
+
+const ProgramFormat program_formats[] = {
+    {"(2F6.3)", 7, 2},
+    {"(I6,I6)", 7, 2},
+    {"(F5.3,F5.3)", 11, 2},
+    {"(x,f6.3,2x,f6.3)", 16, 2},
+    {"(' ','c=',F10.2,2X,'d=',F10.2)", 30, 2},
+    {"('',F5.2,2X,F5.2)", 17, 2},
+    {"(' ','c=',F4.1,2X,'d=',F5.3)", 28, 2},
+    {"(x, f5.3, 2x, f5.2)", 19, 2},
+};
+
+void compile_program_format(benchmark::State& state)
+{
+    const ProgramFormat& format = program_formats[state.range(0)];
+    state.SetLabel(format.text);
+    for (auto _ : state) {
+        FormatProgram program = compile_format(format.text, format.length);
+        benchmark::DoNotOptimize(program.entries);
+        benchmark::ClobberMemory();
+    }
+}
+
+// One statement: compile, the walk for each item with its field written
+// into the record, and the statement's end. Selecting the output unit
+// starts the record afresh, so nothing reaches the stream and only the
+// library's own work is timed.
+void compile_and_walk_statement(benchmark::State& state)
+{
+    const ProgramFormat& format = program_formats[state.range(0)];
+    state.SetLabel(format.text);
+    create_console_units(false, false);
+    const char field[] = "1234567890";
+    for (auto _ : state) {
+        select_output_unit();
+        FormatProgram program = compile_format(format.text, format.length);
+        FormatCursor cursor;
+        start_format(cursor, program, false, false);
+        for (int k = 0; k < format.item_count; ++k) {
+            next_edit_descriptor(cursor);
+            write_text(cursor, field, cursor.w < 10 ? cursor.w : 10);
+        }
+        finish_format(cursor);
+        benchmark::DoNotOptimize(cursor.pending_skip);
+        benchmark::ClobberMemory();
+    }
+}
+
+// "(F6.3,F6.3,...)" of about the given length, with a literal every tenth
+// item so that both kinds of storage grow.
+std::string long_format(long length)
+{
+    std::string text = "(";
+    for (int k = 0; static_cast<long>(text.size()) + 8 < length; ++k)
+        text += k % 10 == 9 ? "'abc'," : "F6.3,";
+    text += "I1)";
+    return text;
+}
+
+void compile_long_format(benchmark::State& state)
+{
+    std::string text = long_format(state.range(0));
+    Int32 length = static_cast<Int32>(text.size());
+    for (auto _ : state) {
+        FormatProgram program = compile_format(text.data(), length);
+        benchmark::DoNotOptimize(program.entries);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * length);
+    // Seconds per byte, printed with an SI prefix ("1.5n" is 1.5 ns).
+    state.counters["time_per_byte"] = benchmark::Counter(
+        static_cast<double>(length), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+}  // namespace
+
+BENCHMARK(compile_program_format)->DenseRange(0, 7);
+BENCHMARK(compile_and_walk_statement)->DenseRange(0, 7);
+BENCHMARK(compile_long_format)->RangeMultiplier(10)->Range(10, 1000000);
+
+BENCHMARK_MAIN();
