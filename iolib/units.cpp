@@ -13,7 +13,12 @@ bool output_unit_present = false;
 bool input_is_character_device = false;
 
 Unit* current = nullptr;
-Int32 record_length = 0;  // characters put into the current output record
+// Characters put into the current output record. Wide enough that no
+// count of positions a format can ask for overflows it.
+long long record_length = 0;
+// Characters taken from the current input record; a record from a file
+// need not start at the beginning of the buffer.
+Int32 input_column = 0;
 
 // A numbered unit has no connection; its number is still named in the
 // report that says so.
@@ -171,6 +176,7 @@ void select_input_unit()
 {
     current = &input_unit;
     current->handle = platform::STANDARD_INPUT;
+    input_column = 0;
 }
 
 void raise_unconnected_unit(Int32 number, StatementKind kind)
@@ -230,7 +236,7 @@ void reset_unit_after_error()
 void put_text(int blanks, const char* text, int length)
 {
     Unit& unit = *current;
-    record_length += blanks + length;
+    record_length += static_cast<long long>(blanks) + length;
     for (int i = 0; i < blanks; ++i) {
         if (unit.position == RECORD_BUFFER_SIZE)
             write_piece(unit, RECORD_BUFFER_SIZE);
@@ -256,7 +262,8 @@ void end_output_record()
 
 Int32 output_record_length()
 {
-    return record_length;
+    constexpr long long LARGEST = 2147483647;
+    return static_cast<Int32>(record_length < LARGEST ? record_length : LARGEST);
 }
 
 int next_input_char()
@@ -264,13 +271,16 @@ int next_input_char()
     Unit& unit = *current;
     if (unit.position > unit.data_end)
         refill(unit);
+    ++input_column;
     return static_cast<unsigned char>(unit.buffer[unit.position++]);
 }
 
 void unread_input_char()
 {
-    if (current->position > 0)
+    if (current->position > 0) {
         --current->position;
+        --input_column;
+    }
 }
 
 int take_field(int w, char* field)
@@ -312,9 +322,10 @@ void end_input_record()
         }
     }
     unit.line_open = false;
+    input_column = 0;
 }
 
 Int32 input_record_position()
 {
-    return current->position;
+    return input_column;
 }

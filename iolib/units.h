@@ -58,4 +58,4 @@ void unread_input_char();
 int take_field(int w, char* field);  // returns the count collected
 void skip_input(int n);
 void end_input_record();
-Int32 input_record_position();
+Int32 input_record_position();  // characters taken from the current record
