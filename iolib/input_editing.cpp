@@ -103,7 +103,14 @@ struct RealSyntax {
     bool exponent_digits_written;
     Int64 exponent;  // clamped to +-EXPONENT_CLAMP
     int number_end;
+    // The mantissa digits as one integer while there are at most
+    // SHORT_MANTISSA_DIGITS of them: the common case converts from here.
+    Uint64 short_mantissa;
+    int mantissa_digits;
+    int fraction_digits;
 };
+
+constexpr int SHORT_MANTISSA_DIGITS = 19;  // 10^19 - 1 fits 64 bits
 
 bool is_sign(char c)
 {
@@ -113,13 +120,6 @@ bool is_sign(char c)
 bool is_exponent_letter(char c)
 {
     return c == 'E' || c == 'e' || c == 'D' || c == 'd';
-}
-
-int skip_digits(const char* text, int i, int length)
-{
-    while (i < length && is_decimal_digit(text[i]))
-        ++i;
-    return i;
 }
 
 // An exponent that starts at i: a letter with an optional sign, or a sign
@@ -144,6 +144,16 @@ int read_exponent(const char* text, int i, int length, Int64& exponent)
     return j;
 }
 
+int accumulate_digits(const char* text, int i, int length, RealSyntax& syntax)
+{
+    int begin = i;
+    for (; i < length && is_decimal_digit(text[i]); ++i)
+        if (syntax.mantissa_digits + (i - begin) < SHORT_MANTISSA_DIGITS)
+            syntax.short_mantissa = syntax.short_mantissa * 10 + static_cast<Uint64>(text[i] - '0');
+    syntax.mantissa_digits += i - begin;
+    return i;
+}
+
 RealSyntax read_real_syntax(const char* text, int length)
 {
     RealSyntax syntax{};
@@ -153,12 +163,14 @@ RealSyntax read_real_syntax(const char* text, int length)
         ++i;
     }
     syntax.mantissa_begin = i;
-    i = skip_digits(text, i, length);
+    i = accumulate_digits(text, i, length, syntax);
     if (i == syntax.mantissa_begin)
         return RealSyntax{};
     if (i < length && text[i] == '.') {
         syntax.point_written = true;
-        i = skip_digits(text, i + 1, length);
+        int fraction_begin = i + 1;
+        i = accumulate_digits(text, fraction_begin, length, syntax);
+        syntax.fraction_digits = i - fraction_begin;
     }
     syntax.number_found = true;
     syntax.mantissa_end = i;
@@ -205,7 +217,9 @@ void keep_zeros(DecimalValue& decimal, Int64 zeros, bool& rest_nonzero)
 // ten that goes with them before the scale factor and implied decimals.
 DecimalValue significant_digits(const char* text, const RealSyntax& syntax)
 {
-    DecimalValue decimal{};
+    DecimalValue decimal;  // digits beyond digit_count are never read
+    decimal.digit_count = 0;
+    decimal.dropped_count = 0;
     Int64 zeros_pending = 0;
     Int64 fraction_digits = 0;
     bool after_point = false;
@@ -427,6 +441,20 @@ constexpr double EXACT_POWERS_OF_TEN[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e
 constexpr int LARGEST_EXACT_POWER = 22;
 constexpr Uint64 LARGEST_EXACT_INTEGER = 1ULL << 53;
 
+// integer * 10^power when both are small enough to be exact as Real64
+// operands: then one correctly rounded operation gives the nearest value,
+// and with a result within 1e-22..1e38 it cannot trap.
+bool convert_short(Uint64 integer, Int64 power, Uint64& bits)
+{
+    if (integer > LARGEST_EXACT_INTEGER || power < -LARGEST_EXACT_POWER ||
+        power > LARGEST_EXACT_POWER)
+        return false;
+    double value = static_cast<double>(integer);
+    value = power >= 0 ? value * EXACT_POWERS_OF_TEN[power] : value / EXACT_POWERS_OF_TEN[-power];
+    bits = std::bit_cast<Uint64>(value);
+    return true;
+}
+
 Conversion convert_decimal(const DecimalValue& decimal, Int64 power)
 {
     // digits * 10^power lies in [10^(count+power-1), 10^(count+power)).
@@ -435,19 +463,13 @@ Conversion convert_decimal(const DecimalValue& decimal, Int64 power)
         return Conversion{0, true};   // at least 1e309
     if (magnitude < -323)
         return Conversion{0, false};  // below 1e-324, under half the smallest subnormal
-    if (decimal.digit_count <= 19 && power >= -LARGEST_EXACT_POWER &&
-        power <= LARGEST_EXACT_POWER) {
+    if (decimal.digit_count <= SHORT_MANTISSA_DIGITS) {
         Uint64 integer = 0;
         for (int i = 0; i < decimal.digit_count; ++i)
             integer = integer * 10 + decimal.digits[i];
-        if (integer <= LARGEST_EXACT_INTEGER) {
-            // Both operands are exact and the result lies within 1e-22..1e38:
-            // one correctly rounded operation, which cannot trap.
-            double value = static_cast<double>(integer);
-            value = power >= 0 ? value * EXACT_POWERS_OF_TEN[power]
-                               : value / EXACT_POWERS_OF_TEN[-power];
-            return Conversion{std::bit_cast<Uint64>(value), false};
-        }
+        Uint64 bits = 0;
+        if (convert_short(integer, power, bits))
+            return Conversion{bits, false};
     }
     return convert_exactly(decimal, power);
 }
@@ -783,14 +805,25 @@ RealText parse_real_text(const char* text, int length, int d, int k)
     if (!syntax.number_found)
         return RealText{0.0, false, length == 0};
     bool fully_used = syntax.number_end == length;
+    Int64 adjustment = 0;
+    if (!syntax.exponent_digits_written)
+        adjustment -= k;
+    if (!syntax.point_written)
+        adjustment -= d;
+    if (syntax.mantissa_digits <= SHORT_MANTISSA_DIGITS) {
+        // Trailing zeros left in place change neither the value nor, for
+        // a power this small, the limits.
+        if (syntax.short_mantissa == 0)
+            return RealText{signed_real(0, syntax.negative), false, fully_used};
+        Uint64 bits = 0;
+        if (convert_short(syntax.short_mantissa,
+                          syntax.exponent - syntax.fraction_digits + adjustment, bits))
+            return RealText{signed_real(bits, syntax.negative), false, fully_used};
+    }
     DecimalValue decimal = significant_digits(text, syntax);
     if (decimal.digit_count == 0)
         return RealText{signed_real(0, syntax.negative), false, fully_used};
-    Int64 power = decimal.power;
-    if (!syntax.exponent_digits_written)
-        power -= k;
-    if (!syntax.point_written)
-        power -= d;
+    Int64 power = decimal.power + adjustment;
     if (power > POWER_LIMIT)
         return RealText{0.0, true, fully_used};
     if (power < -POWER_LIMIT)
