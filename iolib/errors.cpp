@@ -1,5 +1,6 @@
 #include "errors.h"
 
+#include "decimal_digits.h"
 #include "platform.h"
 #include "process.h"
 #include "units.h"
@@ -55,18 +56,8 @@ void write_piece(const char* text)
 // The letter and the number: 5 bytes for every number in use.
 int letter_and_number(StatementKind kind, Int32 number, char* text)
 {
-    char digits[12];
-    int digit_count = 0;
-    unsigned magnitude = number < 0 ? 0u - static_cast<unsigned>(number) : static_cast<unsigned>(number);
-    do {
-        digits[digit_count++] = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    int length = 0;
-    text[length++] = kind == KIND_MATH ? 'M' : 'F';
-    while (digit_count > 0)
-        text[length++] = digits[--digit_count];
-    return length;
+    text[0] = kind == KIND_MATH ? 'M' : 'F';
+    return 1 + edit_integer(number, 1, false, text + 1);
 }
 
 // The message is copied into a fixed area, so that a report needs no

@@ -50,3 +50,8 @@ void write_text(FormatCursor& cursor, const char* text, int length);
 void write_literal(FormatCursor& cursor, const char* text, int length);
 
 bool is_data_edit_descriptor(DescriptorKind kind);
+
+// The descriptors that edit a real item, and those that edit an integer
+// item (G serving an integer acts as I).
+bool is_real_descriptor(const FormatCursor& cursor);
+bool is_integer_descriptor(const FormatCursor& cursor);

@@ -564,27 +564,6 @@ int field_width(const FormatCursor& cursor)
     return is_data_edit_descriptor(cursor.kind) ? cursor.w : 0;
 }
 
-bool is_integer_descriptor(const FormatCursor& cursor)
-{
-    return cursor.kind == EDIT_I || cursor.kind == EDIT_G;
-}
-
-bool is_real_descriptor(const FormatCursor& cursor)
-{
-    switch (cursor.kind) {
-    case EDIT_F:
-    case EDIT_D:
-    case EDIT_E:
-    case EDIT_G:
-        return true;
-    case EDIT_EXTENDED:
-        return cursor.sub_kind == EXTENDED_EN || cursor.sub_kind == EXTENDED_ES ||
-               cursor.sub_kind == EXTENDED_E_WITH_D || cursor.sub_kind == EXTENDED_G_WITH_D;
-    default:
-        return false;
-    }
-}
-
 Int32 read_integer_field(const FormatCursor& cursor)
 {
     if (!is_integer_descriptor(cursor))

@@ -178,22 +178,6 @@ void place_unclipped(FormatCursor& cursor, Int32 w, const char* text, int length
     write_text(cursor, text, length);
 }
 
-bool is_real_descriptor(const FormatCursor& cursor)
-{
-    switch (cursor.kind) {
-    case EDIT_F:
-    case EDIT_D:
-    case EDIT_E:
-    case EDIT_G:
-        return true;
-    case EDIT_EXTENDED:
-        return cursor.sub_kind == EXTENDED_EN || cursor.sub_kind == EXTENDED_ES ||
-               cursor.sub_kind == EXTENDED_E_WITH_D || cursor.sub_kind == EXTENDED_G_WITH_D;
-    default:
-        return false;
-    }
-}
-
 bool is_bits_descriptor(const FormatCursor& cursor)
 {
     return cursor.kind == EDIT_Z ||
@@ -321,7 +305,7 @@ void write_integer(FormatCursor& cursor, const IoItem& item, char* field)
         return place_unclipped(cursor, cursor.w, reinterpret_cast<const char*>(bytes.bytes),
                                bytes.length);
     }
-    if (cursor.kind != EDIT_I && cursor.kind != EDIT_G)
+    if (!is_integer_descriptor(cursor))
         raise_error(INTEGER_NEEDS_I, KIND_WRITE);
     Int32 m = cursor.kind == EDIT_I ? cursor.d : 1;
     if (m < 0)

@@ -1,5 +1,6 @@
 #include "units.h"
 
+#include "decimal_digits.h"
 #include "errors.h"
 #include "platform.h"
 
@@ -181,19 +182,7 @@ void select_input_unit()
 
 void raise_unconnected_unit(Int32 number, StatementKind kind)
 {
-    char digits[12];
-    int digit_count = 0;
-    unsigned magnitude = number < 0 ? 0u - static_cast<unsigned>(number) : static_cast<unsigned>(number);
-    do {
-        digits[digit_count++] = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    int length = 0;
-    if (number < 0)
-        unconnected_name[length++] = '-';
-    while (digit_count > 0)
-        unconnected_name[length++] = digits[--digit_count];
-    unconnected_name[length] = '\0';
+    unconnected_name[edit_integer(number, 1, false, unconnected_name)] = '\0';
     current = nullptr;
     raise_error(UNIT_NOT_CONNECTED, kind);
 }
