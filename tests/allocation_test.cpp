@@ -144,11 +144,18 @@ void write_sum_and_product(Real32 sum, Real32 product)
 
 TEST(Allocation, CountsWhatItIsMeantToCount)
 {
+    // Called through volatile pointers: a compiler may drop a new-expression
+    // or a malloc whose block is never used.
+    void* (*volatile allocate)(std::size_t) = ::operator new;
+    void (*volatile release)(void*) noexcept = ::operator delete;
     counting = true;
     allocations = 0;
-    delete new int(1);
+    release(allocate(sizeof(int)));
 #if defined(COUNT_MALLOC)
-    std::free(std::realloc(std::malloc(16), 64));
+    void* (*volatile take)(std::size_t) = std::malloc;
+    void* (*volatile grow)(void*, std::size_t) = std::realloc;
+    void (*volatile give_back)(void*) = std::free;
+    give_back(grow(take(16), 64));
 #endif
     counting = false;
 #if defined(COUNT_MALLOC)
