@@ -17,7 +17,9 @@ cc -O2 -static -o "$work/startup_baseline" "$here/startup_baseline.c"
 cc -O2 -static -o "$work/bulk_baseline" "$here/bulk_baseline.c"
 c++ -std=c++20 -O2 -static -I"$root/iolib" -o "$work/bulk_output" "$here/bulk_output.cpp" \
     "$root/build/release/iolib/libiolib.a"
-cc -O2 -o "$work/compare" "$here/compare.c"
+# Static, so that its own small footprint, which a child inherits until it
+# execs, stays below what the programs measured use.
+cc -O2 -static -o "$work/compare" "$here/compare.c"
 
 printf '  1.5  2.25\n' >"$work/line"
 echo "== start-up: one zentra2 run from a file ($runs runs each, alternating)"
