@@ -243,6 +243,9 @@ Int32 put_item(const char* text, Int32 length)
         return 0;
     if (length < 0 || text == nullptr)
         length = 0;
+    // The copies of one statement share one store, whose size is an Int32.
+    if (static_cast<long long>(text_length) + length > 2147483647)
+        raise_error(6700, KIND_BEGIN);
     if (text_length + length > text_capacity)
         text_store = static_cast<char*>(grown(text_store, text_capacity, text_length + length, 1));
     for (Int32 i = 0; i < length; ++i)
