@@ -266,30 +266,40 @@ void write_bits(FormatCursor& cursor, unsigned long long pattern, char* field)
         place_field(cursor, cursor.w, field, length);
 }
 
+// Loads the descriptor of a real item and writes the item when that
+// descriptor is not a real one (Z, O and B show its bits, A its bytes).
+// Returns true when the caller is to edit the value under the real
+// descriptor.
+bool real_descriptor_loaded(FormatCursor& cursor, const void* value, int size, char* field)
+{
+    next_edit_descriptor(cursor);
+    if (is_bits_descriptor(cursor)) {
+        write_bits(cursor, pattern_of(bytes_of(value, size)), field);
+        return false;
+    }
+    if (cursor.kind == EDIT_A) {
+        place_unclipped(cursor, cursor.w, static_cast<const char*>(value), size);
+        return false;
+    }
+    if (!is_real_descriptor(cursor))
+        raise_error(REAL_NEEDS_REAL_DESCRIPTOR, KIND_WRITE);
+    return true;
+}
+
 // D, E, G, EN and ES of a real item are edited as Fw.d: the programs use
 // only F, and the fixed form keeps the same digits and rounding.
 void write_real32(FormatCursor& cursor, Real32 value, char* field)
 {
-    next_edit_descriptor(cursor);
-    if (is_bits_descriptor(cursor))
-        return write_bits(cursor, pattern_of(bytes_of(&value, sizeof value)), field);
-    if (cursor.kind == EDIT_A)
-        return place_unclipped(cursor, cursor.w, reinterpret_cast<const char*>(&value), sizeof value);
-    if (!is_real_descriptor(cursor))
-        raise_error(REAL_NEEDS_REAL_DESCRIPTOR, KIND_WRITE);
+    if (!real_descriptor_loaded(cursor, &value, sizeof value, field))
+        return;
     int length = edit_real(value, cursor.w, cursor.d, cursor.scale_factor, cursor.plus_sign, field);
     place_field(cursor, cursor.w, field, length);
 }
 
 void write_real64(FormatCursor& cursor, Real64 value, char* field)
 {
-    next_edit_descriptor(cursor);
-    if (is_bits_descriptor(cursor))
-        return write_bits(cursor, pattern_of(bytes_of(&value, sizeof value)), field);
-    if (cursor.kind == EDIT_A)
-        return place_unclipped(cursor, cursor.w, reinterpret_cast<const char*>(&value), sizeof value);
-    if (!is_real_descriptor(cursor))
-        raise_error(REAL_NEEDS_REAL_DESCRIPTOR, KIND_WRITE);
+    if (!real_descriptor_loaded(cursor, &value, sizeof value, field))
+        return;
     int length = edit_real64(value, cursor.w, cursor.d, cursor.scale_factor, cursor.plus_sign, field);
     place_field(cursor, cursor.w, field, length);
 }
