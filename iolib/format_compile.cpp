@@ -3,6 +3,7 @@
 #include "errors.h"
 #include "format_walk.h"
 #include "platform.h"
+#include "storage.h"
 
 namespace {
 
@@ -39,35 +40,16 @@ struct FormatArena {
 
 FormatArena arena = {nullptr, 0, nullptr, 0};
 
-void* grow_or_raise(void* block, long size)
-{
-    void* grown = platform::grow_block(block, size);
-    if (grown == nullptr)
-        raise_error(6700, KIND_BEGIN);
-    return grown;
-}
-
 void reserve_entries(long needed)
 {
-    if (needed <= arena.entry_capacity)
-        return;
-    long capacity = arena.entry_capacity > 0 ? arena.entry_capacity : FIRST_ENTRY_CAPACITY;
-    while (capacity < needed)
-        capacity *= 2;
-    arena.entries = static_cast<EditDescriptor*>(
-        grow_or_raise(arena.entries, capacity * static_cast<long>(sizeof(EditDescriptor))));
-    arena.entry_capacity = capacity;
+    arena.entries = static_cast<EditDescriptor*>(reserved_block(
+        arena.entries, arena.entry_capacity, needed, sizeof(EditDescriptor), FIRST_ENTRY_CAPACITY));
 }
 
 void reserve_text(long needed)
 {
-    if (needed <= arena.text_capacity)
-        return;
-    long capacity = arena.text_capacity > 0 ? arena.text_capacity : FIRST_TEXT_CAPACITY;
-    while (capacity < needed)
-        capacity *= 2;
-    arena.texts = static_cast<char*>(grow_or_raise(arena.texts, capacity));
-    arena.text_capacity = capacity;
+    arena.texts = static_cast<char*>(
+        reserved_block(arena.texts, arena.text_capacity, needed, 1, FIRST_TEXT_CAPACITY));
 }
 
 enum TokenKind : unsigned char {

@@ -7,6 +7,7 @@
 #include "list_output.h"
 #include "output_editing.h"
 #include "platform.h"
+#include "storage.h"
 #include "units.h"
 
 namespace {
@@ -37,27 +38,17 @@ IoStatement statement;
 // allocates nothing.
 IoItem* items = nullptr;
 Int32 item_count = 0;
-Int32 item_capacity = 0;
+long item_capacity = 0;
 char* text_store = nullptr;
 Int32 text_length = 0;
-Int32 text_capacity = 0;
-
-void* grown(void* block, Int32& capacity, Int32 needed, long element_size)
-{
-    Int32 target = capacity < 16 ? 16 : capacity;
-    while (target < needed)
-        target = target > (1 << 29) ? needed : target * 2;
-    void* larger = platform::grow_block(block, target * element_size);
-    if (larger == nullptr)
-        raise_error(6700, KIND_BEGIN);
-    capacity = target;
-    return larger;
-}
+long text_capacity = 0;
+constexpr long FIRST_ITEM_CAPACITY = 16;
+constexpr long FIRST_TEXT_CAPACITY = 256;
 
 IoItem& appended_item(ItemType type)
 {
-    if (item_count == item_capacity)
-        items = static_cast<IoItem*>(grown(items, item_capacity, item_count + 1, sizeof(IoItem)));
+    items = static_cast<IoItem*>(
+        reserved_block(items, item_capacity, item_count + 1L, sizeof(IoItem), FIRST_ITEM_CAPACITY));
     IoItem& item = items[item_count++];
     item = IoItem{};
     item.type = type;
@@ -246,8 +237,8 @@ Int32 put_item(const char* text, Int32 length)
     // The copies of one statement share one store, whose size is an Int32.
     if (static_cast<long long>(text_length) + length > 2147483647)
         raise_error(6700, KIND_BEGIN);
-    if (text_length + length > text_capacity)
-        text_store = static_cast<char*>(grown(text_store, text_capacity, text_length + length, 1));
+    text_store = static_cast<char*>(
+        reserved_block(text_store, text_capacity, static_cast<long>(text_length) + length, 1, FIRST_TEXT_CAPACITY));
     for (Int32 i = 0; i < length; ++i)
         text_store[text_length + i] = text[i];
     IoItem& item = appended_item(ItemType::Char);
