@@ -45,6 +45,18 @@ long text_capacity = 0;
 constexpr long FIRST_ITEM_CAPACITY = 16;
 constexpr long FIRST_TEXT_CAPACITY = 256;
 
+// Items are collected only between begin_write and end_write; a call out
+// of that order is ignored.
+bool collecting_output()
+{
+    return statement.state == StatementState::Begun && statement.kind == Direction::Write;
+}
+
+bool reading()
+{
+    return statement.state != StatementState::Idle && statement.kind == Direction::Read;
+}
+
 IoItem& appended_item(ItemType type)
 {
     items = static_cast<IoItem*>(
@@ -93,10 +105,15 @@ Int32 measured_length(const char* text, Int32 length)
     return measured;
 }
 
-void begin(Direction kind, Int32 unit, Int32 own_default, const char* format_text, Int32 format_length,
-           const char* advance_text, Int32 advance_length, Int32* size_target, Int32 options)
+Int32 default_unit_of(Direction kind)
 {
-    if (unit != own_default && outside_unit_range(unit))
+    return kind == Direction::Read ? DEFAULT_INPUT_UNIT : DEFAULT_OUTPUT_UNIT;
+}
+
+void begin(Direction kind, Int32 unit, const char* format_text, Int32 format_length, const char* advance_text,
+           Int32 advance_length, Int32* size_target, Int32 options)
+{
+    if (unit != default_unit_of(kind) && outside_unit_range(unit))
         raise_error(6314, KIND_BEGIN);
     bool advancing = true;
     if (advance_text != nullptr && !advance_value(advance_text, advance_length, advancing))
@@ -120,9 +137,7 @@ void begin(Direction kind, Int32 unit, Int32 own_default, const char* format_tex
 // connection.
 void select_unit()
 {
-    bool default_unit = statement.unit_designator ==
-        (statement.kind == Direction::Read ? DEFAULT_INPUT_UNIT : DEFAULT_OUTPUT_UNIT);
-    if (!default_unit)
+    if (statement.unit_designator != default_unit_of(statement.kind))
         raise_unconnected_unit(statement.unit_designator, error_kind());
     if (statement.kind == Direction::Read)
         select_input_unit();
@@ -142,7 +157,7 @@ void set_up_input()
 
 Int32 put(ItemType type, Int32 value)
 {
-    if (statement.state != StatementState::Begun || statement.kind != Direction::Write)
+    if (!collecting_output())
         return 0;
     appended_item(type).int32 = value;
     return 0;
@@ -150,7 +165,7 @@ Int32 put(ItemType type, Int32 value)
 
 Int32 put_reals(ItemType type, Real32 first, Real32 second)
 {
-    if (statement.state != StatementState::Begun || statement.kind != Direction::Write)
+    if (!collecting_output())
         return 0;
     IoItem& item = appended_item(type);
     item.real32[0] = first;
@@ -160,7 +175,7 @@ Int32 put_reals(ItemType type, Real32 first, Real32 second)
 
 Int32 put_reals(ItemType type, Real64 first, Real64 second)
 {
-    if (statement.state != StatementState::Begun || statement.kind != Direction::Write)
+    if (!collecting_output())
         return 0;
     IoItem& item = appended_item(type);
     item.real64[0] = first;
@@ -170,7 +185,7 @@ Int32 put_reals(ItemType type, Real64 first, Real64 second)
 
 Int32 get(ItemType type, void* destination, Int32 length)
 {
-    if (statement.state == StatementState::Idle || statement.kind != Direction::Read)
+    if (!reading())
         return 0;
     if (statement.state == StatementState::Begun)
         set_up_input();
@@ -203,16 +218,14 @@ void release_statement_state()
 Int32 begin_write(Int32 unit, const char* format_text, Int32 format_length, const char* advance_text,
                   Int32 advance_length, Int32 options)
 {
-    begin(Direction::Write, unit, DEFAULT_OUTPUT_UNIT, format_text, format_length, advance_text,
-          advance_length, nullptr, options);
+    begin(Direction::Write, unit, format_text, format_length, advance_text, advance_length, nullptr, options);
     return 0;
 }
 
 Int32 begin_read(Int32 unit, const char* format_text, Int32 format_length, const char* advance_text,
                  Int32 advance_length, Int32* size_target, Int32 options)
 {
-    begin(Direction::Read, unit, DEFAULT_INPUT_UNIT, format_text, format_length, advance_text,
-          advance_length, size_target, options);
+    begin(Direction::Read, unit, format_text, format_length, advance_text, advance_length, size_target, options);
     return 0;
 }
 
@@ -230,7 +243,7 @@ Int32 put_item(Real64 real, Real64 imaginary) { return put_reals(ItemType::Compl
 
 Int32 put_item(const char* text, Int32 length)
 {
-    if (statement.state != StatementState::Begun || statement.kind != Direction::Write)
+    if (!collecting_output())
         return 0;
     if (length < 0 || text == nullptr)
         length = 0;
@@ -265,7 +278,7 @@ Int32 get_item(Complex128* destination) { return get(ItemType::Complex128, desti
 
 Int32 end_write()
 {
-    if (statement.state != StatementState::Begun || statement.kind != Direction::Write)
+    if (!collecting_output())
         return 0;
     select_unit();
     for (Int32 i = 0; i < item_count; ++i) {
@@ -284,7 +297,7 @@ Int32 end_write()
 
 Int32 end_read()
 {
-    if (statement.state == StatementState::Idle || statement.kind != Direction::Read)
+    if (!reading())
         return 0;
     if (statement.state == StatementState::Begun)
         set_up_input();
