@@ -1,5 +1,7 @@
 #include "units.h"
 
+#include <cstring>
+
 #include "decimal_digits.h"
 #include "errors.h"
 #include "platform.h"
@@ -25,8 +27,6 @@ Int32 input_column = 0;
 // report that says so.
 char unconnected_name[12];
 
-constexpr Int32 OUTPUT_DATA_END = RECORD_BUFFER_SIZE - 1;
-
 Unit console_unit(int handle)
 {
     Unit unit{};
@@ -44,10 +44,10 @@ bool shared_console()
 
 // A short write is carried on until every byte is out: a partial write
 // is no reason to lose the rest of the record.
-void write_body(const char* bytes, int length)
+void write_body(int handle, const char* bytes, int length)
 {
     while (length > 0) {
-        platform::Transfer done = platform::write_once(platform::STANDARD_OUTPUT, bytes, length);
+        platform::Transfer done = platform::write_once(handle, bytes, length);
         if (done.bytes > 0) {
             bytes += done.bytes;
             length -= static_cast<int>(done.bytes);
@@ -109,12 +109,12 @@ void write_piece(Unit& unit, int length)
         unit.line_open = true;
     }
     unit.position = 0;
-    write_body(body, length);
+    write_body(unit.handle, body, length);
 }
 
 void refill(Unit& unit)
 {
-    platform::Transfer done = platform::read_once(platform::STANDARD_INPUT, unit.buffer, RECORD_BUFFER_SIZE);
+    platform::Transfer done = platform::read_once(unit.handle, unit.buffer, RECORD_BUFFER_SIZE);
     if (done.bytes < 0)
         raise_error(6500, KIND_READ);
     int n = static_cast<int>(done.bytes);
@@ -136,6 +136,32 @@ void refill(Unit& unit)
     }
 }
 
+// Fills the buffer with count bytes of text, or with blanks when text is
+// null. A full buffer is written out as a piece only when more follows.
+void append(Unit& unit, const char* text, int count)
+{
+    while (count > 0) {
+        if (unit.position == RECORD_BUFFER_SIZE)
+            write_piece(unit, RECORD_BUFFER_SIZE);
+        int room = RECORD_BUFFER_SIZE - unit.position;
+        int n = count < room ? count : room;
+        if (text != nullptr) {
+            std::memcpy(unit.buffer + unit.position, text, static_cast<size_t>(n));
+            text += n;
+        } else {
+            std::memset(unit.buffer + unit.position, ' ', static_cast<size_t>(n));
+        }
+        unit.position += n;
+        count -= n;
+    }
+}
+
+// The deferred line terminator; like a prefix, its write is not checked.
+void write_line_end()
+{
+    platform::write_once(platform::STANDARD_OUTPUT, "\r\n", 2);
+}
+
 bool at_record_end(int c)
 {
     return c == CR || c == LF;
@@ -148,10 +174,8 @@ void create_console_units(bool input_is_character_device_now, bool output_is_cha
     input_is_character_device = input_is_character_device_now;
     input_unit = console_unit(platform::STANDARD_INPUT);
     output_unit_present = !(input_is_character_device_now && output_is_character_device);
-    if (output_unit_present) {
+    if (output_unit_present)
         output_unit = console_unit(platform::STANDARD_OUTPUT);
-        output_unit.data_end = OUTPUT_DATA_END;
-    }
     current = nullptr;
     record_length = 0;
 }
@@ -160,7 +184,7 @@ void write_pending_line_end()
 {
     Unit& unit = output_unit_present ? output_unit : input_unit;
     if (unit.line_open) {
-        platform::write_once(platform::STANDARD_OUTPUT, "\r\n", 2);
+        write_line_end();
         unit.line_open = false;
     }
 }
@@ -193,15 +217,10 @@ void start_input_statement()
     if (!unit.line_open)
         return;
     if (!unit.record_continued)
-        platform::write_once(platform::STANDARD_OUTPUT, "\r\n", 2);
+        write_line_end();
     unit.record_continued = false;
     unit.data_end = -1;
     unit.position = 0;
-}
-
-bool unit_selected()
-{
-    return current != nullptr;
 }
 
 const char* current_unit_name()
@@ -226,16 +245,8 @@ void put_text(int blanks, const char* text, int length)
 {
     Unit& unit = *current;
     record_length += static_cast<long long>(blanks) + length;
-    for (int i = 0; i < blanks; ++i) {
-        if (unit.position == RECORD_BUFFER_SIZE)
-            write_piece(unit, RECORD_BUFFER_SIZE);
-        unit.buffer[unit.position++] = ' ';
-    }
-    for (int i = 0; i < length; ++i) {
-        if (unit.position == RECORD_BUFFER_SIZE)
-            write_piece(unit, RECORD_BUFFER_SIZE);
-        unit.buffer[unit.position++] = text[i];
-    }
+    append(unit, nullptr, blanks);
+    append(unit, text, length);
 }
 
 void end_output_record()

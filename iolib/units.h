@@ -19,7 +19,7 @@ struct Unit {
     int handle;  // the descriptor of the stream now bound
     char buffer[RECORD_BUFFER_SIZE];
     Int32 position;  // next byte to read or to fill
-    Int32 data_end;  // input: last valid byte, -1 when empty; output: 131
+    Int32 data_end;  // input: last valid byte, -1 when empty
     bool line_open;
     bool record_continued;
     bool end_of_file_seen;
@@ -35,7 +35,6 @@ void write_pending_line_end();
 void select_output_unit();
 void select_input_unit();
 void start_input_statement();
-bool unit_selected();
 
 // No numbered unit can be connected: selecting one ends the statement with
 // this error, the report naming the unit number.
