@@ -1,5 +1,7 @@
 #include "errors.h"
 
+#include <cstring>
+
 #include "decimal_digits.h"
 #include "platform.h"
 #include "process.h"
@@ -33,14 +35,6 @@ bool names_unit(StatementKind kind)
     return kind >= KIND_NONE && kind <= KIND_EOF;
 }
 
-int length_of(const char* text)
-{
-    int length = 0;
-    while (text[length] != '\0')
-        ++length;
-    return length;
-}
-
 // Each piece goes out at once; the report checks none of its writes.
 void write_piece(const char* bytes, int length)
 {
@@ -50,7 +44,7 @@ void write_piece(const char* bytes, int length)
 
 void write_piece(const char* text)
 {
-    write_piece(text, length_of(text));
+    write_piece(text, static_cast<int>(std::strlen(text)));
 }
 
 // The letter and the number: 5 bytes for every number in use.

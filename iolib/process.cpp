@@ -1,5 +1,7 @@
 #include "process.h"
 
+#include <cstring>
+
 #include "errors.h"
 #include "statement.h"
 #include "units.h"
@@ -77,11 +79,9 @@ void setup_floating_point()
 void on_floating_point_trap(platform::TrapCause cause)
 {
     TrapName trap = trap_name(cause);
+    // The longest name is 15 characters; the message fits with room left.
     char message[64] = "floating-point error: ";
-    int length = 22;
-    for (const char* c = trap.name; *c != '\0'; ++c)
-        message[length++] = *c;
-    message[length] = '\0';
+    std::strncat(message, trap.name, sizeof message - std::strlen(message) - 1);
     write_error_report(RunTimeError{trap.number, KIND_MATH, nullptr, message});
     // Reached only when the trap came while shutting down.
     platform::exit_immediately(1);

@@ -1,5 +1,7 @@
 #include "statement.h"
 
+#include <cstring>
+
 #include "errors.h"
 #include "format_compile.h"
 #include "format_walk.h"
@@ -99,10 +101,7 @@ Int32 measured_length(const char* text, Int32 length)
 {
     if (length != -1)
         return length < 0 ? 0 : length;
-    Int32 measured = 0;
-    while (text[measured] != '\0')
-        ++measured;
-    return measured;
+    return static_cast<Int32>(std::strlen(text));
 }
 
 Int32 default_unit_of(Direction kind)
