@@ -52,14 +52,6 @@ void end_record(const FormatCursor& cursor)
         end_output_record();
 }
 
-Int32 saturating_add(Int32 a, Int32 b)
-{
-    long long sum = static_cast<long long>(a) + b;
-    if (sum > LARGEST_SKIP)
-        return LARGEST_SKIP;
-    return sum < 0 ? 0 : static_cast<Int32>(sum);
-}
-
 // Where the next text or field would start without pending positions: the
 // characters put into the output record, or the read position in the input
 // record.
@@ -167,7 +159,7 @@ bool walk(FormatCursor& cursor, bool item_waiting)
             budget.work_left -= entry.text_length;
             break;
         case TAB_RIGHT:
-            cursor.pending_skip = saturating_add(cursor.pending_skip, cursor.w);
+            add_pending_skip(cursor, cursor.w);
             break;
         case TAB_LEFT:
             tab_left(cursor, cursor.w);
@@ -308,4 +300,12 @@ bool is_real_descriptor(const FormatCursor& cursor)
 bool is_integer_descriptor(const FormatCursor& cursor)
 {
     return cursor.kind == EDIT_I || cursor.kind == EDIT_G;
+}
+
+void add_pending_skip(FormatCursor& cursor, long long positions)
+{
+    long long total = static_cast<long long>(cursor.pending_skip) + positions;
+    if (total > LARGEST_SKIP)
+        total = LARGEST_SKIP;
+    cursor.pending_skip = total < 0 ? 0 : static_cast<Int32>(total);
 }

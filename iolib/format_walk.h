@@ -49,6 +49,10 @@ void finish_format(FormatCursor& cursor);
 void write_text(FormatCursor& cursor, const char* text, int length);
 void write_literal(FormatCursor& cursor, const char* text, int length);
 
+// Positions passed over and not yet written; the count saturates instead
+// of wrapping.
+void add_pending_skip(FormatCursor& cursor, long long positions);
+
 bool is_data_edit_descriptor(DescriptorKind kind);
 
 // The descriptors that edit a real item, and those that edit an integer

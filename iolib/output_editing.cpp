@@ -137,12 +137,6 @@ int edit_fixed(DecimalDigits digits, int max_digits, int w, int d, int scale_fac
     return write_fixed_text(digits, shape, d, plus_sign, field);
 }
 
-void add_pending_skip(FormatCursor& cursor, long long positions)
-{
-    long long total = static_cast<long long>(cursor.pending_skip) + positions;
-    cursor.pending_skip = total > INT32_MAX ? INT32_MAX : static_cast<Int32>(total);
-}
-
 // Right-justifies a text in w characters, or fills the field with
 // asterisks when it does not fit. The asterisks still go through
 // write_text, so blanks pending from an X before a zero-width field are
