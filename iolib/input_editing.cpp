@@ -539,21 +539,10 @@ constexpr Int32 ERROR_END_OF_FILE = 6501;
     raise_error(number, KIND_READ);
 }
 
-bool at_record_end(int c)
-{
-    return c == CR || c == LF;
-}
-
 // X before a field moves it right, but never past the end of the record.
 void skip_pending_positions(FormatCursor& cursor)
 {
-    while (cursor.pending_skip > 0) {
-        if (at_record_end(next_input_char())) {
-            unread_input_char();
-            break;
-        }
-        --cursor.pending_skip;
-    }
+    skip_input(cursor.pending_skip);
     cursor.pending_skip = 0;
 }
 
@@ -661,23 +650,6 @@ void read_complex_item(FormatCursor& cursor, const InputItem& item)
     *static_cast<Complex128*>(item.destination) = Complex128{real, imaginary};
 }
 
-// Moves over up to count bytes of the field, stopping at the record end;
-// returns how many were passed. Taken in bounded pieces so that any width
-// is safe.
-int pass_field_part(int count)
-{
-    char scratch[FIELD_TEXT_SIZE];
-    int passed = 0;
-    while (passed < count) {
-        int piece = count - passed < FIELD_TEXT_SIZE ? count - passed : FIELD_TEXT_SIZE;
-        int got = take_field(piece, scratch);
-        passed += got;
-        if (got < piece)
-            break;
-    }
-    return passed;
-}
-
 // Aw with w at least the length takes the rightmost characters of the
 // field; a shorter field is left-justified and blank-padded. A short record
 // counts as padded with blanks. w absent (0) means the item's length.
@@ -688,24 +660,9 @@ void read_character_item(const FormatCursor& cursor, const InputItem& item)
     char* destination = static_cast<char*>(item.destination);
     int length = item.length > 0 ? item.length : 0;
     int w = cursor.w > 0 ? cursor.w : length;
-    int skipped = 0;
-    if (w > length) {
-        skipped = pass_field_part(w - length);
-        if (skipped < w - length) {
-            for (int i = 0; i < length; ++i)
-                destination[i] = ' ';
-            return;
-        }
-    }
-    int wanted = w < length ? w : length;
-    int taken = 0;
-    while (taken < wanted) {
-        int piece = wanted - taken < FIELD_TEXT_SIZE ? wanted - taken : FIELD_TEXT_SIZE;
-        int got = take_field(piece, destination + taken);
-        taken += got;
-        if (got < piece)
-            break;
-    }
+    // A record that ends before the rightmost characters leaves all blanks.
+    bool reached = w <= length || skip_input(w - length) == w - length;
+    int taken = reached ? take_field(w < length ? w : length, destination) : 0;
     for (int i = taken; i < length; ++i)
         destination[i] = ' ';
 }
@@ -720,7 +677,7 @@ void read_logical_item(const FormatCursor& cursor, const InputItem& item)
     int w = cursor.w > 0 ? cursor.w : 0;
     int length = take_field(w < FIELD_TEXT_SIZE ? w : FIELD_TEXT_SIZE, field);
     if (length == FIELD_TEXT_SIZE && w > FIELD_TEXT_SIZE)
-        pass_field_part(w - FIELD_TEXT_SIZE);
+        skip_input(w - FIELD_TEXT_SIZE);
     int i = 0;
     while (i < length && (field[i] == ' ' || field[i] == '\t'))
         ++i;
@@ -854,7 +811,7 @@ int scan_numeric_field(int w, FieldCategory category, bool blank_zero, char* tex
             scan_blank(field, blank_zero);
             continue;
         }
-        if (at_record_end(c)) {
+        if (is_record_end(c)) {
             unread_input_char();
             break;
         }

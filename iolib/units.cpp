@@ -162,11 +162,6 @@ void write_line_end()
     platform::write_once(platform::STANDARD_OUTPUT, "\r\n", 2);
 }
 
-bool at_record_end(int c)
-{
-    return c == CR || c == LF;
-}
-
 }  // namespace
 
 void create_console_units(bool input_is_character_device_now, bool output_is_character_device)
@@ -266,6 +261,11 @@ Int32 output_record_length()
     return static_cast<Int32>(record_length < LARGEST ? record_length : LARGEST);
 }
 
+bool is_record_end(int c)
+{
+    return c == CR || c == LF;
+}
+
 int next_input_char()
 {
     Unit& unit = *current;
@@ -288,7 +288,7 @@ int take_field(int w, char* field)
     int count = 0;
     while (count < w) {
         int c = next_input_char();
-        if (at_record_end(c)) {
+        if (is_record_end(c)) {
             unread_input_char();
             break;
         }
@@ -297,14 +297,15 @@ int take_field(int w, char* field)
     return count;
 }
 
-void skip_input(int n)
+int skip_input(int n)
 {
     for (int i = 0; i < n; ++i) {
-        if (at_record_end(next_input_char())) {
+        if (is_record_end(next_input_char())) {
             unread_input_char();
-            return;
+            return i;
         }
     }
+    return n < 0 ? 0 : n;
 }
 
 void end_input_record()

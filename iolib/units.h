@@ -54,7 +54,8 @@ Int32 output_record_length();
 // Input records. next_input_char returns the byte as 0..255.
 int next_input_char();
 void unread_input_char();
+bool is_record_end(int c);  // CR or LF: a field stops before it
 int take_field(int w, char* field);  // returns the count collected
-void skip_input(int n);
+int skip_input(int n);  // returns the count passed
 void end_input_record();
 Int32 input_record_position();  // characters taken from the current record
