@@ -26,6 +26,15 @@ void write_prompt(const char* prompt, Int32 length)
     end_write();
 }
 
+// One output statement of the two reals; a null format is list-directed.
+void write_reals(const char* format, Int32 format_length)
+{
+    begin_write(DEFAULT_OUTPUT_UNIT, format, format_length, nullptr, 0, 0);
+    put_item(a);
+    put_item(b);
+    end_write();
+}
+
 }  // namespace
 
 Int32 program_main(Int32, char**, char**)
@@ -49,27 +58,12 @@ Int32 program_main(Int32, char**, char**)
     get_item(&b);
     end_read();
 
-    begin_write(DEFAULT_OUTPUT_UNIT, nullptr, 0, nullptr, 0, 0);
-    put_item(a);
-    put_item(b);
-    end_write();
-
+    write_reals(nullptr, 0);
     // No carriage-control character of its own: the first character of the
     // first field takes that role.
-    begin_write(DEFAULT_OUTPUT_UNIT, "('',F5.2,2X,F5.2)", -1, nullptr, 0, 0);
-    put_item(a);
-    put_item(b);
-    end_write();
-
-    begin_write(DEFAULT_OUTPUT_UNIT, LABELLED_THEN_PLAIN, -1, nullptr, 0, 0);
-    put_item(a);
-    put_item(b);
-    end_write();
-
-    begin_write(DEFAULT_OUTPUT_UNIT, LABELLED_THEN_PLAIN + LABELLED_LENGTH, PLAIN_LENGTH, nullptr, 0, 0);
-    put_item(a);
-    put_item(b);
-    end_write();
+    write_reals("('',F5.2,2X,F5.2)", -1);
+    write_reals(LABELLED_THEN_PLAIN, -1);
+    write_reals(LABELLED_THEN_PLAIN + LABELLED_LENGTH, PLAIN_LENGTH);
 
     return 0;
 }

@@ -57,9 +57,7 @@ Int32 program_main(Int32 argument_count, char** arguments, char**)
     if (std::strcmp(action, "echo") == 0) {
         for (int i = 2; i < argument_count; ++i)
             write_record(arguments[i], static_cast<int>(std::strlen(arguments[i])));
-        int lines = 1;
-        for (int i = 0; i < lines; ++i)
-            echo_line();
+        echo_line();
         return 0;
     }
     if (std::strcmp(action, "echo-all") == 0) {
