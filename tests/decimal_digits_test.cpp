@@ -44,17 +44,6 @@ std::string describe(const exact::Digits& d)
     return std::string(d.negative ? "-" : "+") + "0." + d.digits + "E" + std::to_string(d.exponent);
 }
 
-// The whole result, including that digit_count and the terminator agree.
-bool same(const DecimalDigits& got, const exact::Digits& want)
-{
-    if (want.special.empty() != (got.special == nullptr))
-        return false;
-    if (!want.special.empty())
-        return want.special == got.special;
-    return got.negative == want.negative && got.exponent == want.exponent &&
-           got.digit_count == static_cast<int>(want.digits.size()) &&
-           std::strlen(got.digits) == want.digits.size() && want.digits == got.digits;
-}
 
 // Checks many values; reports the first few mismatches only, so that a
 // fault does not bury the output under a million lines.
@@ -78,7 +67,7 @@ private:
     void record(std::uint64_t bits, const DecimalDigits& got, const exact::Digits& want)
     {
         ++checked;
-        if (same(got, want))
+        if (exact::same(got, want))
             return;
         if (++mismatches <= 10)
             ADD_FAILURE() << "bits 0x" << std::hex << bits << ": got " << describe(got) << ", want "

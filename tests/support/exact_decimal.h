@@ -10,6 +10,8 @@
 #include <cstring>
 #include <string>
 
+#include "decimal_digits.h"
+
 namespace exact {
 
 struct Digits {
@@ -138,6 +140,19 @@ inline Digits reference_real64(double value)
     if (biased == 0)
         return exact_digits(negative, fraction, -1074);
     return exact_digits(negative, fraction + (std::uint64_t{1} << 52), biased - 1075);
+}
+
+// The whole result of real_to_digits against the reference, including
+// that digit_count and the terminator agree.
+inline bool same(const DecimalDigits& got, const exact::Digits& want)
+{
+    if (want.special.empty() != (got.special == nullptr))
+        return false;
+    if (!want.special.empty())
+        return want.special == got.special;
+    return got.negative == want.negative && got.exponent == want.exponent &&
+           got.digit_count == static_cast<int>(want.digits.size()) &&
+           std::strlen(got.digits) == want.digits.size() && want.digits == got.digits;
 }
 
 }  // namespace exact

@@ -31,16 +31,6 @@ std::atomic<std::uint64_t> checked{0};
 std::atomic<std::uint64_t> mismatched{0};
 std::mutex report_lock;
 
-bool same(const DecimalDigits& got, const exact::Digits& want)
-{
-    if (want.special.empty() != (got.special == nullptr))
-        return false;
-    if (!want.special.empty())
-        return want.special == got.special;
-    return got.negative == want.negative && got.exponent == want.exponent &&
-           got.digit_count == static_cast<int>(want.digits.size()) &&
-           std::strlen(got.digits) == want.digits.size() && want.digits == got.digits;
-}
 
 void report(std::uint32_t bits, const DecimalDigits& got, const exact::Digits& want)
 {
@@ -63,7 +53,7 @@ void check_blocks(std::uint64_t count)
             float value = std::bit_cast<float>(bits);
             DecimalDigits got = real_to_digits(value);
             exact::Digits want = exact::reference_real32(value);
-            if (!same(got, want)) {
+            if (!exact::same(got, want)) {
                 if (mismatched.load() + bad < REPORTED_MISMATCHES)
                     report(bits, got, want);
                 ++bad;
