@@ -58,7 +58,28 @@ int letter_and_number(StatementKind kind, Int32 number, char* text)
 // memory even when memory has run out.
 char message_area[MESSAGE_AREA_SIZE];
 
+int returnable_classes = 0;
+
+int condition_class(Int32 number)
+{
+    if (number == 6501)
+        return CATCH_END_OF_FILE;
+    if (number == 6502)
+        return CATCH_END_OF_RECORD;
+    return CATCH_ERROR;
+}
+
 }  // namespace
+
+void set_returnable_conditions(int classes)
+{
+    returnable_classes = classes;
+}
+
+int returnable_conditions()
+{
+    return returnable_classes;
+}
 
 void write_error_report(const RunTimeError& error)
 {
@@ -80,6 +101,9 @@ void write_error_report(const RunTimeError& error)
 
 void raise_error(Int32 number, StatementKind kind)
 {
+    // Floating-point traps take their own road and are never returned.
+    if ((returnable_classes & condition_class(number)) != 0)
+        throw ReturnedCondition{number};
     const char* unit_name = nullptr;
     if (names_unit(kind) && kind != KIND_OPEN)
         unit_name = current_unit_name();

@@ -38,7 +38,27 @@ struct RunTimeError {
     const char* message;  // may be empty
 };
 
-// Never returns to the statement that detected the condition.
+// The classes of condition that a call can ask to get back as its status
+// instead of a report (the bit values of begin_read's options).
+constexpr int CATCH_END_OF_FILE = 1;    // 6501
+constexpr int CATCH_END_OF_RECORD = 2;  // 6502
+constexpr int CATCH_ERROR = 4;          // every other number
+
+// What raise_error throws when the call in progress asked for the
+// condition's class. It never leaves the library: only the public calls
+// catch it, turn it into their status and leave the state ready for the
+// next call.
+struct ReturnedCondition {
+    Int32 number;
+};
+
+// Set by a public call for its own duration; 0 means every condition ends
+// the process with its report.
+void set_returnable_conditions(int classes);
+int returnable_conditions();
+
+// Never returns to the statement that detected the condition: the process
+// ends after the report, or ReturnedCondition is thrown.
 [[noreturn]] void raise_error(Int32 number, StatementKind kind);
 
 // Writes the report. Ends the process with status 1 unless the shutdown
