@@ -94,5 +94,9 @@ Int32 get_item(Complex128* destination);
 Int32 end_write();
 Int32 end_read();
 
+// The message text of a run-time error number, as its report shows it;
+// "" for a number the library does not use.
+const char* error_message(Int32 number);
+
 // Supplied by the program. Its result becomes the exit status.
 Int32 program_main(Int32 argument_count, char** arguments, char** environment);

@@ -310,3 +310,8 @@ const char* message_text(Int32 number)
     }
     return "";
 }
+
+const char* error_message(Int32 number)
+{
+    return message_text(number);
+}

@@ -1,0 +1,273 @@
+// The typed C++ interface of the record I/O library.
+//
+//     zentra::write("(1X,'sum=',I4)", n);        // format checked while compiling
+//     zentra::read("(2F6.3)", a, b);
+//     zentra::write_list("total", total);        // list-directed
+//     if (zentra::status s = zentra::try_read("(I6)", n); !s) { ... s.message() ... }
+//
+// Every function is a thin layer over the statement calls of iolib.h: one
+// begin call, one call per value and one end call, with no allocation of
+// its own. A run-time error ends the process with its report unless a
+// try_ form asked for the condition back.
+#pragma once
+
+#include <complex>
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "../iolib.h"
+#include "format.h"
+
+namespace zentra {
+
+// A numbered unit (a file connected by open); the console is the default.
+struct unit {
+    std::int32_t number;
+};
+
+// The outcome of a try_ statement: 0 when the statement met no condition,
+// otherwise the run-time error number that ended it.
+class [[nodiscard]] status {
+public:
+    constexpr status() = default;
+    constexpr explicit status(std::int32_t number) : error_number(number) {}
+
+    constexpr explicit operator bool() const { return error_number == 0; }
+    constexpr std::int32_t number() const { return error_number; }
+    constexpr bool end_of_file() const { return error_number == END_OF_FILE_NUMBER; }
+    constexpr bool end_of_record() const { return error_number == END_OF_RECORD_NUMBER; }
+    // The library's message text of the number; "" for 0.
+    const char* message() const { return error_message(error_number); }
+
+    friend constexpr bool operator==(status, status) = default;
+
+private:
+    static constexpr std::int32_t END_OF_FILE_NUMBER = 6501;
+    static constexpr std::int32_t END_OF_RECORD_NUMBER = 6502;
+    std::int32_t error_number = 0;
+};
+
+// Whether a statement leaves its last record open for the next one.
+enum class advance { yes, no };
+
+namespace detail {
+
+constexpr std::int32_t ALL_READ_CONDITIONS =
+    RETURN_ON_END_OF_FILE | RETURN_ON_END_OF_RECORD | RETURN_ON_READ_ERROR;
+
+inline const char* advance_text(advance a) { return a == advance::no ? "NO" : nullptr; }
+
+inline std::int32_t put(std::int8_t v) { return put_item(Int8{v}); }
+inline std::int32_t put(std::int16_t v) { return put_item(Int16{v}); }
+inline std::int32_t put(std::int32_t v) { return put_item(Int32{v}); }
+inline std::int32_t put(bool v) { return put_item(v ? Bool8::True : Bool8::False); }
+inline std::int32_t put(float v) { return put_item(Real32{v}); }
+inline std::int32_t put(double v) { return put_item(Real64{v}); }
+inline std::int32_t put(std::complex<float> v) { return put_item(v.real(), v.imag()); }
+inline std::int32_t put(std::complex<double> v) { return put_item(v.real(), v.imag()); }
+inline std::int32_t put(std::string_view v)
+{
+    return put_item(v.data(), static_cast<std::int32_t>(v.size()));
+}
+inline std::int32_t put(const char* v) { return put(std::string_view(v == nullptr ? "" : v)); }
+// A character array is a literal: its terminating zero is not text.
+template <std::size_t N>
+std::int32_t put(const char (&v)[N])
+{
+    return put(std::string_view(v, N > 0 && v[N - 1] == '\0' ? N - 1 : N));
+}
+inline std::int32_t put(const std::string& v) { return put(std::string_view(v)); }
+
+inline std::int32_t get(std::int8_t& v) { return get_item(&v); }
+inline std::int32_t get(std::int16_t& v) { return get_item(&v); }
+inline std::int32_t get(std::int32_t& v) { return get_item(&v); }
+inline std::int32_t get(float& v) { return get_item(&v); }
+inline std::int32_t get(double& v) { return get_item(&v); }
+// bool and std::complex have no protocol type of their own: the value
+// goes through one that does and back, so a kept value stays as it was.
+inline std::int32_t get(bool& v)
+{
+    Bool8 logical = v ? Bool8::True : Bool8::False;
+    std::int32_t result = get_item(&logical);
+    v = logical != Bool8::False;
+    return result;
+}
+inline std::int32_t get(std::complex<float>& v)
+{
+    Complex64 pair{v.real(), v.imag()};
+    std::int32_t result = get_item(&pair);
+    v = {pair.real, pair.imaginary};
+    return result;
+}
+inline std::int32_t get(std::complex<double>& v)
+{
+    Complex128 pair{v.real(), v.imag()};
+    std::int32_t result = get_item(&pair);
+    v = {pair.real, pair.imaginary};
+    return result;
+}
+inline std::int32_t get(std::string& v) { return get_item(v.data(), static_cast<std::int32_t>(v.size())); }
+inline std::int32_t get(std::span<char> v) { return get_item(v.data(), static_cast<std::int32_t>(v.size())); }
+
+// Every item call is made even after a condition: the statement then
+// stores nothing and only repeats the number, and the end call is owed.
+template <class... Values>
+std::int32_t put_all(const Values&... values)
+{
+    std::int32_t first = 0;
+    ((first = first != 0 ? first : put(values)), ...);
+    return first;
+}
+
+template <class... Destinations>
+std::int32_t get_all(Destinations&... destinations)
+{
+    std::int32_t first = 0;
+    ((first = first != 0 ? first : get(destinations)), ...);
+    return first;
+}
+
+inline std::int32_t first_of(std::int32_t a, std::int32_t b) { return a != 0 ? a : b; }
+
+template <class... Values>
+std::int32_t run_write(std::int32_t unit_number, const char* text, std::int32_t length, advance a,
+                       std::int32_t options, const Values&... values)
+{
+    std::int32_t result = begin_write(unit_number, text, length, advance_text(a), a == advance::no ? 2 : 0, options);
+    result = first_of(result, put_all(values...));
+    return first_of(result, end_write());
+}
+
+template <class... Destinations>
+std::int32_t run_read(std::int32_t unit_number, const char* text, std::int32_t length, advance a,
+                      std::int32_t* size, std::int32_t options, Destinations&... destinations)
+{
+    std::int32_t result =
+        begin_read(unit_number, text, length, advance_text(a), a == advance::no ? 2 : 0, size, options);
+    result = first_of(result, get_all(destinations...));
+    return first_of(result, end_read());
+}
+
+}  // namespace detail
+
+// Formatted output to the console or to a file unit.
+template <output_value... Values>
+void write(output_format<std::type_identity_t<Values>...> format, const Values&... values)
+{
+    detail::run_write(DEFAULT_OUTPUT_UNIT, format.text(), format.length(), advance::yes, 0, values...);
+}
+
+template <output_value... Values>
+void write(unit u, output_format<std::type_identity_t<Values>...> format, const Values&... values)
+{
+    detail::run_write(u.number, format.text(), format.length(), advance::yes, 0, values...);
+}
+
+// Output that leaves its record open: the next statement on the unit
+// continues the line (a prompt the answer follows).
+template <output_value... Values>
+void write(advance a, output_format<std::type_identity_t<Values>...> format, const Values&... values)
+{
+    detail::run_write(DEFAULT_OUTPUT_UNIT, format.text(), format.length(), a, 0, values...);
+}
+
+template <output_value... Values>
+status try_write(output_format<std::type_identity_t<Values>...> format, const Values&... values)
+{
+    return status(detail::run_write(DEFAULT_OUTPUT_UNIT, format.text(), format.length(), advance::yes,
+                                    RETURN_ON_WRITE_ERROR, values...));
+}
+
+template <output_value... Values>
+status try_write(unit u, output_format<std::type_identity_t<Values>...> format, const Values&... values)
+{
+    return status(detail::run_write(u.number, format.text(), format.length(), advance::yes,
+                                    RETURN_ON_WRITE_ERROR, values...));
+}
+
+// Formatted input from the console or from a file unit.
+template <input_value... Destinations>
+void read(input_format<std::type_identity_t<Destinations>...> format, Destinations&... destinations)
+{
+    detail::run_read(DEFAULT_INPUT_UNIT, format.text(), format.length(), advance::yes, nullptr, 0,
+                     destinations...);
+}
+
+template <input_value... Destinations>
+void read(unit u, input_format<std::type_identity_t<Destinations>...> format, Destinations&... destinations)
+{
+    detail::run_read(u.number, format.text(), format.length(), advance::yes, nullptr, 0, destinations...);
+}
+
+// Every condition comes back: end of file (6501), end of record (6502)
+// and every error.
+template <input_value... Destinations>
+status try_read(input_format<std::type_identity_t<Destinations>...> format, Destinations&... destinations)
+{
+    return status(detail::run_read(DEFAULT_INPUT_UNIT, format.text(), format.length(), advance::yes, nullptr,
+                                   detail::ALL_READ_CONDITIONS, destinations...));
+}
+
+template <input_value... Destinations>
+status try_read(unit u, input_format<std::type_identity_t<Destinations>...> format, Destinations&... destinations)
+{
+    return status(detail::run_read(u.number, format.text(), format.length(), advance::yes, nullptr,
+                                   detail::ALL_READ_CONDITIONS, destinations...));
+}
+
+// Non-advancing input: the next read continues where this one stopped;
+// size receives the count of characters the fields took.
+template <input_value... Destinations>
+status try_read_part(std::int32_t& size, input_format<std::type_identity_t<Destinations>...> format,
+                     Destinations&... destinations)
+{
+    return status(detail::run_read(DEFAULT_INPUT_UNIT, format.text(), format.length(), advance::no, &size,
+                                   detail::ALL_READ_CONDITIONS, destinations...));
+}
+
+// List-directed output: each value in a field of its own, the record
+// starting with a blank.
+template <output_value... Values>
+void write_list(const Values&... values)
+{
+    detail::run_write(DEFAULT_OUTPUT_UNIT, nullptr, 0, advance::yes, 0, values...);
+}
+
+template <output_value... Values>
+void write_list(unit u, const Values&... values)
+{
+    detail::run_write(u.number, nullptr, 0, advance::yes, 0, values...);
+}
+
+// List-directed input: values separated by blanks, commas or line ends.
+template <input_value... Destinations>
+void read_list(Destinations&... destinations)
+{
+    detail::run_read(DEFAULT_INPUT_UNIT, nullptr, 0, advance::yes, nullptr, 0, destinations...);
+}
+
+template <input_value... Destinations>
+void read_list(unit u, Destinations&... destinations)
+{
+    detail::run_read(u.number, nullptr, 0, advance::yes, nullptr, 0, destinations...);
+}
+
+template <input_value... Destinations>
+status try_read_list(Destinations&... destinations)
+{
+    return status(detail::run_read(DEFAULT_INPUT_UNIT, nullptr, 0, advance::yes, nullptr,
+                                   detail::ALL_READ_CONDITIONS, destinations...));
+}
+
+template <input_value... Destinations>
+status try_read_list(unit u, Destinations&... destinations)
+{
+    return status(detail::run_read(u.number, nullptr, 0, advance::yes, nullptr, detail::ALL_READ_CONDITIONS,
+                                   destinations...));
+}
+
+}  // namespace zentra

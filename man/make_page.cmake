@@ -1,0 +1,6 @@
+# Fills the page template: the version and the generated list of errors.
+file(READ ${TEMPLATE} page)
+file(READ ${ERRORS} errors)
+string(REPLACE "@PROJECT_VERSION@" "${VERSION}" page "${page}")
+string(REPLACE "@ERRORS@\n" "${errors}" page "${page}")
+file(WRITE ${OUTPUT} "${page}")
