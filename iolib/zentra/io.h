@@ -56,6 +56,26 @@ enum class advance { yes, no };
 
 namespace detail {
 
+template <class T>
+struct is_char_span : std::false_type {};
+template <std::size_t E>
+struct is_char_span<std::span<char, E>> : std::true_type {};
+
+}  // namespace detail
+
+// What a read can store into: a variable of a type the interface maps, or
+// a span of characters (which may be a temporary, since it only views).
+template <class T>
+concept input_destination =
+    input_value<std::remove_cvref_t<T>>
+    && (std::is_lvalue_reference_v<T> || detail::is_char_span<std::remove_cvref_t<T>>::value)
+    && !std::is_const_v<std::remove_reference_t<T>>;
+
+template <class T>
+using destination_type = std::remove_cvref_t<T>;
+
+namespace detail {
+
 constexpr std::int32_t ALL_READ_CONDITIONS =
     RETURN_ON_END_OF_FILE | RETURN_ON_END_OF_RECORD | RETURN_ON_READ_ERROR;
 
@@ -111,7 +131,8 @@ inline std::int32_t get(std::complex<double>& v)
     return result;
 }
 inline std::int32_t get(std::string& v) { return get_item(v.data(), static_cast<std::int32_t>(v.size())); }
-inline std::int32_t get(std::span<char> v) { return get_item(v.data(), static_cast<std::int32_t>(v.size())); }
+template <std::size_t E>
+std::int32_t get(std::span<char, E> v) { return get_item(v.data(), static_cast<std::int32_t>(v.size())); }
 
 // Every item call is made even after a condition: the statement then
 // stores nothing and only repeats the number, and the end call is owed.
@@ -124,7 +145,7 @@ std::int32_t put_all(const Values&... values)
 }
 
 template <class... Destinations>
-std::int32_t get_all(Destinations&... destinations)
+std::int32_t get_all(Destinations&&... destinations)
 {
     std::int32_t first = 0;
     ((first = first != 0 ? first : get(destinations)), ...);
@@ -144,7 +165,7 @@ std::int32_t run_write(std::int32_t unit_number, const char* text, std::int32_t 
 
 template <class... Destinations>
 std::int32_t run_read(std::int32_t unit_number, const char* text, std::int32_t length, advance a,
-                      std::int32_t* size, std::int32_t options, Destinations&... destinations)
+                      std::int32_t* size, std::int32_t options, Destinations&&... destinations)
 {
     std::int32_t result =
         begin_read(unit_number, text, length, advance_text(a), a == advance::no ? 2 : 0, size, options);
@@ -190,30 +211,30 @@ status try_write(unit u, output_format<std::type_identity_t<Values>...> format, 
 }
 
 // Formatted input from the console or from a file unit.
-template <input_value... Destinations>
-void read(input_format<std::type_identity_t<Destinations>...> format, Destinations&... destinations)
+template <input_destination... Destinations>
+void read(input_format<destination_type<Destinations>...> format, Destinations&&... destinations)
 {
     detail::run_read(DEFAULT_INPUT_UNIT, format.text(), format.length(), advance::yes, nullptr, 0,
                      destinations...);
 }
 
-template <input_value... Destinations>
-void read(unit u, input_format<std::type_identity_t<Destinations>...> format, Destinations&... destinations)
+template <input_destination... Destinations>
+void read(unit u, input_format<destination_type<Destinations>...> format, Destinations&&... destinations)
 {
     detail::run_read(u.number, format.text(), format.length(), advance::yes, nullptr, 0, destinations...);
 }
 
 // Every condition comes back: end of file (6501), end of record (6502)
 // and every error.
-template <input_value... Destinations>
-status try_read(input_format<std::type_identity_t<Destinations>...> format, Destinations&... destinations)
+template <input_destination... Destinations>
+status try_read(input_format<destination_type<Destinations>...> format, Destinations&&... destinations)
 {
     return status(detail::run_read(DEFAULT_INPUT_UNIT, format.text(), format.length(), advance::yes, nullptr,
                                    detail::ALL_READ_CONDITIONS, destinations...));
 }
 
-template <input_value... Destinations>
-status try_read(unit u, input_format<std::type_identity_t<Destinations>...> format, Destinations&... destinations)
+template <input_destination... Destinations>
+status try_read(unit u, input_format<destination_type<Destinations>...> format, Destinations&&... destinations)
 {
     return status(detail::run_read(u.number, format.text(), format.length(), advance::yes, nullptr,
                                    detail::ALL_READ_CONDITIONS, destinations...));
@@ -221,9 +242,9 @@ status try_read(unit u, input_format<std::type_identity_t<Destinations>...> form
 
 // Non-advancing input: the next read continues where this one stopped;
 // size receives the count of characters the fields took.
-template <input_value... Destinations>
-status try_read_part(std::int32_t& size, input_format<std::type_identity_t<Destinations>...> format,
-                     Destinations&... destinations)
+template <input_destination... Destinations>
+status try_read_part(std::int32_t& size, input_format<destination_type<Destinations>...> format,
+                     Destinations&&... destinations)
 {
     return status(detail::run_read(DEFAULT_INPUT_UNIT, format.text(), format.length(), advance::no, &size,
                                    detail::ALL_READ_CONDITIONS, destinations...));
@@ -244,27 +265,27 @@ void write_list(unit u, const Values&... values)
 }
 
 // List-directed input: values separated by blanks, commas or line ends.
-template <input_value... Destinations>
+template <input_destination... Destinations>
 void read_list(Destinations&... destinations)
 {
     detail::run_read(DEFAULT_INPUT_UNIT, nullptr, 0, advance::yes, nullptr, 0, destinations...);
 }
 
-template <input_value... Destinations>
-void read_list(unit u, Destinations&... destinations)
+template <input_destination... Destinations>
+void read_list(unit u, Destinations&&... destinations)
 {
     detail::run_read(u.number, nullptr, 0, advance::yes, nullptr, 0, destinations...);
 }
 
-template <input_value... Destinations>
+template <input_destination... Destinations>
 status try_read_list(Destinations&... destinations)
 {
     return status(detail::run_read(DEFAULT_INPUT_UNIT, nullptr, 0, advance::yes, nullptr,
                                    detail::ALL_READ_CONDITIONS, destinations...));
 }
 
-template <input_value... Destinations>
-status try_read_list(unit u, Destinations&... destinations)
+template <input_destination... Destinations>
+status try_read_list(unit u, Destinations&&... destinations)
 {
     return status(detail::run_read(u.number, nullptr, 0, advance::yes, nullptr, detail::ALL_READ_CONDITIONS,
                                    destinations...));
