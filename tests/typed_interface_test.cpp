@@ -33,9 +33,13 @@ TEST(TypedWrite, EachTypeReachesItsItem)
 
 TEST(TypedWrite, ListDirectedValues)
 {
-    ConsoleCapture console;
-    zentra::write_list(std::int32_t{42}, "text");
-    EXPECT_EQ(console.output_at_exit(), "           42 text\r\n");
+    std::string output;
+    {
+        ConsoleCapture console;
+        zentra::write_list(std::int32_t{42}, "text");
+        output = console.output_at_exit();
+    }
+    EXPECT_EQ(output, "           42 text\r\n");
 }
 
 TEST(TypedRead, ReferencesHoldTheValuesRead)
