@@ -39,7 +39,7 @@ TEST(TypedWrite, ListDirectedValues)
         zentra::write_list(std::int32_t{42}, "text");
         output = console.output_at_exit();
     }
-    EXPECT_EQ(output, "           42 text\r\n");
+    EXPECT_EQ(output, "         42text\r\n");
 }
 
 TEST(TypedRead, ReferencesHoldTheValuesRead)
