@@ -1,0 +1,140 @@
+// The typed interface next to the same statement calls made by hand: a
+// write and a read of two F10.2 values. The typed forms should cost
+// nothing beyond the calls they make. For medians with their spread:
+//   typed_bench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
+//               --benchmark_report_aggregates_only=true
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include <zentra/io.h>
+
+#include "units.h"
+
+namespace {
+
+constexpr int VALUE_COUNT = 1024;  // a power of two, for cheap wrapping
+
+float value_at(int k)
+{
+    return static_cast<float>((k * 7919) % 100000) / 100.0f - 500.0f;
+}
+
+void write_to_null_device()
+{
+    static bool redirected = false;
+    if (!redirected) {
+        if (std::freopen("/dev/null", "w", stdout) == nullptr)
+            std::abort();
+        create_console_units(false, false);
+        redirected = true;
+    }
+}
+
+void BM_write_by_hand(benchmark::State& state)
+{
+    write_to_null_device();
+    int next = 0;
+    for (auto _ : state) {
+        begin_write(DEFAULT_OUTPUT_UNIT, "(1X,2F10.2)", 11, nullptr, 0, 0);
+        put_item(value_at(next));
+        put_item(value_at(next + 1));
+        end_write();
+        next = (next + 2) & (VALUE_COUNT - 1);
+    }
+}
+
+void BM_write_typed(benchmark::State& state)
+{
+    write_to_null_device();
+    int next = 0;
+    for (auto _ : state) {
+        zentra::write("(1X,2F10.2)", value_at(next), value_at(next + 1));
+        next = (next + 2) & (VALUE_COUNT - 1);
+    }
+}
+
+// Standard input holds many records of two F10.2 fields; each iteration
+// reads one, and the file is rewound by reopening it when it runs out.
+constexpr int RECORD_COUNT = 100000;
+
+void read_from_records()
+{
+    static bool prepared = false;
+    if (prepared)
+        return;
+    char name[] = "/tmp/typed_bench_XXXXXX";
+    int fd = mkstemp(name);
+    if (fd < 0)
+        std::abort();
+    std::FILE* file = fdopen(fd, "w");
+    for (int k = 0; k < RECORD_COUNT; ++k)
+        std::fprintf(file, "%10.2f%10.2f\n", static_cast<double>(value_at(k)), static_cast<double>(value_at(k + 1)));
+    std::fclose(file);
+    if (std::freopen(name, "r", stdin) == nullptr)
+        std::abort();
+    std::remove(name);
+    create_console_units(false, false);
+    prepared = true;
+}
+
+void rewind_records_every(int& left)
+{
+    if (--left > 0)
+        return;
+    std::rewind(stdin);
+    create_console_units(false, false);
+    left = RECORD_COUNT;
+}
+
+void BM_read_by_hand(benchmark::State& state)
+{
+    read_from_records();
+    int left = RECORD_COUNT;
+    float a = 0.0f;
+    float b = 0.0f;
+    for (auto _ : state) {
+        begin_read(DEFAULT_INPUT_UNIT, "(2F10.2)", 8, nullptr, 0, nullptr, 0);
+        get_item(&a);
+        get_item(&b);
+        end_read();
+        benchmark::DoNotOptimize(a + b);
+        rewind_records_every(left);
+    }
+}
+
+void BM_read_typed(benchmark::State& state)
+{
+    read_from_records();
+    int left = RECORD_COUNT;
+    float a = 0.0f;
+    float b = 0.0f;
+    for (auto _ : state) {
+        zentra::read("(2F10.2)", a, b);
+        benchmark::DoNotOptimize(a + b);
+        rewind_records_every(left);
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_write_by_hand);
+BENCHMARK(BM_write_typed);
+BENCHMARK(BM_read_by_hand);
+BENCHMARK(BM_read_typed);
+
+// Records go to standard output, which the benchmarks send to the null
+// device; the results go to standard error.
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::ConsoleReporter reporter;
+    reporter.SetOutputStream(&std::cerr);
+    reporter.SetErrorStream(&std::cerr);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
