@@ -81,19 +81,22 @@ void read_from_records()
     prepared = true;
 }
 
-void rewind_records_every(int& left)
+// Records left before the input must start again; shared by every run of
+// both read benchmarks, since they read one stream.
+int records_left = RECORD_COUNT;
+
+void count_record_read()
 {
-    if (--left > 0)
+    if (--records_left > 0)
         return;
     std::rewind(stdin);
     create_console_units(false, false);
-    left = RECORD_COUNT;
+    records_left = RECORD_COUNT;
 }
 
 void BM_read_by_hand(benchmark::State& state)
 {
     read_from_records();
-    int left = RECORD_COUNT;
     float a = 0.0f;
     float b = 0.0f;
     for (auto _ : state) {
@@ -102,20 +105,19 @@ void BM_read_by_hand(benchmark::State& state)
         get_item(&b);
         end_read();
         benchmark::DoNotOptimize(a + b);
-        rewind_records_every(left);
+        count_record_read();
     }
 }
 
 void BM_read_typed(benchmark::State& state)
 {
     read_from_records();
-    int left = RECORD_COUNT;
     float a = 0.0f;
     float b = 0.0f;
     for (auto _ : state) {
         zentra::read("(2F10.2)", a, b);
         benchmark::DoNotOptimize(a + b);
-        rewind_records_every(left);
+        count_record_read();
     }
 }
 
