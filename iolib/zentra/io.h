@@ -291,4 +291,66 @@ status try_read_list(unit u, Destinations&&... destinations)
                                    destinations...));
 }
 
+// Files. A numbered unit is connected to a named file by open and
+// disconnected by close (or at exit). In a file the first character of a
+// record is data and records end in LF, unless the open asks for the
+// console's carriage control.
+struct open_options {
+    std::string_view file;      // the name, opened exactly as given
+    std::string_view status;    // OLD, NEW, REPLACE, SCRATCH or UNKNOWN (the default)
+    std::string_view action;    // READ, WRITE or READWRITE; by default what the file allows
+    std::string_view position;  // REWIND or ASIS (the default) or APPEND
+    bool console_carriage_control = false;
+    std::int32_t record_length_limit = 0;  // 0: no limit
+};
+
+namespace detail {
+
+inline TextArgument text_argument(std::string_view text)
+{
+    return TextArgument{text.empty() ? nullptr : text.data(), static_cast<std::int32_t>(text.size())};
+}
+
+inline std::int32_t open_unit(unit u, const open_options& options, std::int32_t call_options)
+{
+    OpenSpecifiers specifiers{};
+    specifiers.file = text_argument(options.file);
+    specifiers.status = text_argument(options.status);
+    specifiers.action = text_argument(options.action);
+    specifiers.position = text_argument(options.position);
+    specifiers.console_carriage_control = options.console_carriage_control;
+    specifiers.record_length_limit = options.record_length_limit;
+    return open_file(u.number, specifiers, call_options);
+}
+
+}  // namespace detail
+
+inline void open(unit u, const open_options& options) { detail::open_unit(u, options, 0); }
+inline status try_open(unit u, const open_options& options)
+{
+    return status(detail::open_unit(u, options, RETURN_ON_FILE_ERROR));
+}
+
+// status: KEEP (the default) or DELETE.
+inline void close(unit u, std::string_view close_status = {})
+{
+    close_file(u.number, detail::text_argument(close_status), 0);
+}
+inline status try_close(unit u, std::string_view close_status = {})
+{
+    return status(close_file(u.number, detail::text_argument(close_status), RETURN_ON_FILE_ERROR));
+}
+
+inline void rewind(unit u) { rewind_file(u.number, 0); }
+inline void backspace(unit u) { backspace_file(u.number, 0); }
+inline void end_file(unit u) { ::end_file(u.number, 0); }
+
+// Whether the unit stands at the end of its file.
+inline bool at_end(unit u)
+{
+    bool at_end_now = false;
+    query_end_of_file(u.number, &at_end_now, 0);
+    return at_end_now;
+}
+
 }  // namespace zentra
