@@ -266,7 +266,7 @@ void write_list(unit u, const Values&... values)
 
 // List-directed input: values separated by blanks, commas or line ends.
 template <input_destination... Destinations>
-void read_list(Destinations&... destinations)
+void read_list(Destinations&&... destinations)
 {
     detail::run_read(DEFAULT_INPUT_UNIT, nullptr, 0, advance::yes, nullptr, 0, destinations...);
 }
@@ -278,7 +278,7 @@ void read_list(unit u, Destinations&&... destinations)
 }
 
 template <input_destination... Destinations>
-status try_read_list(Destinations&... destinations)
+status try_read_list(Destinations&&... destinations)
 {
     return status(detail::run_read(DEFAULT_INPUT_UNIT, nullptr, 0, advance::yes, nullptr,
                                    detail::ALL_READ_CONDITIONS, destinations...));
@@ -296,10 +296,10 @@ status try_read_list(unit u, Destinations&&... destinations)
 // record is data and records end in LF, unless the open asks for the
 // console's carriage control.
 struct open_options {
-    std::string_view file;      // the name, opened exactly as given
-    std::string_view status;    // OLD, NEW, REPLACE, SCRATCH or UNKNOWN (the default)
-    std::string_view action;    // READ, WRITE or READWRITE; by default what the file allows
-    std::string_view position;  // REWIND or ASIS (the default) or APPEND
+    std::string_view file = {};      // the name, opened exactly as given
+    std::string_view status = {};    // OLD, NEW, REPLACE, SCRATCH or UNKNOWN (the default)
+    std::string_view action = {};    // READ, WRITE or READWRITE; by default what the file allows
+    std::string_view position = {};  // REWIND or ASIS (the default) or APPEND
     bool console_carriage_control = false;
     std::int32_t record_length_limit = 0;  // 0: no limit
 };
