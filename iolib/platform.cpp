@@ -4,7 +4,9 @@
 #include <cfenv>
 #include <csignal>
 #include <cstdlib>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace platform {
@@ -31,23 +33,82 @@ Transfer write_once(int fd, const char* bytes, long length)
     }
 }
 
-WriteFault classify_write_error(int error)
+Transfer write_pieces(int fd, const Piece* pieces, int count)
+{
+    iovec vectors[MAX_PIECES];
+    int used = 0;
+    for (int i = 0; i < count && used < MAX_PIECES; ++i) {
+        if (pieces[i].length <= 0)
+            continue;
+        vectors[used].iov_base = const_cast<char*>(pieces[i].bytes);
+        vectors[used].iov_len = static_cast<size_t>(pieces[i].length);
+        ++used;
+    }
+    for (;;) {
+        ssize_t n = ::writev(fd, vectors, used);
+        if (n >= 0)
+            return Transfer{n, 0};
+        if (errno != EINTR)
+            return Transfer{-1, errno};
+    }
+}
+
+int wait_until_writable(int fd)
+{
+    pollfd watched{fd, POLLOUT, 0};
+    for (;;) {
+        int n = ::poll(&watched, 1, -1);
+        if (n >= 0)
+            return 0;
+        if (errno != EINTR)
+            return errno;
+    }
+}
+
+SystemError name_of_error(int error)
 {
     switch (error) {
     case 0:
-        return WriteFault::NONE;
+        return SystemError::NONE;
+    case EAGAIN:
+#if EWOULDBLOCK != EAGAIN
+    case EWOULDBLOCK:
+#endif
+        return SystemError::WOULD_BLOCK;
     case ENOSPC:
+        return SystemError::NO_SPACE;
     case EDQUOT:
+        return SystemError::QUOTA_EXCEEDED;
     case EFBIG:
-        return WriteFault::NO_SPACE;
+        return SystemError::FILE_TOO_LARGE;
     case EACCES:
+        return SystemError::ACCESS_DENIED;
     case EPERM:
-    case EBADF:  // a stream not open for writing
+        return SystemError::NOT_PERMITTED;
     case EROFS:
-    case EAGAIN:  // a lock held on the file or a full non-blocking pipe
-        return WriteFault::ACCESS_DENIED;
+        return SystemError::READ_ONLY_FILE_SYSTEM;
+    case ETXTBSY:
+        return SystemError::FILE_BUSY;
+    case ENOLCK:
+    case EDEADLK:
+        return SystemError::LOCK_FAILED;
+    case EPIPE:
+        return SystemError::BROKEN_PIPE;
+    case ECONNRESET:
+        return SystemError::CONNECTION_RESET;
+    case ENOTCONN:
+    case ESHUTDOWN:
+    case EDESTADDRREQ:
+        return SystemError::NOT_CONNECTED;
+    case EBADF:
+        return SystemError::BAD_DESCRIPTOR;
+    case EINVAL:
+    case EISDIR:
+        return SystemError::UNSUITABLE_OBJECT;
+    case EIO:
+        return SystemError::INPUT_OUTPUT;
     default:
-        return WriteFault::OTHER;
+        return SystemError::OTHER;
     }
 }
 
@@ -55,6 +116,11 @@ bool is_character_device(int fd)
 {
     struct stat status;
     return ::fstat(fd, &status) == 0 && S_ISCHR(status.st_mode);
+}
+
+bool is_terminal(int fd)
+{
+    return ::isatty(fd) == 1;
 }
 
 void at_exit(void (*handler)())

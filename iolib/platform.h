@@ -19,12 +19,47 @@ struct Transfer {
 Transfer read_once(int fd, char* buffer, long capacity);
 Transfer write_once(int fd, const char* bytes, long length);
 
-// The outcome of a write, as the record layer classifies it.
-enum class WriteFault { NONE, NO_SPACE, ACCESS_DENIED, OTHER };
-WriteFault classify_write_error(int error);
+// One gathering write of up to MAX_PIECES runs of bytes, in order; the
+// count moved may end inside any of them.
+struct Piece {
+    const char* bytes;
+    long length;
+};
+constexpr int MAX_PIECES = 2;
+Transfer write_pieces(int fd, const Piece* pieces, int count);
+
+// Waits until a descriptor that refused bytes for now (a non-blocking
+// stream that is full) can take some again, or reports that it never will.
+// Returns 0, or the errno value of the failure.
+int wait_until_writable(int fd);
+
+// The errno values a caller tells apart, each under its own name; what a
+// value means for a statement is the caller's to say.
+enum class SystemError {
+    NONE,
+    WOULD_BLOCK,            // EAGAIN, EWOULDBLOCK
+    NO_SPACE,               // ENOSPC
+    QUOTA_EXCEEDED,         // EDQUOT
+    FILE_TOO_LARGE,         // EFBIG
+    ACCESS_DENIED,          // EACCES
+    NOT_PERMITTED,          // EPERM
+    READ_ONLY_FILE_SYSTEM,  // EROFS
+    FILE_BUSY,              // ETXTBSY
+    LOCK_FAILED,            // ENOLCK, EDEADLK
+    BROKEN_PIPE,            // EPIPE
+    CONNECTION_RESET,       // ECONNRESET
+    NOT_CONNECTED,          // ENOTCONN, ESHUTDOWN, EDESTADDRREQ
+    BAD_DESCRIPTOR,         // EBADF
+    UNSUITABLE_OBJECT,      // EINVAL, EISDIR
+    INPUT_OUTPUT,           // EIO
+    OTHER,
+};
+SystemError name_of_error(int error);
 
 // A terminal, the null device or any other character device.
 bool is_character_device(int fd);
+// A terminal only: a device whose reads return one typed line at a time.
+bool is_terminal(int fd);
 
 void at_exit(void (*handler)());
 [[noreturn]] void exit_process(int status);      // runs the exit-time handlers

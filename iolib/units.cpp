@@ -8,6 +8,13 @@
 
 namespace {
 
+// The reports of a failed write, by cause.
+constexpr Int32 WRITE_ACCESS_DENIED = 6421;
+constexpr Int32 WRITE_NO_SPACE = 6422;
+constexpr Int32 WRITE_DEVICE_FAULT = 6423;
+constexpr Int32 WRITE_NOT_OPEN = 6777;
+constexpr Int32 WRITE_READER_GONE = 6782;
+
 // input_unit serves both designators when output_unit_present is false:
 // it is then the shared console unit.
 Unit input_unit;
@@ -42,94 +49,184 @@ bool shared_console()
     return !output_unit_present;
 }
 
-// A short write is carried on until every byte is out: a partial write
-// is no reason to lose the rest of the record.
-void write_body(int handle, const char* bytes, int length)
+// What a failed write means for the program. None is passed over: the
+// bytes it was writing are lost, so the run cannot end as if they were out.
+Int32 write_fault_number(int error)
 {
-    while (length > 0) {
-        platform::Transfer done = platform::write_once(handle, bytes, length);
+    using platform::SystemError;
+    switch (platform::name_of_error(error)) {
+    case SystemError::NONE:  // nothing moved and no cause given
+    case SystemError::NO_SPACE:
+    case SystemError::QUOTA_EXCEEDED:
+    case SystemError::FILE_TOO_LARGE:
+        return WRITE_NO_SPACE;
+    case SystemError::ACCESS_DENIED:
+    case SystemError::NOT_PERMITTED:
+    case SystemError::READ_ONLY_FILE_SYSTEM:
+    case SystemError::FILE_BUSY:
+    case SystemError::LOCK_FAILED:
+        return WRITE_ACCESS_DENIED;
+    case SystemError::BROKEN_PIPE:
+    case SystemError::CONNECTION_RESET:
+    case SystemError::NOT_CONNECTED:
+        return WRITE_READER_GONE;
+    case SystemError::BAD_DESCRIPTOR:
+    case SystemError::UNSUITABLE_OBJECT:
+        return WRITE_NOT_OPEN;
+    case SystemError::WOULD_BLOCK:  // only when waiting for the stream failed
+    case SystemError::INPUT_OUTPUT:
+    case SystemError::OTHER:
+        return WRITE_DEVICE_FAULT;
+    }
+    return WRITE_DEVICE_FAULT;
+}
+
+// The unit whose stream refused bytes is current when its error is raised,
+// so that the report names it. A report written for a stream is not
+// repeated for the line end still owed to it at exit.
+[[noreturn]] void raise_write_fault(Unit& unit, int error, StatementKind kind)
+{
+    current = &unit;
+    if ((returnable_conditions() & CATCH_ERROR) == 0)
+        unit.write_fault_reported = true;
+    raise_error(write_fault_number(error), kind);
+}
+
+// Writes the pieces in order, all of them: a short write is carried on
+// from the byte where it stopped, and a stream that takes no bytes for now
+// is waited for. On failure, error is the errno value (0 when a write moved
+// nothing and gave no cause).
+bool write_all(int handle, platform::Piece* pieces, int count, int& error)
+{
+    while (count > 0 && pieces[0].length == 0) {
+        ++pieces;
+        --count;
+    }
+    while (count > 0) {
+        platform::Transfer done = count == 1 ? platform::write_once(handle, pieces[0].bytes, pieces[0].length)
+                                             : platform::write_pieces(handle, pieces, count);
         if (done.bytes > 0) {
-            bytes += done.bytes;
-            length -= static_cast<int>(done.bytes);
+            long moved = done.bytes;
+            while (count > 0 && moved >= pieces[0].length) {
+                moved -= pieces[0].length;
+                ++pieces;
+                --count;
+            }
+            if (count > 0) {
+                pieces[0].bytes += moved;
+                pieces[0].length -= moved;
+            }
             continue;
         }
-        if (done.bytes == 0)
-            raise_error(6422, KIND_WRITE);
-        switch (platform::classify_write_error(done.error)) {
-        case platform::WriteFault::NO_SPACE:
-            raise_error(6422, KIND_WRITE);
-        case platform::WriteFault::ACCESS_DENIED:
-            raise_error(6421, KIND_WRITE);
-        default:
-            return;  // any other failure is not the statement's to report
+        error = done.error;
+        if (done.bytes < 0 && platform::name_of_error(error) == platform::SystemError::WOULD_BLOCK) {
+            error = platform::wait_until_writable(handle);
+            if (error == 0)
+                continue;
         }
+        return false;
+    }
+    return true;
+}
+
+void write_checked(Unit& unit, platform::Piece* pieces, int count, StatementKind kind)
+{
+    int error = 0;
+    if (!write_all(unit.handle, pieces, count, error))
+        raise_write_fault(unit, error, kind);
+}
+
+}  // namespace
+
+// The bytes written in front of a record, chosen by its first character
+// and by whether the line before it is still owed its end.
+CarriagePrefix carriage_prefix(char control, bool line_open)
+{
+    switch (control) {
+    case '+':
+        return {"\r", 1};
+    case '0':
+        return {"\r\n\r\n", line_open ? 4 : 2};
+    case '1':
+        return {"\r\n\f\r \r", 6};
+    default:
+        return {"\r\n", line_open ? 2 : 0};
     }
 }
 
-void write_prefix(char control, bool line_open)
-{
-    const char* prefix = nullptr;
-    int length = 0;
-    switch (control) {
-    case '+':
-        prefix = "\r";
-        length = 1;
-        break;
-    case '0':
-        prefix = "\r\n\r\n";
-        length = line_open ? 4 : 2;
-        break;
-    case '1':
-        prefix = "\r\n\f\r \r";
-        length = 6;
-        break;
-    default:
-        prefix = "\r\n";
-        length = line_open ? 2 : 0;
-        break;
-    }
-    // The prefix's own result is not checked.
-    if (length > 0)
-        platform::write_once(platform::STANDARD_OUTPUT, prefix, length);
-}
+namespace {
 
 // Writes the first length bytes of the buffer as one piece of the record:
 // the first piece without its carriage-control character, behind its
-// prefix; later pieces whole.
+// prefix, both in one write; later pieces whole.
 void write_piece(Unit& unit, int length)
 {
-    const char* body = unit.buffer;
+    platform::Piece pieces[2] = {{nullptr, 0}, {unit.buffer, length}};
     if (!unit.record_continued) {
-        write_prefix(unit.buffer[0], unit.line_open);
-        body += 1;
-        length -= 1;
+        CarriagePrefix prefix = carriage_prefix(unit.buffer[0], unit.line_open);
+        pieces[0] = {prefix.bytes, prefix.length};
+        pieces[1] = {unit.buffer + 1, length - 1};
         unit.record_continued = true;
         // Bytes of this line are out, so it is owed its CR LF even if the
         // record never completes.
         unit.line_open = true;
     }
     unit.position = 0;
-    write_body(unit.handle, body, length);
+    write_checked(unit, pieces, 2, KIND_WRITE);
+}
+
+// What is left of a typed line too long for the buffer would stay queued
+// at the terminal for whatever reads it next, the shell that started the
+// program among them. A terminal gives at most one line per read, so
+// reading on until a read ends in LF, comes back short or brings nothing
+// takes the rest of that line and nothing typed after it.
+void discard_rest_of_typed_line(int handle)
+{
+    char rest[RECORD_BUFFER_SIZE];
+    for (;;) {
+        platform::Transfer done = platform::read_once(handle, rest, RECORD_BUFFER_SIZE);
+        if (done.bytes < RECORD_BUFFER_SIZE || rest[RECORD_BUFFER_SIZE - 1] == LF)
+            return;
+    }
+}
+
+// The last read filled the buffer without an LF, and all of it has been
+// taken: the next read continues that record instead of starting one.
+bool record_runs_on(const Unit& unit)
+{
+    return unit.data_end == RECORD_BUFFER_SIZE - 1 && unit.buffer[RECORD_BUFFER_SIZE - 1] != LF;
 }
 
 void refill(Unit& unit)
 {
+    bool runs_on = record_runs_on(unit);
     platform::Transfer done = platform::read_once(unit.handle, unit.buffer, RECORD_BUFFER_SIZE);
     if (done.bytes < 0)
         raise_error(6500, KIND_READ);
     int n = static_cast<int>(done.bytes);
+    unit.position = 0;
+    if (n == 0 && runs_on) {
+        // A last line without LF that ends just where a full read ended is
+        // closed like any other: only a record that has not begun meets
+        // end of file.
+        unit.buffer[0] = LF;
+        unit.data_end = 0;
+        return;
+    }
     if (n == 0) {
         unit.end_of_file_seen = true;
         raise_error(6501, KIND_READ);
     }
     unit.data_end = n - 1;
-    unit.position = 0;
     if (n < RECORD_BUFFER_SIZE && unit.buffer[n - 1] != LF) {
         unit.buffer[n] = LF;
         unit.data_end = n;
     }
-    if (n == RECORD_BUFFER_SIZE && unit.buffer[n - 1] != LF && input_is_character_device)
+    if (n == RECORD_BUFFER_SIZE && unit.buffer[n - 1] != LF && input_is_character_device) {
+        if (platform::is_terminal(unit.handle))
+            discard_rest_of_typed_line(unit.handle);
         raise_error(6407, KIND_READ);
+    }
     if (n >= 3 && unit.buffer[n - 3] == CTRL_Z) {
         unit.end_of_file_seen = true;
         raise_error(6501, KIND_READ);
@@ -156,10 +253,13 @@ void append(Unit& unit, const char* text, int count)
     }
 }
 
-// The deferred line terminator; like a prefix, its write is not checked.
-void write_line_end()
+// The deferred line terminator, written on its own.
+void write_line_end(Unit& unit, StatementKind kind)
 {
-    platform::write_once(platform::STANDARD_OUTPUT, "\r\n", 2);
+    platform::Piece line_end{"\r\n", 2};
+    int error = 0;
+    if (!write_all(platform::STANDARD_OUTPUT, &line_end, 1, error))
+        raise_write_fault(unit, error, kind);
 }
 
 }  // namespace
@@ -178,10 +278,16 @@ void create_console_units(bool input_is_character_device_now, bool output_is_cha
 void write_pending_line_end()
 {
     Unit& unit = output_unit_present ? output_unit : input_unit;
-    if (unit.line_open) {
-        write_line_end();
-        unit.line_open = false;
-    }
+    if (!unit.line_open)
+        return;
+    unit.line_open = false;
+    platform::Piece line_end{"\r\n", 2};
+    int error = 0;
+    if (write_all(platform::STANDARD_OUTPUT, &line_end, 1, error) || unit.write_fault_reported)
+        return;
+    // Nothing is left to hand a condition back to at exit.
+    set_returnable_conditions(0);
+    raise_write_fault(unit, error, KIND_WRITE);
 }
 
 void select_output_unit()
@@ -212,7 +318,7 @@ void start_input_statement()
     if (!unit.line_open)
         return;
     if (!unit.record_continued)
-        write_line_end();
+        write_line_end(unit, KIND_READ);
     unit.record_continued = false;
     unit.data_end = -1;
     unit.position = 0;

@@ -23,6 +23,7 @@ struct Unit {
     bool line_open;
     bool record_continued;
     bool end_of_file_seen;
+    bool write_fault_reported;  // a failed write on its stream has had its report
 };
 
 // Start-up: one shared unit when both streams are character devices, else
@@ -45,6 +46,15 @@ const char* current_unit_name();
 // A raised error resets the current console unit: end of file cleared, the
 // unwritten part of an output record dropped, a shared buffer emptied.
 void reset_unit_after_error();
+
+// The bytes that first-character carriage control writes in front of a
+// record, for its first character and whether the line before it is owed
+// its end.
+struct CarriagePrefix {
+    const char* bytes;
+    int length;
+};
+CarriagePrefix carriage_prefix(char control, bool line_open);
 
 // Output records.
 void put_text(int blanks, const char* text, int length);

@@ -134,9 +134,9 @@ TEST(FloatingPoint, OverflowInProgramArithmeticEndsWithMathReport)
     EXPECT_EQ(result.status, 1);
 }
 
-TEST(WriteFaults, FullDeviceIs6422AndRefusedWriteIs6421)
+TEST(WriteFaults, FullDeviceIs6422AndStreamOpenForReadingIs6777)
 {
-    for (auto [output, number] : {std::pair{Stream::DEV_FULL, 6422}, std::pair{Stream::READ_ONLY, 6421}}) {
+    for (auto [output, number] : {std::pair{Stream::DEV_FULL, 6422}, std::pair{Stream::READ_ONLY, 6777}}) {
         ProgramRun run = probe({"records", " abc"});
         run.output = output;
         Result result = run_program(run);
