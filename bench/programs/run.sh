@@ -27,3 +27,15 @@ echo "== start-up: one zentra2 run from a file ($runs runs each, alternating)"
 
 echo "== bulk output: 100,000 records of two F10.2 values to /dev/null"
 "$work/compare" 21 /dev/null /dev/null "$work/bulk_output" "$work/bulk_baseline"
+echo "== bulk output: the same to a file"
+"$work/compare" 21 /dev/null "$work/bulk_file" "$work/bulk_output" "$work/bulk_baseline"
+# A reader drains the pipe; a second writer held open keeps it from seeing
+# end of file between runs.
+mkfifo "$work/fifo"
+cat "$work/fifo" >/dev/null &
+reader=$!
+exec 3>"$work/fifo"
+echo "== bulk output: the same to a pipe"
+"$work/compare" 21 /dev/null "$work/fifo" "$work/bulk_output" "$work/bulk_baseline"
+exec 3>&-
+wait "$reader"
