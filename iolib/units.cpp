@@ -73,7 +73,7 @@ Int32 write_fault_number(int error)
     case SystemError::BAD_DESCRIPTOR:
     case SystemError::UNSUITABLE_OBJECT:
         return WRITE_NOT_OPEN;
-    case SystemError::WOULD_BLOCK:  // only when waiting for the stream failed
+    case SystemError::WOULD_BLOCK:  // waited out before it comes here
     case SystemError::INPUT_OUTPUT:
     case SystemError::OTHER:
         return WRITE_DEVICE_FAULT;
@@ -82,11 +82,14 @@ Int32 write_fault_number(int error)
 }
 
 // The unit whose stream refused bytes is current when its error is raised,
-// so that the report names it. A report written for a stream is not
-// repeated for the line end still owed to it at exit.
+// so that the report names it. The record being written ends there: the
+// next one, should the program go on, starts with its own carriage
+// control. A report written for a stream is not repeated for the line end
+// still owed to it at exit.
 [[noreturn]] void raise_write_fault(Unit& unit, int error, StatementKind kind)
 {
     current = &unit;
+    unit.record_continued = false;
     if ((returnable_conditions() & CATCH_ERROR) == 0)
         unit.write_fault_reported = true;
     raise_error(write_fault_number(error), kind);
