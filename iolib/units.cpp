@@ -105,6 +105,8 @@ bool write_all(int handle, platform::Piece* pieces, int count, int& error)
         ++pieces;
         --count;
     }
+    while (count > 0 && pieces[count - 1].length == 0)
+        --count;
     while (count > 0) {
         platform::Transfer done = count == 1 ? platform::write_once(handle, pieces[0].bytes, pieces[0].length)
                                              : platform::write_pieces(handle, pieces, count);
