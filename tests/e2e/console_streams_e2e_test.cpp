@@ -3,6 +3,7 @@
 // last line without LF that ends where a full read ended.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <string>
