@@ -137,6 +137,24 @@ TEST(NonAdvancing, RecordReadInThreePiecesEndsWithEndOfRecord)
     }
 }
 
+TEST(NonAdvancing, OutputOnTheSharedUnitTakesThePendingInput)
+{
+    for (auto& [name, run] : arrangements("interleave", {{"", "abcdef\n"}})) {
+        SCOPED_TRACE(name);
+        // Only the terminal reads a second line: sent to a pipe, it could
+        // meet a reader that has gone.
+        if (run.input == Stream::TERMINAL)
+            run.steps.push_back({"ab", "xyz\n"});
+        Result result = run_program(run);
+        // Redirected, the second read goes on in the same record; at the
+        // terminal the one buffer now holds the output, and the second read
+        // takes the next typed line.
+        std::string second = run.input == Stream::TERMINAL ? "xy" : "cd";
+        EXPECT_EQ(result.output, "ab" + CRLF + second + CRLF);
+        EXPECT_EQ(result.status, 0);
+    }
+}
+
 TEST(ReturnOptions, FirstWriteToAFullDeviceIsReturnedAndNothingIsOwed)
 {
     ProgramRun run = probe("full");

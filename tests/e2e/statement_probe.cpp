@@ -126,6 +126,22 @@ Int32 read_pieces()
     return 0;
 }
 
+// Two non-advancing reads of two characters with a write of each piece
+// between them.
+Int32 interleave()
+{
+    for (int i = 0; i < 2; ++i) {
+        char piece[2];
+        begin_read(DEFAULT_INPUT_UNIT, "(A2)", -1, "NO", 2, nullptr, 0);
+        get_item(piece, 2);
+        end_read();
+        begin_write(DEFAULT_OUTPUT_UNIT, "(1X,A2)", -1, nullptr, 0, 0);
+        put_item(piece, 2);
+        end_write();
+    }
+    return 0;
+}
+
 // Both writes fail and come back; nothing went out, so nothing is owed at
 // exit. The exit status tells whether the statuses were the ones expected.
 Int32 write_to_full_device()
@@ -161,6 +177,8 @@ Int32 program_main(Int32 argument_count, char** arguments, char**)
         return ask_name();
     if (std::strcmp(action, "pieces") == 0)
         return read_pieces();
+    if (std::strcmp(action, "interleave") == 0)
+        return interleave();
     if (std::strcmp(action, "full") == 0)
         return write_to_full_device();
     if (std::strcmp(action, "unended") == 0)
