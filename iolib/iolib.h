@@ -89,10 +89,12 @@ constexpr Int32 RETURN_ON_WRITE_ERROR = 1;  // begin_write
 // the text runs up to its first zero byte. A null advance_text means no
 // advance value; "YES" is the same, and "NO" (either case, blanks after
 // it) makes the transfer non-advancing, which needs a format (6802):
-// - Output: the last record goes out at once and stays open, as a $ at
-//   the end of the format leaves it. The next output statement continues
-//   it on the same line, taking no carriage-control character from it, and
-//   the next input statement's answer is typed on the prompt's line.
+// - Output: the last record goes out at once, its first character still
+//   carriage control (a prompt is "(' Name? ')" or "(1X,A)"), and stays
+//   open. The next output statement continues it on the same line, taking
+//   no carriage-control character from it, and the answer of the next
+//   input statement is typed on the prompt's line. At exit the line gets
+//   its line end.
 // - Input: the rest of the record stays for the next input statement,
 //   which goes on where this one stopped. A field that the record's end
 //   cuts short takes what the record holds (blanks beyond it), is stored,
