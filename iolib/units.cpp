@@ -19,6 +19,10 @@ Unit* current = nullptr;
 // Characters put into the current output record. Wide enough that no
 // count of positions a format can ask for overflows it.
 long long record_length = 0;
+// The length of the record last ended, and of a record left open for the
+// next statement: its columns go on from there.
+long long ended_record_length = 0;
+long long open_record_length = 0;
 // Characters taken from the current input record; a record from a file
 // need not start at the beginning of the buffer. A non-advancing statement
 // leaves the record, and its column, to the next statement.
@@ -225,6 +229,8 @@ void create_console_units(bool input_is_character_device_now, bool output_is_cha
         output_unit = console_unit(platform::STANDARD_OUTPUT);
     current = nullptr;
     record_length = 0;
+    ended_record_length = 0;
+    open_record_length = 0;
     input_column = 0;
     input_record_started = false;
     record_end_seen = false;
@@ -248,7 +254,7 @@ void select_output_unit()
     current = output_unit_present ? &output_unit : &input_unit;
     current->handle = platform::STANDARD_OUTPUT;
     current->position = 0;
-    record_length = 0;
+    record_length = current->record_continued ? open_record_length : 0;
     line_open_before_record = current->line_open;
     record_piece_out = false;
     prompt_answered_by_input = false;
@@ -313,6 +319,7 @@ void reset_unit_after_error()
 void continue_output_record()
 {
     current->record_continued = true;
+    open_record_length = ended_record_length;
 }
 
 void keep_input_record()
@@ -391,6 +398,7 @@ void end_output_record()
     write_piece(unit, unit.position);
     unit.line_open = true;
     unit.record_continued = false;
+    ended_record_length = record_length;
     record_length = 0;
     line_open_before_record = true;
     record_piece_out = false;

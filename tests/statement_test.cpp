@@ -244,6 +244,14 @@ TEST(NonAdvancing, OutputIsContinuedByTheNextStatement)
     EXPECT_EQ(console.output_at_exit(), "Name? Bob, Ann\r\nnext\r\n");
 }
 
+TEST(NonAdvancing, ColumnsOfAContinuedRecordCountFromItsStart)
+{
+    ConsoleCapture console;
+    write_literal("(' ab')", "NO");
+    write_literal("(T6,'x')");
+    EXPECT_EQ(console.output_at_exit(), "ab  x\r\n");
+}
+
 TEST(NonAdvancing, InputGoesOnWhereThePreviousStatementStopped)
 {
     ConsoleCapture console("abcdef\nnext\n");
