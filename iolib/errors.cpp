@@ -59,6 +59,7 @@ int letter_and_number(StatementKind kind, Int32 number, char* text)
 char message_area[MESSAGE_AREA_SIZE];
 
 int returnable_classes = 0;
+bool report_written = false;
 
 int condition_class(Int32 number)
 {
@@ -81,8 +82,14 @@ int returnable_conditions()
     return returnable_classes;
 }
 
+bool error_reported()
+{
+    return report_written;
+}
+
 void write_error_report(const RunTimeError& error)
 {
+    report_written = true;
     char number_text[16];
     write_piece("\r\n");
     write_piece("run-time error ");

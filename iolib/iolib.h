@@ -3,9 +3,36 @@
 // A program supplies program_main; the library owns the process entry,
 // prepares the console units and the floating-point environment, calls
 // program_main and exits with its result. Each I/O statement is one begin
-// call, one call per data item and one end call. Every call returns 0: the
-// return options are accepted but a run-time error always ends the process
-// after its report on standard error.
+// call, one call per data item and one end call, in that order; the end
+// call is required after every begin.
+//
+// Status. Every call returns an Int32 status: 0, or the number of a
+// run-time error that the statement asked to get back through its options.
+// A condition that the statement did not ask for ends the process with its
+// report on standard error and exit status 1, as does every floating-point
+// trap of the program's own arithmetic. A returned condition writes no
+// report. The call in which it occurred returns its number; from then on
+// the statement is over for transfer: its later item calls store nothing,
+// write nothing and return the same number, and its end call returns it
+// too and leaves the library idle. So a statement's status is 0 exactly
+// when it met no condition.
+//
+// What a returned condition leaves, so that the program can try again:
+// - Input: items stored before the failing one keep their values, the
+//   failing destination keeps its old one, and the rest of the current
+//   record is dropped (from a file or a pipe the library reads on past its
+//   line end): the next input statement starts at the next record. After
+//   end of file the unit is reset, so a further read of a file or a pipe
+//   meets end of file again, and one at a terminal waits for more typing.
+// - Output: the records the statement completed are written, the one being
+//   built is not; the next record starts afresh with its own carriage
+//   control.
+//
+// Calls out of order are the program's bug and are always reported, with
+// no status: a begin while a statement is in progress (6738), an item or
+// end call with no statement of its direction begun (6737), and a return
+// from the main routine with a statement still begun (6799). A null input
+// destination is an error of its statement (6711).
 #pragma once
 
 #include <cstdint>
@@ -49,7 +76,10 @@ enum class ItemType : std::int32_t {
 constexpr Int32 DEFAULT_INPUT_UNIT = -33000;
 constexpr Int32 DEFAULT_OUTPUT_UNIT = -34000;
 
-// Bits of the options argument.
+// Bits of the options argument: the conditions to get back as the status.
+// End of file is 6501 (no more bytes, or Ctrl-Z at a line end or inside a
+// field); end of record is 6502, which only non-advancing input meets;
+// an error is every other number, the checks at begin included.
 constexpr Int32 RETURN_ON_END_OF_FILE = 1;  // begin_read
 constexpr Int32 RETURN_ON_END_OF_RECORD = 2;  // begin_read
 constexpr Int32 RETURN_ON_READ_ERROR = 4;  // begin_read
@@ -57,7 +87,26 @@ constexpr Int32 RETURN_ON_WRITE_ERROR = 1;  // begin_write
 
 // A null format_text means list-directed transfer; format_length -1 means
 // the text runs up to its first zero byte. A null advance_text means no
-// advance value.
+// advance value; "YES" is the same, and "NO" (either case, blanks after
+// it) makes the transfer non-advancing, which needs a format (6802):
+// - Output: the last record goes out at once, its first character still
+//   carriage control (a prompt is "(' Name? ')" or "(1X,A)"), and stays
+//   open. The next output statement continues it on the same line, taking
+//   no carriage-control character from it, and the answer of the next
+//   input statement is typed on the prompt's line. At exit the line gets
+//   its line end.
+// - Input: the rest of the record stays for the next input statement,
+//   which goes on where this one stopped. A field that the record's end
+//   cuts short takes what the record holds (blanks beyond it), is stored,
+//   and then raises end of record, 6502. On the shared console unit (both
+//   streams at a terminal) one buffer serves both directions, so an
+//   output statement between two non-advancing reads drops the rest of
+//   the pending input record.
+// size_target of a non-advancing read receives, at the end call, the count
+// of characters that its data edit descriptors took from the record
+// (blanks beyond a short record not counted), also when the statement
+// ended with a returned condition. With "YES" a size target is refused
+// (6800); with no advance value nothing is stored through it.
 Int32 begin_write(Int32 unit, const char* format_text, Int32 format_length,
                   const char* advance_text, Int32 advance_length, Int32 options);
 Int32 begin_read(Int32 unit, const char* format_text, Int32 format_length,

@@ -63,6 +63,7 @@ void library_shutdown()
     shutdown_done = true;
     // No numbered unit can be connected, so there is nothing to close.
     write_pending_line_end();
+    report_statement_left_in_progress();
     release_statement_state();
 }
 

@@ -26,9 +26,33 @@ Unit* current = nullptr;
 // Characters put into the current output record. Wide enough that no
 // count of positions a format can ask for overflows it.
 long long record_length = 0;
+// The length of the record last ended, and of a record left open for the
+// next statement: its columns go on from there.
+long long ended_record_length = 0;
+long long open_record_length = 0;
 // Characters taken from the current input record; a record from a file
-// need not start at the beginning of the buffer.
+// need not start at the beginning of the buffer. A non-advancing statement
+// leaves the record, and its column, to the next statement.
 Int32 input_column = 0;
+// A byte of the current input record has been taken, so its LF is still to
+// be passed when the record is dropped.
+bool input_record_started = false;
+// A scanner stepped back over the record's end since watch_for_record_end.
+bool record_end_seen = false;
+// Characters that fields took since the statement's unit was selected.
+Int32 field_characters = 0;
+
+// With two units, a non-advancing prompt's line is ended by the answer's
+// Enter, as on the shared unit: the input statement that answers it takes
+// the record off the output unit, and when the input record ends the line
+// needs no CR LF of its own.
+bool prompt_answered_by_input = false;
+
+// What a returned condition on output needs to put the unit back: whether
+// the line was open before the record being built, and whether a piece of
+// that record has gone out since.
+bool line_open_before_record = false;
+bool record_piece_out = false;
 
 // A numbered unit has no connection; its number is still named in the
 // report that says so.
@@ -243,8 +267,10 @@ void refill(Unit& unit)
 void append(Unit& unit, const char* text, int count)
 {
     while (count > 0) {
-        if (unit.position == RECORD_BUFFER_SIZE)
+        if (unit.position == RECORD_BUFFER_SIZE) {
             write_piece(unit, RECORD_BUFFER_SIZE);
+            record_piece_out = true;
+        }
         int room = RECORD_BUFFER_SIZE - unit.position;
         int n = count < room ? count : room;
         if (text != nullptr) {
@@ -267,6 +293,36 @@ void write_line_end(Unit& unit, StatementKind kind)
         raise_write_fault(unit, error, kind);
 }
 
+// An input statement is over: the line that it answered is ended, since
+// the user's Enter ended it on the screen.
+void close_answered_line(Unit& unit)
+{
+    unit.line_open = false;
+    if (prompt_answered_by_input) {
+        output_unit.line_open = false;
+        prompt_answered_by_input = false;
+    }
+}
+
+// The input record is over, taken or dropped: the next record starts at
+// its first column.
+void close_input_record(Unit& unit)
+{
+    close_answered_line(unit);
+    input_column = 0;
+    input_record_started = false;
+    record_end_seen = false;
+}
+
+// The shared unit's one buffer now holds output: an input record that a
+// non-advancing statement left is gone.
+void forget_pending_input(Unit& unit)
+{
+    unit.data_end = -1;
+    input_column = 0;
+    input_record_started = false;
+}
+
 }  // namespace
 
 void create_console_units(bool input_is_character_device_now, bool output_is_character_device)
@@ -278,6 +334,15 @@ void create_console_units(bool input_is_character_device_now, bool output_is_cha
         output_unit = console_unit(platform::STANDARD_OUTPUT);
     current = nullptr;
     record_length = 0;
+    ended_record_length = 0;
+    open_record_length = 0;
+    input_column = 0;
+    input_record_started = false;
+    record_end_seen = false;
+    field_characters = 0;
+    prompt_answered_by_input = false;
+    line_open_before_record = false;
+    record_piece_out = false;
 }
 
 void write_pending_line_end()
@@ -300,14 +365,19 @@ void select_output_unit()
     current = output_unit_present ? &output_unit : &input_unit;
     current->handle = platform::STANDARD_OUTPUT;
     current->position = 0;
-    record_length = 0;
+    record_length = current->record_continued ? open_record_length : 0;
+    line_open_before_record = current->line_open;
+    record_piece_out = false;
+    prompt_answered_by_input = false;
+    if (shared_console())
+        forget_pending_input(*current);
 }
 
 void select_input_unit()
 {
     current = &input_unit;
     current->handle = platform::STANDARD_INPUT;
-    input_column = 0;
+    field_characters = 0;
 }
 
 void raise_unconnected_unit(Int32 number, StatementKind kind)
@@ -320,6 +390,12 @@ void raise_unconnected_unit(Int32 number, StatementKind kind)
 void start_input_statement()
 {
     Unit& unit = *current;
+    if (!input_record_started)
+        input_column = 0;
+    if (output_unit_present && output_unit.record_continued) {
+        output_unit.record_continued = false;
+        prompt_answered_by_input = true;
+    }
     if (!unit.line_open)
         return;
     if (!unit.record_continued)
@@ -327,6 +403,8 @@ void start_input_statement()
     unit.record_continued = false;
     unit.data_end = -1;
     unit.position = 0;
+    input_column = 0;
+    input_record_started = false;
 }
 
 const char* current_unit_name()
@@ -341,10 +419,76 @@ void reset_unit_after_error()
     if (current == nullptr)
         return;
     current->end_of_file_seen = false;
-    current->position = 0;
     record_length = 0;
+    // A separate input unit keeps its place: bytes after it are unread.
+    if (current != &input_unit || shared_console())
+        current->position = 0;
     if (shared_console())
-        current->data_end = -1;
+        forget_pending_input(*current);
+}
+
+void continue_output_record()
+{
+    current->record_continued = true;
+    open_record_length = ended_record_length;
+}
+
+void keep_input_record()
+{
+    // Position, column and the record stay for the next statement.
+    close_answered_line(*current);
+}
+
+void abandon_output_record()
+{
+    Unit& unit = *current;
+    unit.line_open = line_open_before_record || record_piece_out;
+    unit.record_continued = false;
+    unit.position = 0;
+    record_length = 0;
+    line_open_before_record = unit.line_open;
+    record_piece_out = false;
+}
+
+void drop_input_record()
+{
+    Unit& unit = *current;
+    Int32 taken = field_characters;
+    if (input_is_character_device) {
+        // Nothing is read: a typed line came in one read, and a terminal
+        // must not wait for a line that the statement never asked for.
+        unit.data_end = -1;
+        unit.position = 0;
+    } else if (input_record_started) {
+        while (next_input_char() != LF) {
+        }
+    }
+    field_characters = taken;
+    close_input_record(unit);
+}
+
+void reset_input_unit()
+{
+    Unit& unit = *current;
+    unit.end_of_file_seen = false;
+    unit.data_end = -1;
+    unit.position = 0;
+    close_input_record(unit);
+}
+
+void watch_for_record_end()
+{
+    record_end_seen = false;
+}
+
+bool record_end_met()
+{
+    return record_end_seen;
+}
+
+Int32 characters_taken()
+{
+    return field_characters;
 }
 
 void put_text(int blanks, const char* text, int length)
@@ -358,12 +502,17 @@ void put_text(int blanks, const char* text, int length)
 void end_output_record()
 {
     Unit& unit = *current;
-    if (record_length == 0)
+    // An empty record is one blank, its carriage control; a record that
+    // continues an open one has none, and adding nothing writes nothing.
+    if (record_length == 0 && !unit.record_continued)
         put_text(1, nullptr, 0);
     write_piece(unit, unit.position);
     unit.line_open = true;
     unit.record_continued = false;
+    ended_record_length = record_length;
     record_length = 0;
+    line_open_before_record = true;
+    record_piece_out = false;
 }
 
 Int32 output_record_length()
@@ -383,14 +532,20 @@ int next_input_char()
     if (unit.position > unit.data_end)
         refill(unit);
     ++input_column;
+    ++field_characters;
+    input_record_started = true;
     return static_cast<unsigned char>(unit.buffer[unit.position++]);
 }
 
 void unread_input_char()
 {
-    if (current->position > 0) {
-        --current->position;
+    Unit& unit = *current;
+    if (unit.position > 0) {
+        --unit.position;
         --input_column;
+        --field_characters;
+        if (is_record_end(static_cast<unsigned char>(unit.buffer[unit.position])))
+            record_end_seen = true;
     }
 }
 
@@ -410,18 +565,23 @@ int take_field(int w, char* field)
 
 int skip_input(int n)
 {
+    Int32 taken = field_characters;
+    int passed = n < 0 ? 0 : n;
     for (int i = 0; i < n; ++i) {
         if (is_record_end(next_input_char())) {
             unread_input_char();
-            return i;
+            passed = i;
+            break;
         }
     }
-    return n < 0 ? 0 : n;
+    field_characters = taken;
+    return passed;
 }
 
 void end_input_record()
 {
     Unit& unit = *current;
+    Int32 taken = field_characters;
     if (input_is_character_device) {
         // A typed line is one read: what is left of it is dropped, and the
         // next statement reads a new line.
@@ -433,8 +593,8 @@ void end_input_record()
         while (next_input_char() != LF) {
         }
     }
-    unit.line_open = false;
-    input_column = 0;
+    field_characters = taken;
+    close_input_record(unit);
 }
 
 Int32 input_record_position()

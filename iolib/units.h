@@ -56,6 +56,39 @@ struct CarriagePrefix {
 };
 CarriagePrefix carriage_prefix(char control, bool line_open);
 
+// Non-advancing transfer. After the last record of a non-advancing output
+// statement has gone out, continue_output_record leaves it open: the next
+// output statement on the unit continues it with no carriage control and
+// no line end between. A non-advancing input statement ends with
+// keep_input_record instead of end_input_record: the next input statement
+// goes on at the same position of the same record.
+void continue_output_record();
+void keep_input_record();
+
+// The end of a statement whose condition is returned to the program.
+// Output: the record being built is not written; the unit's next record
+// starts with its own carriage control, and its line is open as it was
+// before that record, or open when a piece of it already went out.
+// Input: drop_input_record drops the rest of the current record, reading on
+// past its LF from a file or a pipe; reset_input_unit empties the buffer
+// and clears end of file, so that a further read reads anew (after end of
+// file or a failed read, when there is nothing to read on to).
+void abandon_output_record();
+void drop_input_record();
+void reset_input_unit();
+
+// A field that steps back over the record's end was cut short by it: the
+// end-of-record condition of non-advancing input. watch_for_record_end
+// starts watching for it, before an item.
+void watch_for_record_end();
+bool record_end_met();
+
+// Characters taken from the input by fields since the statement's unit was
+// selected: bytes of next_input_char and take_field less those stepped back
+// over. skip_input passes positions and takes none, and neither do record
+// ends.
+Int32 characters_taken();
+
 // Output records.
 void put_text(int blanks, const char* text, int length);
 void end_output_record();

@@ -286,8 +286,8 @@ TEST(Statements, BeginChecksUnitAndAdvanceValue)
         {{"read", "-34000"}, 6314},
         {{"write", "32768"}, 6314},
         {{"write", "-32768"}, 6314},
-        {{"write", "-34000", "NO"}, 0},
-        {{"write", "-34000", "no  "}, 0},
+        {{"write", "-34000", "NO"}, 6802},  // list-directed: no advance needs a format
+        {{"write", "-34000", "no  "}, 6802},
         {{"write", "-34000", "yes"}, 0},
         {{"write", "-34000", " NO"}, 6999},
         {{"write", "-34000", "N"}, 6999},
