@@ -13,6 +13,7 @@
 #include "format_compile.h"
 #include "iolib.h"
 #include "output_editing.h"
+#include "real_editing.h"
 #include "statement.h"
 #include "units.h"
 

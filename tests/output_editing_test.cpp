@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "exact_fixed.h"
-#include "output_editing.h"
+#include "real_editing.h"
 
 namespace {
 
