@@ -84,6 +84,18 @@ void BM_real_to_digits(benchmark::State& state)
     }
 }
 
+// The same over the magnitudes the exponent forms are measured on.
+void BM_real_to_digits_wide(benchmark::State& state)
+{
+    const std::vector<Real32>& values = wide_values();
+    int next = 0;
+    for (auto _ : state) {
+        DecimalDigits digits = real_to_digits(values[next]);
+        benchmark::DoNotOptimize(digits);
+        next = (next + 1) & (VALUE_COUNT - 1);
+    }
+}
+
 void snprintf_field(benchmark::State& state, const char* pattern)
 {
     const std::vector<Real32>& values = sample_values();
@@ -232,6 +244,7 @@ BENCHMARK(BM_to_chars_scientific_6);
 BENCHMARK(BM_statement_two_F10_2);
 BENCHMARK(BM_run_formatted_output_two_F10_2);
 BENCHMARK(BM_real_to_digits);
+BENCHMARK(BM_real_to_digits_wide);
 
 // The statements write their records to standard output, which the
 // statement benchmarks send to the null device; the results go to standard
