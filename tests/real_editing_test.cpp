@@ -275,6 +275,36 @@ TEST(EditReal, NeverOutgrowsTheFieldBufferNorWraps)
     EXPECT_EQ(text(1.5f, "E20.3E0"), "<*>");
 }
 
+// Operands from the edges of their ranges in every combination the
+// random draw reaches: each text stays inside the buffer (a sanitized
+// build sees any write past it) and every result is a length or a signal.
+TEST(EditReal, StaysInsideTheBufferForAnyOperands)
+{
+    const Int32 sizes[] = {0, 1, 2, 3, 7, 9, 10, 16, 17, 100, 510, 514, 515, 516, 517, 518, 519, 520,
+                           521, 1000, INT_MAX - 2, INT_MAX - 1, INT_MAX};
+    const Int32 scales[] = {INT_MIN, INT_MIN + 1, -1000, -517, -10, -2, -1, 0, 1, 2, 10, 516, 517, 1000,
+                            INT_MAX - 1, INT_MAX};
+    const RealForm forms[] = {FORM_F, FORM_E, FORM_G, FORM_EN, FORM_ES};
+    const float values[] = {0.0f, -1.5f, 9.9996f, real32_of(0x7F7FFFFF), real32_of(0x80000001), INF32};
+    std::mt19937 random(7);
+    auto pick = [&](const auto& choices) {
+        return choices[random() % (sizeof choices / sizeof choices[0])];
+    };
+    char field[EDIT_BUFFER_SIZE];
+    for (int n = 0; n < 20000; ++n) {
+        RealDescriptor descriptor{pick(forms), pick(sizes), pick(sizes), pick(sizes), random() % 2 == 0,
+                                  'E', pick(scales), random() % 2 == 0};
+        float value = pick(values);
+        int length = n % 2 == 0 ? edit_real(value, descriptor, field)
+                                : edit_real64(static_cast<double>(value), descriptor, field);
+        bool valid = length == TOO_MANY_DIGITS || length == FIELD_OF_ASTERISKS ||
+                     (length >= 0 && length <= EDIT_BUFFER_SIZE);
+        ASSERT_TRUE(valid) << length << " form " << int{descriptor.form} << " w " << descriptor.w
+                           << " d " << descriptor.d << " e " << descriptor.e << " k "
+                           << descriptor.scale_factor;
+    }
+}
+
 // Values of every exponent, the hard classes complete (powers of two, the
 // neighbours of powers of ten, the subnormal edge, the largest value,
 // decimal ties), each under random E, D, ES, EN and G descriptors, against
