@@ -215,8 +215,8 @@ void write_real64(FormatCursor& cursor, Real64 value, char* field)
     place_field(cursor, cursor.w, field, edit_real64(value, real_descriptor(cursor), field));
 }
 
-// A G descriptor serves a logical item as L, a Char item as A, an integer
-// item as I.
+// G, in either of its forms, serves a logical item as L and a Char item as
+// A with its width.
 bool is_general_descriptor(const FormatCursor& cursor)
 {
     return cursor.kind == EDIT_G ||

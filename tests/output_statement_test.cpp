@@ -331,6 +331,9 @@ TEST(FormattedOutputDeathTest, RaisesATypeMismatchAtTheItem)
         {"(I6)", {characters("x")}, "run-time error F6205: WRITE\\(CON\\)"},
         {"('abc')", {characters("x")}, "run-time error F6205: WRITE\\(CON\\)"},
         {"(I6)", {logical(true)}, "run-time error F6208: WRITE\\(CON\\)"},
+        {"(E10.3)", {logical(true)}, "run-time error F6208: WRITE\\(CON\\)"},
+        {"(EN10.3)", {characters("x")}, "run-time error F6205: WRITE\\(CON\\)"},
+        {"(L2)", {real(1.5f)}, "run-time error F6206: WRITE\\(CON\\)"},
     };
     for (const MismatchCase& c : cases) {
         SCOPED_TRACE(c.format);
