@@ -187,9 +187,9 @@ bool exponent_part(long long exponent, const RealDescriptor& descriptor, Exponen
     return true;
 }
 
-// Lays out a text whose mantissa has integer_digits digits before the
-// point; value_exponent is the shown exponent of a nonzero value (zero
-// always shows 0).
+// Adds the exponent part to a mantissa layout and writes the text.
+// value_exponent is the exponent a nonzero value shows; zero always
+// shows 0, whatever the scale factor.
 int write_exponent_text(const DecimalDigits& digits, const RealDescriptor& descriptor,
                         RealLayout& layout, long long value_exponent, char* field)
 {
