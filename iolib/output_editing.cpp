@@ -304,7 +304,7 @@ void write_item(FormatCursor& cursor, const IoItem& item, char* field)
 
 }  // namespace
 
-void run_formatted_output(const FormatProgram& program, const IoItem* items, int item_count)
+bool run_formatted_output(const FormatProgram& program, const IoItem* items, int item_count)
 {
     FormatCursor cursor;
     start_format(cursor, program, false, false);
@@ -313,4 +313,5 @@ void run_formatted_output(const FormatProgram& program, const IoItem* items, int
         write_item(cursor, items[n], field);
     finish_format(cursor);
     end_output_record();
+    return cursor.no_advance_passed;
 }

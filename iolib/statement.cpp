@@ -337,11 +337,12 @@ void run_output()
         if (items[i].type == ItemType::Char)
             items[i].chars.text = text_store + items[i].chars.offset;
     }
+    bool left_open = !statement.advancing;
     if (statement.has_format)
-        run_formatted_output(statement.format, items, item_count);
+        left_open = run_formatted_output(statement.format, items, item_count) || left_open;
     else
         run_list_directed_output(items, item_count);
-    if (!statement.advancing)
+    if (left_open)
         continue_output_record();
 }
 

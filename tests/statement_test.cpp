@@ -244,6 +244,19 @@ TEST(NonAdvancing, OutputIsContinuedByTheNextStatement)
     EXPECT_EQ(console.output_at_exit(), "Name? Bob, Ann\r\nnext\r\n");
 }
 
+TEST(NonAdvancing, DollarOrBackslashAtTheEndLeavesTheRecordOpen)
+{
+    ConsoleCapture console;
+    write_literal("(' Name? ',$)");
+    write_literal("('Bob')");
+    write_literal("(' Age? '\\)");
+    write_literal("('42')");
+    // A $ that the walk does not reach at the end leaves nothing open.
+    write_literal("(' a',:,$)");
+    write_literal("(' b')");
+    EXPECT_EQ(console.output_at_exit(), "Name? Bob\r\nAge? 42\r\na\r\nb\r\n");
+}
+
 TEST(NonAdvancing, ColumnsOfAContinuedRecordCountFromItsStart)
 {
     ConsoleCapture console;
