@@ -4,6 +4,7 @@
 
 #include "errors.h"
 #include "format_compile.h"
+#include "file_units.h"
 #include "format_walk.h"
 #include "input_editing.h"
 #include "list_output.h"
@@ -132,12 +133,12 @@ void begin(Direction kind, Int32 unit, const char* format_text, Int32 format_len
     statement.state = StatementState::Begun;
 }
 
-// Binds the unit for the statement's designator; a numbered unit has no
-// connection.
+// Binds the unit for the statement's designator; a numbered unit is
+// served by the file it is connected to.
 void select_unit()
 {
     if (statement.unit_designator != default_unit_of(statement.kind))
-        raise_unconnected_unit(statement.unit_designator, error_kind());
+        return select_file_unit(statement.unit_designator, error_kind());
     if (statement.kind == Direction::Read)
         select_input_unit();
     else

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "decimal_digits.h"
 #include "errors.h"
+#include "file_units.h"
 #include "platform.h"
 
 namespace {
@@ -22,10 +22,6 @@ long long record_length = 0;
 // Characters taken from the current input record; a record from a file
 // need not start at the beginning of the buffer.
 Int32 input_column = 0;
-
-// A numbered unit has no connection; its number is still named in the
-// report that says so.
-char unconnected_name[12];
 
 Unit console_unit(int handle)
 {
@@ -66,10 +62,12 @@ void write_body(int handle, const char* bytes, int length)
     }
 }
 
-void write_prefix(char control, bool line_open)
+}  // namespace
+
+const char* carriage_control_prefix(char control, bool line_open, int& length)
 {
     const char* prefix = nullptr;
-    int length = 0;
+    length = 0;
     switch (control) {
     case '+':
         prefix = "\r";
@@ -88,9 +86,18 @@ void write_prefix(char control, bool line_open)
         length = line_open ? 2 : 0;
         break;
     }
+    return prefix;
+}
+
+namespace {
+
+void write_prefix(int handle, char control, bool line_open)
+{
+    int length = 0;
+    const char* prefix = carriage_control_prefix(control, line_open, length);
     // The prefix's own result is not checked.
     if (length > 0)
-        platform::write_once(platform::STANDARD_OUTPUT, prefix, length);
+        platform::write_once(handle, prefix, length);
 }
 
 // Writes the first length bytes of the buffer as one piece of the record:
@@ -100,7 +107,7 @@ void write_piece(Unit& unit, int length)
 {
     const char* body = unit.buffer;
     if (!unit.record_continued) {
-        write_prefix(unit.buffer[0], unit.line_open);
+        write_prefix(unit.handle, unit.buffer[0], unit.line_open);
         body += 1;
         length -= 1;
         unit.record_continued = true;
@@ -199,15 +206,15 @@ void select_input_unit()
     input_column = 0;
 }
 
-void raise_unconnected_unit(Int32 number, StatementKind kind)
+void deselect_console_unit()
 {
-    unconnected_name[edit_integer(number, 1, false, unconnected_name)] = '\0';
     current = nullptr;
-    raise_error(UNIT_NOT_CONNECTED, kind);
 }
 
 void start_input_statement()
 {
+    if (current == nullptr)
+        return file_start_input_statement();
     Unit& unit = *current;
     if (!unit.line_open)
         return;
@@ -222,13 +229,13 @@ const char* current_unit_name()
 {
     if (current != nullptr)
         return current->name;
-    return unconnected_name;
+    return file_unit_name();
 }
 
 void reset_unit_after_error()
 {
     if (current == nullptr)
-        return;
+        return reset_file_unit_after_error();
     current->end_of_file_seen = false;
     current->position = 0;
     record_length = 0;
@@ -238,6 +245,8 @@ void reset_unit_after_error()
 
 void put_text(int blanks, const char* text, int length)
 {
+    if (current == nullptr)
+        return file_put_text(blanks, text, length);
     Unit& unit = *current;
     record_length += static_cast<long long>(blanks) + length;
     append(unit, nullptr, blanks);
@@ -246,6 +255,8 @@ void put_text(int blanks, const char* text, int length)
 
 void end_output_record()
 {
+    if (current == nullptr)
+        return file_end_output_record();
     Unit& unit = *current;
     if (record_length == 0)
         put_text(1, nullptr, 0);
@@ -257,17 +268,24 @@ void end_output_record()
 
 Int32 output_record_length()
 {
+    if (current == nullptr)
+        return file_output_record_length();
     constexpr long long LARGEST = 2147483647;
     return static_cast<Int32>(record_length < LARGEST ? record_length : LARGEST);
 }
 
 bool is_record_end(int c)
 {
+    // In a file only LF ends a record; a CR before it never reaches a field.
+    if (current == nullptr)
+        return c == LF;
     return c == CR || c == LF;
 }
 
 int next_input_char()
 {
+    if (current == nullptr)
+        return file_next_input_char();
     Unit& unit = *current;
     if (unit.position > unit.data_end)
         refill(unit);
@@ -277,6 +295,8 @@ int next_input_char()
 
 void unread_input_char()
 {
+    if (current == nullptr)
+        return file_unread_input_char();
     if (current->position > 0) {
         --current->position;
         --input_column;
@@ -310,6 +330,8 @@ int skip_input(int n)
 
 void end_input_record()
 {
+    if (current == nullptr)
+        return file_end_input_record();
     Unit& unit = *current;
     if (input_is_character_device) {
         // A typed line is one read: what is left of it is dropped, and the
@@ -328,5 +350,7 @@ void end_input_record()
 
 Int32 input_record_position()
 {
+    if (current == nullptr)
+        return file_input_record_position();
     return input_column;
 }

@@ -36,11 +36,15 @@ void select_output_unit();
 void select_input_unit();
 void start_input_statement();
 
-// No numbered unit can be connected: selecting one ends the statement with
-// this error, the report naming the unit number.
-constexpr Int32 UNIT_NOT_CONNECTED = 6416;
-[[noreturn]] void raise_unconnected_unit(Int32 number, StatementKind kind);
+// A numbered unit: while no console unit is current, the record
+// operations below pass to the current file unit (file_units.h).
+void deselect_console_unit();
 const char* current_unit_name();
+
+// The bytes written in front of a record under first-character carriage
+// control, by its first character and whether a line is still owed its
+// CR LF. Sets length.
+const char* carriage_control_prefix(char control, bool line_open, int& length);
 
 // A raised error resets the current console unit: end of file cleared, the
 // unwritten part of an output record dropped, a shared buffer emptied.
