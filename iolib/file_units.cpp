@@ -66,23 +66,42 @@ struct FileUnit {
 FileUnit* units = nullptr;
 long unit_capacity = 0;
 Int32 unit_count = 0;
-Int32 current = -1;
-// The name in reports of the call or statement in progress when its unit
-// is not connected.
+// The file unit that reports name and the record operations work on;
+// null when the unit named is not connected.
+FileUnit* selected = nullptr;
+// The name in reports of the call or statement in progress.
 char reported_name[UNIT_NAME_SIZE];
 long scratch_names_used = 0;
 
 // ---- Calls and their specifiers
 
-// A file call asks for its errors back for its own duration.
+Int32 find_unit(Int32 number);
+
+// A file call asks for its errors back for its own duration, and leaves
+// the unit of a statement in progress selected as it found it.
 struct FileCall {
     explicit FileCall(Int32 options)
+        : console_unit(deselect_console_unit()), file_unit_number(selected != nullptr ? selected->number : 0),
+          file_unit_selected(selected != nullptr)
     {
+        std::memcpy(statement_unit_name, reported_name, sizeof statement_unit_name);
         set_returnable_conditions((options & RETURN_ON_FILE_ERROR) != 0 ? CATCH_ERROR : 0);
     }
-    ~FileCall() { set_returnable_conditions(0); }
+    ~FileCall()
+    {
+        set_returnable_conditions(0);
+        std::memcpy(reported_name, statement_unit_name, sizeof reported_name);
+        Int32 index = file_unit_selected ? find_unit(file_unit_number) : -1;
+        selected = index >= 0 ? &units[index] : nullptr;
+        reselect_console_unit(console_unit);
+    }
     FileCall(const FileCall&) = delete;
     FileCall& operator=(const FileCall&) = delete;
+
+    Unit* console_unit;
+    Int32 file_unit_number;
+    bool file_unit_selected;
+    char statement_unit_name[UNIT_NAME_SIZE];
 };
 
 bool outside_unit_range(Int32 number)
@@ -105,7 +124,8 @@ void name_unit(Int32 number)
 {
     deselect_console_unit();
     reported_name[edit_integer(number, 1, false, reported_name)] = '\0';
-    current = find_unit(number);
+    Int32 index = find_unit(number);
+    selected = index >= 0 ? &units[index] : nullptr;
 }
 
 Int32 measured_length(TextArgument value)
@@ -565,9 +585,8 @@ Int32 unit_of_file(const platform::FileStatus& status)
 
 // Disconnects the unit; it is gone even when writing its buffer, closing
 // or deleting fails, and the failure is raised after.
-void close_unit(Int32 index, bool remove, StatementKind kind)
+void close_unit(FileUnit& unit, bool remove, StatementKind kind)
 {
-    FileUnit& unit = units[index];
     Int32 failure = unit.dropped_record >= 0 ? cut_dropped_record(unit) : 0;
     if (failure == 0)
         failure = finish_output(unit);
@@ -578,9 +597,9 @@ void close_unit(Int32 index, bool remove, StatementKind kind)
         failure = 6417;
     platform::release_block(unit.buffer);
     platform::release_block(unit.path);
-    units[index] = units[unit_count - 1];
+    unit = units[unit_count - 1];
     --unit_count;
-    current = -1;
+    selected = nullptr;
     if (failure != 0)
         raise_error(failure, kind);
 }
@@ -752,7 +771,7 @@ void connect(Int32 number, const Connection& wanted, const char* path, Int32 pat
     unit.buffer_offset = offset;
     unit.record_start = offset;
     unit.dropped_record = -1;
-    current = unit_count++;
+    selected = &units[unit_count++];
 }
 
 void open_unit(Int32 number, const OpenSpecifiers& specifiers)
@@ -774,8 +793,8 @@ void open_unit(Int32 number, const OpenSpecifiers& specifiers)
         path_length = checked_name(specifiers.file, path, KIND_OPEN);
         platform::FileStatus existing = platform::status_of_path(path);
         if (existing.error == 0) {
-            if (current >= 0 && same_file(units[current], existing)) {
-                check_same_connection(units[current], wanted);
+            if (selected != nullptr && same_file(*selected, existing)) {
+                check_same_connection(*selected, wanted);
                 return;
             }
             if (unit_of_file(existing) >= 0)
@@ -784,8 +803,8 @@ void open_unit(Int32 number, const OpenSpecifiers& specifiers)
                 raise_error(6418, KIND_OPEN);
         }
     }
-    if (current >= 0)
-        close_unit(current, units[current].scratch, KIND_OPEN);
+    if (selected != nullptr)
+        close_unit(*selected, selected->scratch, KIND_OPEN);
     connect(number, wanted, wanted.status == OpenStatus::SCRATCH ? nullptr : path, path_length);
 }
 
@@ -795,9 +814,9 @@ FileUnit& connected_unit(Int32 number, StatementKind kind)
     name_unit(number);
     if (outside_unit_range(number))
         raise_error(6314, kind);
-    if (current < 0)
+    if (selected == nullptr)
         raise_error(6300, kind);
-    FileUnit& unit = units[current];
+    FileUnit& unit = *selected;
     repair_after_error(unit, kind);
     return unit;
 }
@@ -830,6 +849,15 @@ long long record_start_before(FileUnit& unit, long long offset)
         searched = from;
     }
     return 0;
+}
+
+// The unit of the statement in progress; a file call in the middle of the
+// statement may have closed it.
+FileUnit& statement_unit(StatementKind kind)
+{
+    if (selected == nullptr)
+        raise_error(6300, kind);
+    return *selected;
 }
 
 void answer_connected(FileInquiry& inquiry, const FileUnit& unit)
@@ -867,9 +895,9 @@ void clear_answers(FileInquiry& inquiry)
 void select_file_unit(Int32 number, StatementKind kind)
 {
     name_unit(number);
-    if (current < 0)
+    if (selected == nullptr)
         raise_error(6300, kind);
-    FileUnit& unit = units[current];
+    FileUnit& unit = *selected;
     if (kind == KIND_WRITE && unit.action == Action::READ)
         raise_error(6419, kind);
     if (kind == KIND_READ && unit.action == Action::WRITE)
@@ -879,14 +907,14 @@ void select_file_unit(Int32 number, StatementKind kind)
 
 const char* file_unit_name()
 {
-    return current >= 0 ? units[current].name : reported_name;
+    return reported_name;
 }
 
 void reset_file_unit_after_error()
 {
-    if (current < 0)
+    if (selected == nullptr)
         return;
-    FileUnit& unit = units[current];
+    FileUnit& unit = *selected;
     if (unit.mode == Mode::WRITING && unit.record_length > 0)
         drop_record(unit);
     if (unit.mode == Mode::READING && unit.input_column > 0 && !unit.skipping_failed_record)
@@ -895,7 +923,7 @@ void reset_file_unit_after_error()
 
 void file_put_text(int blanks, const char* text, int length)
 {
-    FileUnit& unit = units[current];
+    FileUnit& unit = statement_unit(KIND_WRITE);
     if (unit.mode != Mode::WRITING)
         begin_writing(unit);
     if (blanks < 0)
@@ -928,7 +956,7 @@ void file_put_text(int blanks, const char* text, int length)
 
 void file_end_output_record()
 {
-    FileUnit& unit = units[current];
+    FileUnit& unit = statement_unit(KIND_WRITE);
     if (unit.mode != Mode::WRITING)
         begin_writing(unit);
     if (unit.carriage_control) {
@@ -944,26 +972,31 @@ void file_end_output_record()
 Int32 file_output_record_length()
 {
     constexpr long long LARGEST = 2147483647;
-    long long length = units[current].record_length;
+    long long length = selected != nullptr ? selected->record_length : 0;
     return static_cast<Int32>(length < LARGEST ? length : LARGEST);
 }
 
+// Kept a leaf for the common byte: in the buffer, not CR, no length to
+// check. Everything else takes the slow path.
 int file_next_input_char()
 {
-    FileUnit& unit = units[current];
-    if (unit.position < unit.data_end && unit.buffer[unit.position] != CR) {
-        int c = static_cast<unsigned char>(unit.buffer[unit.position++]);
-        ++unit.input_column;
-        if (unit.record_limit > 0 && c != LF)
-            check_input_length(unit, unit.input_column);
-        return c;
+    FileUnit* unit = selected;
+    if (unit != nullptr && unit->record_limit == 0) {
+        Int32 position = unit->position;
+        if (position < unit->data_end && unit->buffer[position] != CR) {
+            unit->position = position + 1;
+            ++unit->input_column;
+            return static_cast<unsigned char>(unit->buffer[position]);
+        }
     }
-    return next_char_slow(unit);
+    return next_char_slow(statement_unit(KIND_READ));
 }
 
 void file_unread_input_char()
 {
-    FileUnit& unit = units[current];
+    if (selected == nullptr)
+        return;
+    FileUnit& unit = *selected;
     if (unit.synthetic_line_end) {
         unit.synthetic_line_end = false;
         --unit.input_column;
@@ -975,17 +1008,17 @@ void file_unread_input_char()
 
 void file_end_input_record()
 {
-    end_record(units[current]);
+    end_record(statement_unit(KIND_READ));
 }
 
 Int32 file_input_record_position()
 {
-    return units[current].input_column;
+    return selected != nullptr ? selected->input_column : 0;
 }
 
 void file_start_input_statement()
 {
-    begin_reading(units[current], KIND_READ);
+    begin_reading(statement_unit(KIND_READ), KIND_READ);
 }
 
 bool close_all_file_units()
@@ -996,7 +1029,7 @@ bool close_all_file_units()
         name_unit(units[index].number);
         set_returnable_conditions(CATCH_ERROR | CATCH_END_OF_FILE | CATCH_END_OF_RECORD);
         try {
-            close_unit(index, units[index].scratch, KIND_CLOSE);
+            close_unit(units[index], units[index].scratch, KIND_CLOSE);
         } catch (const ReturnedCondition& condition) {
             all_closed = false;
             write_error_report(RunTimeError{condition.number, KIND_CLOSE, file_unit_name(), message_text(condition.number)});
@@ -1034,15 +1067,15 @@ Int32 close_file(Int32 unit, TextArgument status, Int32 options)
         bool keep = status.text == nullptr || specifier_is(status, "KEEP");
         if (!keep && !specifier_is(status, "DELETE"))
             raise_error(6790, KIND_CLOSE);
-        if (current < 0)
+        if (selected == nullptr)
             return 0;
-        FileUnit& connected = units[current];
+        FileUnit& connected = *selected;
         bool remove = status.text == nullptr ? connected.scratch : !keep;
         if (connected.scratch && !remove)
             raise_error(6789, KIND_CLOSE);
         if (remove && connected.action == Action::READ)
             raise_error(6788, KIND_CLOSE);
-        close_unit(current, remove, KIND_CLOSE);
+        close_unit(connected, remove, KIND_CLOSE);
         return 0;
     } catch (const ReturnedCondition& condition) {
         return condition.number;
@@ -1142,9 +1175,9 @@ Int32 inquire_unit(Int32 unit, FileInquiry* inquiry, Int32 options)
         if (inquiry == nullptr)
             return 0;
         clear_answers(*inquiry);
-        if (current >= 0) {
-            answer_connected(*inquiry, units[current]);
-            copy_inquired_name(*inquiry, units[current].path);
+        if (selected != nullptr) {
+            answer_connected(*inquiry, *selected);
+            copy_inquired_name(*inquiry, selected->path);
         }
         return 0;
     } catch (const ReturnedCondition& condition) {
@@ -1156,9 +1189,8 @@ Int32 inquire_file(TextArgument file, FileInquiry* inquiry, Int32 options)
 {
     FileCall call(options);
     try {
-        deselect_console_unit();
         reported_name[0] = '\0';
-        current = -1;
+        selected = nullptr;
         char path[PATH_SIZE];
         Int32 path_length = checked_name(file, path, KIND_INQUIRE);
         if (inquiry == nullptr)

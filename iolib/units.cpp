@@ -206,9 +206,16 @@ void select_input_unit()
     input_column = 0;
 }
 
-void deselect_console_unit()
+Unit* deselect_console_unit()
 {
+    Unit* selected = current;
     current = nullptr;
+    return selected;
+}
+
+void reselect_console_unit(Unit* unit)
+{
+    current = unit;
 }
 
 void start_input_statement()

@@ -37,8 +37,11 @@ void select_input_unit();
 void start_input_statement();
 
 // A numbered unit: while no console unit is current, the record
-// operations below pass to the current file unit (file_units.h).
-void deselect_console_unit();
+// operations below pass to the current file unit (file_units.h). A file
+// call deselects the console for its own reports and puts back what it
+// returned when it ends.
+Unit* deselect_console_unit();
+void reselect_console_unit(Unit* unit);
 const char* current_unit_name();
 
 // The bytes written in front of a record under first-character carriage

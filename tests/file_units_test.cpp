@@ -482,6 +482,15 @@ TEST_F(FileUnits, EachFaultReturnsItsOwnNumber)
         {"end-file idle unit", [](const std::string&) { return end_file(30, RETURN); }, 6300},
         {"query idle unit", [](const std::string&) { bool b; return query_end_of_file(30, &b, RETURN); }, 6300},
         {"end-file read-only", [](const std::string&) { return end_file(21, RETURN); }, 6419},
+        {"end-file on a device", [](const std::string&) {
+             open_file(24, named("/dev/null", nullptr, "WRITE"), RETURN);
+             return end_file(24, RETURN);
+         }, 6411},
+        {"delete a removed file", [](const std::string& f) {
+             open_file(25, named(f + "/removed"), RETURN);
+             std::filesystem::remove(f + "/removed");
+             return close_file(25, text("DELETE"), RETURN);
+         }, 6417},
         {"backspace write-only", [](const std::string&) {
              write_record(22, "x");
              return backspace_file(22, RETURN);
