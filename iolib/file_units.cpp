@@ -73,7 +73,6 @@ FileUnit* selected = nullptr;
 char reported_name[UNIT_NAME_SIZE];
 long scratch_names_used = 0;
 
-// ---- Calls and their specifiers
 
 Int32 find_unit(Int32 number);
 
@@ -231,7 +230,6 @@ const char* action_text(Action action)
     return "READWRITE";
 }
 
-// ---- What a system error means
 
 Int32 open_error_number(int error)
 {
@@ -281,7 +279,6 @@ Int32 truncate_error_number(int error, Int32 otherwise)
     }
 }
 
-// ---- Buffer and position
 
 long long file_position(const FileUnit& unit)
 {
@@ -567,7 +564,6 @@ void repair_after_error(FileUnit& unit, StatementKind kind)
     }
 }
 
-// ---- Connections
 
 bool same_file(const FileUnit& unit, const platform::FileStatus& status)
 {
@@ -890,7 +886,6 @@ void clear_answers(FileInquiry& inquiry)
 
 }  // namespace
 
-// ---- Statement set-up and the record operations
 
 void select_file_unit(Int32 number, StatementKind kind)
 {
@@ -1042,7 +1037,6 @@ bool close_all_file_units()
     return all_closed;
 }
 
-// ---- The public file calls
 
 Int32 open_file(Int32 unit, const OpenSpecifiers& specifiers, Int32 options)
 {

@@ -220,6 +220,21 @@ TEST_F(FileUnits, InputRecordsAreLinesOfAnyLength)
     EXPECT_EQ(read_record(7), "status 6501");
 }
 
+TEST_F(FileUnits, LineEndSplitAcrossTwoReadsIsOneLineEnd)
+{
+    // The CR is the last byte of one read and the LF the first of the next.
+    std::string name = path("split");
+    std::string first(65535, 'y');
+    std::string second(65534, 'z');  // its CR ends the second read
+    make_file(name, first + "\r\n" + second + "\r\nnext\n");
+    ASSERT_EQ(open_unit(7, name), 0);
+    EXPECT_EQ(read_record(7, 3), "yyy");  // the rest passed over in bulk
+    std::string field;
+    ASSERT_EQ(read_record(7, field, 65535), 0);  // byte by byte
+    EXPECT_EQ(field, second + " ");
+    EXPECT_EQ(read_record(7), "next");
+}
+
 TEST_F(FileUnits, AppendWritesAfterWhatTheFileHolds)
 {
     std::string name = path("log");
