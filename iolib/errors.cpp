@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "decimal_digits.h"
+#include "file_units.h"
 #include "platform.h"
 #include "process.h"
 #include "units.h"
@@ -83,6 +84,8 @@ int returnable_conditions()
 
 void write_error_report(const RunTimeError& error)
 {
+    if (!shutdown_running())
+        write_file_buffers();
     char number_text[16];
     write_piece("\r\n");
     write_piece("run-time error ");

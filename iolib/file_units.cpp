@@ -61,6 +61,7 @@ struct FileUnit {
     bool skip_rest_of_record;  // an error left a record part-read
     bool skipping_failed_record;
     long long dropped_record;  // an error left a record part-written from here; -1 none
+    Int32 unreported_failure;  // of a buffer written before a report, for the close to raise
 };
 
 FileUnit* units = nullptr;
@@ -583,7 +584,9 @@ Int32 unit_of_file(const platform::FileStatus& status)
 // or deleting fails, and the failure is raised after.
 void close_unit(FileUnit& unit, bool remove, StatementKind kind)
 {
-    Int32 failure = unit.dropped_record >= 0 ? cut_dropped_record(unit) : 0;
+    Int32 failure = unit.unreported_failure;
+    if (failure == 0 && unit.dropped_record >= 0)
+        failure = cut_dropped_record(unit);
     if (failure == 0)
         failure = finish_output(unit);
     int error = platform::close_handle(unit.handle);
@@ -1014,6 +1017,18 @@ Int32 file_input_record_position()
 void file_start_input_statement()
 {
     begin_reading(statement_unit(KIND_READ), KIND_READ);
+}
+
+void write_file_buffers()
+{
+    for (Int32 i = 0; i < unit_count; ++i) {
+        FileUnit& unit = units[i];
+        if (unit.mode != Mode::WRITING || unit.position == 0)
+            continue;
+        Int32 failure = write_buffer(unit);
+        if (unit.unreported_failure == 0)
+            unit.unreported_failure = failure;
+    }
 }
 
 bool close_all_file_units()

@@ -18,6 +18,11 @@ void select_file_unit(Int32 number, StatementKind kind);
 // reported.
 bool close_all_file_units();
 
+// Before a run-time report ends the process: every buffer is written, so
+// that no data depends on the report's own writes succeeding. A failure
+// is kept for the unit's close to report.
+void write_file_buffers();
+
 // The record operations on the current file unit.
 const char* file_unit_name();
 void reset_file_unit_after_error();

@@ -2,6 +2,7 @@
 // first argument names what to do, the second is a file name.
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 #include "iolib.h"
 
@@ -57,6 +58,18 @@ Int32 program_main(Int32 argument_count, char** arguments, char**)
         write_numbered_records(7, 3);
         write_text(DEFAULT_OUTPUT_UNIT, " written");
         write_text(9, " never");  // unit 9 is not connected
+        return 0;
+    }
+    if (std::strcmp(action, "write-and-fail-unheard") == 0) {
+        // Standard error becomes a pipe nobody reads: the report's first
+        // write ends the process by its signal.
+        int ends[2];
+        if (pipe(ends) != 0 || dup2(ends[1], 2) < 0)
+            return 98;
+        close(ends[0]);
+        open_file(7, named(name), 0);
+        write_numbered_records(7, 3);
+        write_text(9, " never");
         return 0;
     }
     if (std::strcmp(action, "open-old") == 0) {

@@ -2,6 +2,7 @@
 // folder: what reaches the files on every kind of exit, and the reports.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -67,6 +68,13 @@ TEST_F(FileRuns, BufferedRecordsReachTheFileWhenAnErrorEndsTheRun)
     EXPECT_EQ(result.output, "written" + CRLF);
     EXPECT_EQ(result.error, report(": WRITE(9)", 6300));
     EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(contents(path("out")), THREE_RECORDS);
+}
+
+TEST_F(FileRuns, BuffersAreWrittenBeforeTheReport)
+{
+    Result result = run("write-and-fail-unheard", path("out"));
+    EXPECT_EQ(result.status, 128 + SIGPIPE);  // killed by the report's write
     EXPECT_EQ(contents(path("out")), THREE_RECORDS);
 }
 
