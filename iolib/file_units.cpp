@@ -74,8 +74,14 @@ FileUnit* selected = nullptr;
 char reported_name[UNIT_NAME_SIZE];
 long scratch_names_used = 0;
 
-
-Int32 find_unit(Int32 number);
+Int32 find_unit(Int32 number)
+{
+    for (Int32 i = 0; i < unit_count; ++i) {
+        if (units[i].number == number)
+            return i;
+    }
+    return -1;
+}
 
 // A file call asks for its errors back for its own duration, and leaves
 // the unit of a statement in progress selected as it found it.
@@ -109,15 +115,6 @@ bool outside_unit_range(Int32 number)
     return number < -32767 || number > 32767;
 }
 
-Int32 find_unit(Int32 number)
-{
-    for (Int32 i = 0; i < unit_count; ++i) {
-        if (units[i].number == number)
-            return i;
-    }
-    return -1;
-}
-
 // Reports of what follows name this unit; its connection, if any, becomes
 // current and no console unit is.
 void name_unit(Int32 number)
@@ -137,6 +134,15 @@ Int32 measured_length(TextArgument value)
     return value.length < 0 ? 0 : value.length;
 }
 
+// The length without trailing blanks.
+Int32 trimmed_length(TextArgument value)
+{
+    Int32 length = measured_length(value);
+    while (length > 0 && value.text[length - 1] == ' ')
+        --length;
+    return length;
+}
+
 char upper(char c)
 {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
@@ -145,9 +151,7 @@ char upper(char c)
 // Compared as the advance value is: either case, trailing blanks allowed.
 bool specifier_is(TextArgument value, const char* word)
 {
-    Int32 end = measured_length(value);
-    while (end > 0 && value.text[end - 1] == ' ')
-        --end;
+    Int32 end = trimmed_length(value);
     Int32 word_length = static_cast<Int32>(std::strlen(word));
     if (end != word_length)
         return false;
@@ -195,20 +199,10 @@ bool open_at_end(TextArgument value)
     raise_error(6313, KIND_OPEN);
 }
 
-bool name_given(TextArgument file)
-{
-    Int32 length = measured_length(file);
-    while (length > 0 && file.text[length - 1] == ' ')
-        --length;
-    return length > 0;
-}
-
 // Copies the name without its trailing blanks, with a zero byte after it.
 Int32 checked_name(TextArgument file, char* path, StatementKind kind)
 {
-    Int32 length = measured_length(file);
-    while (length > 0 && file.text[length - 1] == ' ')
-        --length;
+    Int32 length = trimmed_length(file);
     if (length == 0)
         raise_error(6787, kind);
     if (length >= PATH_SIZE || std::memchr(file.text, '\0', static_cast<size_t>(length)) != nullptr)
@@ -230,7 +224,6 @@ const char* action_text(Action action)
     }
     return "READWRITE";
 }
-
 
 Int32 open_error_number(int error)
 {
@@ -279,7 +272,6 @@ Int32 truncate_error_number(int error, Int32 otherwise)
         return otherwise;
     }
 }
-
 
 long long file_position(const FileUnit& unit)
 {
@@ -565,7 +557,6 @@ void repair_after_error(FileUnit& unit, StatementKind kind)
     }
 }
 
-
 bool same_file(const FileUnit& unit, const platform::FileStatus& status)
 {
     return unit.device == status.device && unit.inode == status.inode;
@@ -786,7 +777,7 @@ void open_unit(Int32 number, const OpenSpecifiers& specifiers)
     char path[PATH_SIZE];
     Int32 path_length = 0;
     if (wanted.status == OpenStatus::SCRATCH) {
-        if (name_given(specifiers.file))
+        if (trimmed_length(specifiers.file) > 0)
             raise_error(6319, KIND_OPEN);
     } else {
         path_length = checked_name(specifiers.file, path, KIND_OPEN);
@@ -888,7 +879,6 @@ void clear_answers(FileInquiry& inquiry)
 }
 
 }  // namespace
-
 
 void select_file_unit(Int32 number, StatementKind kind)
 {
@@ -1051,7 +1041,6 @@ bool close_all_file_units()
     unit_capacity = 0;
     return all_closed;
 }
-
 
 Int32 open_file(Int32 unit, const OpenSpecifiers& specifiers, Int32 options)
 {
