@@ -387,36 +387,34 @@ Int32 cut_dropped_record(FileUnit& unit)
     return error != 0 ? truncate_error_number(error, 6414) : 0;
 }
 
-// Written output is made complete: a record left open is ended and a
-// carriage-control line gets its CR LF. Returns 0 or the number of the
-// failure to write.
+// Returns 0 or the number of the failure to write.
+Int32 append_line_end(FileUnit& unit, const char* bytes, Int32 length)
+{
+    if (unit.position > FILE_BUFFER_SIZE - length) {
+        Int32 failure = write_buffer(unit);
+        if (failure != 0)
+            return failure;
+    }
+    std::memcpy(unit.buffer + unit.position, bytes, static_cast<size_t>(length));
+    unit.position += length;
+    return 0;
+}
+
+// Written output is made complete and written: a record left open by
+// non-advancing output gets its LF, a carriage-control line its CR LF.
+// Returns 0 or the number of the failure to write.
 Int32 finish_output(FileUnit& unit)
 {
     if (unit.mode != Mode::WRITING)
         return 0;
-    if (unit.record_length > 0) {
-        if (unit.carriage_control)
-            unit.line_open = true;
-        else if (unit.position == FILE_BUFFER_SIZE) {
-            Int32 failure = write_buffer(unit);
-            if (failure != 0)
-                return failure;
-        }
-        if (!unit.carriage_control)
-            unit.buffer[unit.position++] = LF;
-        unit.record_length = 0;
-    }
-    if (unit.carriage_control && unit.line_open) {
-        if (unit.position > FILE_BUFFER_SIZE - 2) {
-            Int32 failure = write_buffer(unit);
-            if (failure != 0)
-                return failure;
-        }
-        unit.buffer[unit.position++] = static_cast<char>(CR);
-        unit.buffer[unit.position++] = static_cast<char>(LF);
-        unit.line_open = false;
-    }
-    return write_buffer(unit);
+    Int32 failure = 0;
+    if (unit.carriage_control && unit.line_open)
+        failure = append_line_end(unit, "\r\n", 2);
+    else if (!unit.carriage_control && unit.record_length > 0)
+        failure = append_line_end(unit, "\n", 1);
+    unit.record_length = 0;
+    unit.line_open = false;
+    return failure != 0 ? failure : write_buffer(unit);
 }
 
 void finish_output_or_raise(FileUnit& unit, StatementKind kind)
