@@ -54,12 +54,11 @@ struct FileUnit {
     Int32 data_end;
     long long record_start;  // output: where the current record begins
     long long record_length;  // output: characters of the current record
-    Int32 input_column;  // input: characters taken from the current record
+    long long input_column;  // input: characters taken from the current record
     bool line_open;  // carriage control: the last line still owes its CR LF
     bool line_open_before_record;
     bool synthetic_line_end;  // the LF just given closes a last line that had none
     bool skip_rest_of_record;  // an error left a record part-read
-    bool skipping_failed_record;
     long long dropped_record;  // an error left a record part-written from here; -1 none
     Int32 unreported_failure;  // of a buffer written before a report, for the close to raise
 };
@@ -466,9 +465,12 @@ bool refill(FileUnit& unit, Int32 keep, StatementKind kind)
     return done.bytes > 0;
 }
 
-void check_input_length(const FileUnit& unit, long long length)
+// A record that failed already is passed over whatever its length.
+enum class LengthCheck { MADE, SKIPPED };
+
+void check_input_length(const FileUnit& unit, long long length, LengthCheck check)
 {
-    if (unit.record_limit > 0 && length > unit.record_limit && !unit.skipping_failed_record)
+    if (unit.record_limit > 0 && length > unit.record_limit && check == LengthCheck::MADE)
         raise_error(6408, KIND_READ);
 }
 
@@ -485,7 +487,7 @@ int end_of_data(FileUnit& unit)
 
 // Everything but a byte already in the buffer that is not CR: the switch
 // to reading, refills, the CR dropped before an LF, the end of the data.
-int next_char_slow(FileUnit& unit)
+int next_char_slow(FileUnit& unit, LengthCheck check)
 {
     if (unit.mode != Mode::READING)
         begin_reading(unit, KIND_READ);
@@ -503,12 +505,12 @@ int next_char_slow(FileUnit& unit)
     }
     ++unit.input_column;
     if (c != LF)
-        check_input_length(unit, unit.input_column);
+        check_input_length(unit, unit.input_column, check);
     return c;
 }
 
 // Passes the rest of the record and its LF, a buffer at a time.
-void end_record(FileUnit& unit)
+void end_record(FileUnit& unit, LengthCheck check)
 {
     for (;;) {
         Int32 left = unit.data_end - unit.position;
@@ -517,8 +519,7 @@ void end_record(FileUnit& unit)
             const char* lf = static_cast<const char*>(std::memchr(start, LF, static_cast<size_t>(left)));
             if (lf != nullptr) {
                 Int32 before = static_cast<Int32>(lf - start);
-                check_input_length(unit, static_cast<long long>(unit.input_column) + before
-                                             - (before > 0 && lf[-1] == CR ? 1 : 0));
+                check_input_length(unit, unit.input_column + before - (before > 0 && lf[-1] == CR ? 1 : 0), check);
                 unit.position += before + 1;
                 break;
             }
@@ -526,13 +527,13 @@ void end_record(FileUnit& unit)
             // byte path decides.
             Int32 taken = start[left - 1] == CR ? left - 1 : left;
             if (taken > 0) {
-                check_input_length(unit, static_cast<long long>(unit.input_column) + taken);
+                check_input_length(unit, unit.input_column + taken, check);
                 unit.position += taken;
                 unit.input_column += taken;
                 continue;
             }
         }
-        if (next_char_slow(unit) == LF)
+        if (next_char_slow(unit, check) == LF)
             break;
     }
     clear_record_state(unit);
@@ -549,9 +550,7 @@ void repair_after_error(FileUnit& unit, StatementKind kind)
     }
     if (unit.skip_rest_of_record) {
         unit.skip_rest_of_record = false;
-        unit.skipping_failed_record = true;
-        end_record(unit);
-        unit.skipping_failed_record = false;
+        end_record(unit, LengthCheck::SKIPPED);
     }
 }
 
@@ -903,7 +902,7 @@ void reset_file_unit_after_error()
     FileUnit& unit = *selected;
     if (unit.mode == Mode::WRITING && unit.record_length > 0)
         drop_record(unit);
-    if (unit.mode == Mode::READING && unit.input_column > 0 && !unit.skipping_failed_record)
+    if (unit.mode == Mode::READING && unit.input_column > 0)
         unit.skip_rest_of_record = true;
 }
 
@@ -975,7 +974,7 @@ int file_next_input_char()
             return static_cast<unsigned char>(unit->buffer[position]);
         }
     }
-    return next_char_slow(statement_unit(KIND_READ));
+    return next_char_slow(statement_unit(KIND_READ), LengthCheck::MADE);
 }
 
 void file_unread_input_char()
@@ -994,12 +993,14 @@ void file_unread_input_char()
 
 void file_end_input_record()
 {
-    end_record(statement_unit(KIND_READ));
+    end_record(statement_unit(KIND_READ), LengthCheck::MADE);
 }
 
 Int32 file_input_record_position()
 {
-    return selected != nullptr ? selected->input_column : 0;
+    constexpr long long LARGEST = 2147483647;
+    long long column = selected != nullptr ? selected->input_column : 0;
+    return static_cast<Int32>(column < LARGEST ? column : LARGEST);
 }
 
 void file_start_input_statement()
