@@ -911,22 +911,24 @@ void file_put_text(int blanks, const char* text, int length)
     FileUnit& unit = statement_unit(KIND_WRITE);
     if (unit.mode != Mode::WRITING)
         begin_writing(unit);
-    if (blanks < 0)
-        blanks = 0;
-    if (length < 0)
-        length = 0;
-    long long count = static_cast<long long>(blanks) + length;
+    long long blank_count = blanks > 0 ? blanks : 0;
+    long long text_count = length > 0 ? length : 0;
+    if (text == nullptr) {  // no text: blanks, as on the console
+        blank_count += text_count;
+        text_count = 0;
+    }
+    long long count = blank_count + text_count;
     if (count == 0)
         return;
     if (unit.record_limit > 0 && unit.record_length + count > unit.record_limit)
         raise_error(6408, KIND_WRITE);
     if (unit.carriage_control && unit.record_length == 0) {
-        char control = blanks > 0 ? ' ' : text[0];
-        if (blanks > 0) {
-            --blanks;
+        char control = ' ';
+        if (blank_count > 0) {
+            --blank_count;
         } else {
-            ++text;
-            --length;
+            control = *text++;
+            --text_count;
         }
         int prefix_length = 0;
         const char* prefix = carriage_control_prefix(control, unit.line_open, prefix_length);
@@ -935,8 +937,8 @@ void file_put_text(int blanks, const char* text, int length)
         unit.line_open = true;
     }
     unit.record_length += count;
-    append(unit, nullptr, blanks, KIND_WRITE);
-    append(unit, text, length, KIND_WRITE);
+    append(unit, nullptr, blank_count, KIND_WRITE);
+    append(unit, text, text_count, KIND_WRITE);
 }
 
 void file_end_output_record()
