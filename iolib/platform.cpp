@@ -96,8 +96,10 @@ Opened open_unnamed_temporary(const char* directory)
 int close_handle(int fd)
 {
     // A close interrupted by a signal has still released the handle on
-    // this system, so it is not retried.
-    return ::close(fd) == 0 ? 0 : errno;
+    // this system: it is neither retried nor a failure.
+    if (::close(fd) == 0 || errno == EINTR)
+        return 0;
+    return errno;
 }
 
 int truncate_handle(int fd, long long length)
