@@ -124,6 +124,15 @@ void name_unit(Int32 number)
     selected = index >= 0 ? &units[index] : nullptr;
 }
 
+// A statement on the unit of the statement before it finds it at once.
+void name_statement_unit(Int32 number)
+{
+    if (selected == nullptr || selected->number != number)
+        return name_unit(number);
+    deselect_console_unit();
+    std::memcpy(reported_name, selected->name, sizeof reported_name);
+}
+
 Int32 measured_length(TextArgument value)
 {
     if (value.text == nullptr)
@@ -487,7 +496,8 @@ int end_of_data(FileUnit& unit)
 
 // Everything but a byte already in the buffer that is not CR: the switch
 // to reading, refills, the CR dropped before an LF, the end of the data.
-int next_char_slow(FileUnit& unit, LengthCheck check)
+// Kept out of line so that the common byte costs no stack frame.
+[[gnu::noinline]] int next_char_slow(FileUnit& unit, LengthCheck check)
 {
     if (unit.mode != Mode::READING)
         begin_reading(unit, KIND_READ);
@@ -879,7 +889,7 @@ void clear_answers(FileInquiry& inquiry)
 
 void select_file_unit(Int32 number, StatementKind kind)
 {
-    name_unit(number);
+    name_statement_unit(number);
     if (selected == nullptr)
         raise_error(6300, kind);
     FileUnit& unit = *selected;
