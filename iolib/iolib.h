@@ -100,10 +100,12 @@ Int32 program_main(Int32 argument_count, char** arguments, char** environment);
 // Files: numbered units connected to named files.
 //
 // Every file call returns an Int32 status: 0, or, when its options hold
-// RETURN_ON_FILE_ERROR, the number of the error that ended the call, with
-// the unit left as it was before the call (or closed, for close). Without
-// that bit an error ends the process after its report, which names the
-// call and the unit number: "run-time error F6400: OPEN(7)".
+// RETURN_ON_FILE_ERROR, the number of the error that ended the call.
+// Without that bit an error ends the process after its report, which
+// names the call and the unit number: "run-time error F6400: OPEN(7)".
+// A failed call leaves its unit usable; a close that fails has still
+// disconnected the unit, and an open that fails after closing the unit's
+// earlier connection leaves it not connected.
 //
 // Unit numbers run from -32767 to 32767. A text argument is an address
 // and a length; a null address means the specifier is not given, and

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "errors.h"
-#include "format_compile.h"
 #include "file_units.h"
+#include "format_compile.h"
 #include "format_walk.h"
 #include "input_editing.h"
 #include "list_output.h"
