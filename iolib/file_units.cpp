@@ -83,18 +83,19 @@ Int32 find_unit(Int32 number)
 }
 
 // A file call asks for its errors back for its own duration, and leaves
-// the unit of a statement in progress selected as it found it.
+// a statement in progress as it found it: its unit selected and its own
+// returnable conditions (none between statements).
 struct FileCall {
     explicit FileCall(Int32 options)
         : console_unit(deselect_console_unit()), file_unit_number(selected != nullptr ? selected->number : 0),
-          file_unit_selected(selected != nullptr)
+          file_unit_selected(selected != nullptr), statement_conditions(returnable_conditions())
     {
         std::memcpy(statement_unit_name, reported_name, sizeof statement_unit_name);
         set_returnable_conditions((options & RETURN_ON_FILE_ERROR) != 0 ? CATCH_ERROR : 0);
     }
     ~FileCall()
     {
-        set_returnable_conditions(0);
+        set_returnable_conditions(statement_conditions);
         std::memcpy(reported_name, statement_unit_name, sizeof reported_name);
         Int32 index = file_unit_selected ? find_unit(file_unit_number) : -1;
         selected = index >= 0 ? &units[index] : nullptr;
@@ -106,6 +107,7 @@ struct FileCall {
     Unit* console_unit;
     Int32 file_unit_number;
     bool file_unit_selected;
+    int statement_conditions;
     char statement_unit_name[UNIT_NAME_SIZE];
 };
 

@@ -557,3 +557,35 @@ TEST_F(FileUnits, FileBeyondTheSizeLimitIsTooLarge)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FileUnits, ClosingTheUnitOfAStatementInProgressEndsItsTransfer)
+{
+    std::string name = path("closed-under");
+    make_file(name, "1 2\n");
+    ASSERT_EQ(open_unit(7, name), 0);
+    Int32 first = 0;
+    Int32 second = 0;
+    EXPECT_EQ(status_of([&] {
+        begin_read(7, "(2I2)", -1, nullptr, 0, nullptr, 0);
+        get_item(&first);
+        EXPECT_EQ(close_file(7, TextArgument{}, RETURN), 0);
+        get_item(&second);
+    }), 6300);
+    EXPECT_EQ(first, 1);
+    // A file call between the items of a console statement leaves the
+    // console unit selected.
+    ConsoleCapture console("3 4\n");
+    EXPECT_EQ(status_of([&] {
+        begin_read(DEFAULT_INPUT_UNIT, "(2I2)", -1, nullptr, 0, nullptr, 0);
+        get_item(&first);
+        EXPECT_EQ(rewind_file(8, RETURN), 6300);
+        get_item(&second);
+        end_read();
+    }), 0);
+    EXPECT_EQ(first, 3);
+    EXPECT_EQ(second, 4);
+}
+
+}  // namespace
