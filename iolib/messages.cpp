@@ -54,7 +54,7 @@ constexpr const char* unit_texts[] = {
     "invalid access value: it must be SEQUENTIAL, DIRECT or APPEND",
     "invalid form value: it must be FORMATTED, UNFORMATTED or BINARY",
     "invalid blank value: it must be NULL or ZERO",
-    "invalid record length: it must be greater than zero",
+    "invalid record length: it must be 0 (no limit) or greater",
     "invalid block size: it must be greater than zero",
     "invalid action value: it must be READ, WRITE or READWRITE",
     "invalid share value for the file",
