@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "decimal_digits.h"
+#include "file_units.h"
 #include "platform.h"
 #include "process.h"
 #include "units.h"
@@ -90,6 +91,8 @@ bool error_reported()
 void write_error_report(const RunTimeError& error)
 {
     report_written = true;
+    if (!shutdown_running())
+        write_file_buffers();
     char number_text[16];
     write_piece("\r\n");
     write_piece("run-time error ");
@@ -112,7 +115,7 @@ void raise_error(Int32 number, StatementKind kind)
     if ((returnable_classes & condition_class(number)) != 0)
         throw ReturnedCondition{number};
     const char* unit_name = nullptr;
-    if (names_unit(kind) && kind != KIND_OPEN)
+    if (names_unit(kind))
         unit_name = current_unit_name();
     const char* text = message_text(number);
     int length = 0;
@@ -124,7 +127,8 @@ void raise_error(Int32 number, StatementKind kind)
     if (names_unit(kind))
         reset_unit_after_error();
     write_error_report(RunTimeError{number, kind, unit_name, message_area});
-    // Only a report made while shutting down comes back here; no numbered
-    // unit is ever connected, so shutdown has nothing left to do.
+    // Only a report made while shutting down comes back here. The shutdown
+    // routine asks for the errors of its unit closing back, so none of its
+    // work is cut short.
     platform::exit_immediately(1);
 }

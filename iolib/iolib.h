@@ -145,3 +145,95 @@ Int32 end_read();
 
 // Supplied by the program. Its result becomes the exit status.
 Int32 program_main(Int32 argument_count, char** arguments, char** environment);
+
+// Files: numbered units connected to named files.
+//
+// Every file call returns an Int32 status: 0, or, when its options hold
+// RETURN_ON_FILE_ERROR, the number of the error that ended the call.
+// Without that bit an error ends the process after its report, which
+// names the call and the unit number: "run-time error F6400: OPEN(7)".
+// A failed call leaves its unit usable; a close that fails has still
+// disconnected the unit, and an open that fails after closing the unit's
+// earlier connection leaves it not connected.
+//
+// Unit numbers run from -32767 to 32767. A text argument is an address
+// and a length; a null address means the specifier is not given, and
+// length -1 means the text runs up to its first zero byte. Specifier
+// values are compared as the advance value is: either case, blanks
+// allowed after the value but not before it.
+//
+// Records in a file are lines ended by LF. On input a CR just before the
+// LF is dropped and a last line without LF is still a record. Output is
+// buffered and written at close, rewind, backspace, end-file, before a
+// read of the same unit, at exit and before a run-time report ends the
+// process. Writing a record makes it the last one of the file: whatever
+// followed the position the write started at is removed.
+constexpr Int32 RETURN_ON_FILE_ERROR = 1;
+
+struct TextArgument {
+    const char* text;
+    Int32 length;
+};
+
+struct OpenSpecifiers {
+    // The file's name, opened exactly as given after trailing blanks are
+    // dropped. Required unless status is SCRATCH, which refuses it.
+    TextArgument file;
+    // OLD (must exist), NEW (must not exist), REPLACE (created or
+    // emptied), SCRATCH (a fresh unnamed file in /tmp, gone at close) or
+    // UNKNOWN (the default: opened if it exists, else created).
+    TextArgument status;
+    // READ, WRITE or READWRITE. When it is not given, a file that cannot
+    // be opened for both is opened for what it allows (inquire says which).
+    TextArgument action;
+    // REWIND or ASIS (the start of the file, the default) or APPEND (its end).
+    TextArgument position;
+    // True: the first character of every output record is carriage
+    // control as on the console, and lines end in CR LF, written in front
+    // of the next record or at close. False: the first character is data
+    // and every record ends in LF.
+    bool console_carriage_control;
+    // The longest record, in characters, that the unit reads or writes;
+    // 0 for no limit.
+    Int32 record_length_limit;
+};
+
+// Connects the unit to the file. A unit connected to the same file keeps
+// its connection and position unchanged; one connected to another file is
+// closed first. A file is connected to one unit at a time.
+Int32 open_file(Int32 unit, const OpenSpecifiers& specifiers, Int32 options);
+
+// Writes the unit's buffer and disconnects it. status is KEEP (the
+// default) or DELETE (the default, and the only value, for SCRATCH).
+// Closing a unit that is not connected does nothing.
+Int32 close_file(Int32 unit, TextArgument status, Int32 options);
+
+// Back to the start of the file.
+Int32 rewind_file(Int32 unit, Int32 options);
+
+// Back to the start of the record before the current position, or of the
+// record the position is in; nothing at the start of the file.
+Int32 backspace_file(Int32 unit, Int32 options);
+
+// The file ends at the current position: what follows it is removed.
+Int32 end_file(Int32 unit, Int32 options);
+
+// Sets at_end to whether the unit stands at the end of its file.
+Int32 query_end_of_file(Int32 unit, bool* at_end, Int32 options);
+
+struct FileInquiry {
+    // Set by the caller: where the file's name is copied, and its room in
+    // bytes. A zero byte follows the name when there is room for it.
+    char* name;
+    Int32 name_capacity;
+    // Answers.
+    bool connected;     // by unit: the unit is connected; by name: the file is connected to a unit
+    bool exists;        // the file exists and is not a directory
+    Int32 unit;         // the unit connected to the file, when connected
+    Int32 name_length;  // the name's full length; 0 for an unnamed SCRATCH file or no connection
+    const char* action; // "READ", "WRITE" or "READWRITE"; "UNDEFINED" when not connected
+};
+
+// What is known of a unit, or of a file by its name.
+Int32 inquire_unit(Int32 unit, FileInquiry* inquiry, Int32 options);
+Int32 inquire_file(TextArgument file, FileInquiry* inquiry, Int32 options);

@@ -47,14 +47,14 @@ static_assert(std::size(transfer_texts) == 6214 - 6200 + 1);
 // 6300: values and units.
 constexpr const char* unit_texts[] = {
     "unit is not connected",
-    "unit is already connected to another file",
+    "the file is already connected to another unit",
     "invalid integer: a second '#' after the radix",
     "invalid integer: the radix before '#' must be from 2 to 36",
     "invalid status value: it must be OLD, NEW, SCRATCH, REPLACE or UNKNOWN",
     "invalid access value: it must be SEQUENTIAL, DIRECT or APPEND",
     "invalid form value: it must be FORMATTED, UNFORMATTED or BINARY",
     "invalid blank value: it must be NULL or ZERO",
-    "invalid record length: it must be greater than zero",
+    "invalid record length: it must be 0 (no limit) or greater",
     "invalid block size: it must be greater than zero",
     "invalid action value: it must be READ, WRITE or READWRITE",
     "invalid share value for the file",
@@ -74,7 +74,7 @@ constexpr const char* file_texts[] = {
     "file not found",
     "file already exists",
     "too many units open",
-    "invalid file name",
+    "invalid file name: it holds a zero byte or is too long",
     "access to the file denied",
     "read past end of file",
     "record number beyond the end of the file",
@@ -89,7 +89,7 @@ constexpr const char* file_texts[] = {
     "cannot open the file",
     "unit not connected: only the console units are available",
     "cannot delete the file",
-    "a device that cannot be positioned does not allow direct access",
+    "the name is a directory, not a file",
     "the file is open for reading only",
     "the file is open for writing only",
     "cannot write: access denied",
@@ -102,7 +102,7 @@ static_assert(std::size(file_texts) == 6425 - 6400 + 1);
 
 // 6500: reading.
 constexpr const char* reading_texts[] = {
-    "cannot read standard input",
+    "cannot read the input: the system reported a failure",
     "end of file: no more input",
     "end of record: the item needs more characters than the record holds",
     "input record too long for the unit's record size",

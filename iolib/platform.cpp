@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <poll.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -121,6 +122,151 @@ bool is_character_device(int fd)
 bool is_terminal(int fd)
 {
     return ::isatty(fd) == 1;
+}
+
+Opened open_path(const char* path, int flags)
+{
+    int access = O_RDONLY;
+    if ((flags & OPEN_READ) != 0 && (flags & OPEN_WRITE) != 0)
+        access = O_RDWR;
+    else if ((flags & OPEN_WRITE) != 0)
+        access = O_WRONLY;
+    int system_flags = access | O_CLOEXEC | O_NOCTTY;
+    if ((flags & OPEN_CREATE) != 0)
+        system_flags |= O_CREAT;
+    if ((flags & OPEN_EXCLUSIVE) != 0)
+        system_flags |= O_EXCL;
+    mode_t mode = (flags & OPEN_PRIVATE) != 0 ? 0600 : 0666;
+    for (;;) {
+        int fd = ::open(path, system_flags, mode);
+        if (fd >= 0)
+            return Opened{fd, 0};
+        if (errno != EINTR)
+            return Opened{-1, errno};
+    }
+}
+
+Opened open_unnamed_temporary(const char* directory)
+{
+#ifdef O_TMPFILE
+    int fd = ::open(directory, O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        return Opened{fd, 0};
+    return Opened{-1, errno};
+#else
+    (void)directory;
+    return Opened{-1, EOPNOTSUPP};
+#endif
+}
+
+int close_handle(int fd)
+{
+    // A close interrupted by a signal has still released the handle on
+    // this system: it is neither retried nor a failure.
+    if (::close(fd) == 0 || errno == EINTR)
+        return 0;
+    return errno;
+}
+
+int truncate_handle(int fd, long long length)
+{
+    for (;;) {
+        if (::ftruncate(fd, static_cast<off_t>(length)) == 0)
+            return 0;
+        if (errno != EINTR)
+            return errno;
+    }
+}
+
+int remove_path(const char* path)
+{
+    return ::unlink(path) == 0 ? 0 : errno;
+}
+
+Offset seek(int fd, long long offset, SeekFrom from)
+{
+    off_t done = ::lseek(fd, static_cast<off_t>(offset), from == SeekFrom::END ? SEEK_END : SEEK_SET);
+    if (done < 0)
+        return Offset{-1, errno};
+    return Offset{static_cast<long long>(done), 0};
+}
+
+Transfer read_at(int fd, char* buffer, long capacity, long long offset)
+{
+    for (;;) {
+        ssize_t n = ::pread(fd, buffer, static_cast<size_t>(capacity), static_cast<off_t>(offset));
+        if (n >= 0)
+            return Transfer{n, 0};
+        if (errno != EINTR)
+            return Transfer{-1, errno};
+    }
+}
+
+namespace {
+
+FileStatus file_status(int result, const struct stat& status)
+{
+    if (result != 0)
+        return FileStatus{errno, 0, 0, false, false, 0};
+    return FileStatus{0, static_cast<unsigned long long>(status.st_dev),
+                      static_cast<unsigned long long>(status.st_ino), S_ISDIR(status.st_mode),
+                      S_ISREG(status.st_mode), static_cast<long long>(status.st_size)};
+}
+
+}  // namespace
+
+FileStatus status_of_handle(int fd)
+{
+    struct stat status {};
+    int result = ::fstat(fd, &status);
+    return file_status(result, status);
+}
+
+FileStatus status_of_path(const char* path)
+{
+    struct stat status {};
+    int result = ::stat(path, &status);
+    return file_status(result, status);
+}
+
+long process_id()
+{
+    return static_cast<long>(::getpid());
+}
+
+FileFault classify_file_error(int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return FileFault::NOT_FOUND;
+    case EEXIST:
+        return FileFault::EXISTS;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY:
+    case EBADF:  // a handle not open for the transfer asked of it
+        return FileFault::DENIED;
+    case EISDIR:
+        return FileFault::DIRECTORY;
+    case ENAMETOOLONG:
+    case ELOOP:
+    case EINVAL:
+        return FileFault::BAD_NAME;
+    case EMFILE:
+    case ENFILE:
+        return FileFault::TOO_MANY_OPEN;
+    case ENOSPC:
+    case EDQUOT:
+        return FileFault::NO_SPACE;
+    case EFBIG:
+        return FileFault::TOO_LARGE;
+    case ESPIPE:
+        return FileFault::NOT_SEEKABLE;
+    default:
+        return FileFault::OTHER;
+    }
 }
 
 void at_exit(void (*handler)())

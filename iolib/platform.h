@@ -90,4 +90,55 @@ private:
 void* grow_block(void* block, long size);
 void release_block(void* block);
 
+// Files. A name is opened exactly as given: no shell, no expansion, no
+// search path. Handles are closed on exec and never become a controlling
+// terminal.
+constexpr int OPEN_READ = 1;
+constexpr int OPEN_WRITE = 2;
+constexpr int OPEN_CREATE = 4;     // new files get 0666 less the umask
+constexpr int OPEN_EXCLUSIVE = 8;  // with OPEN_CREATE: fail if the name exists
+constexpr int OPEN_PRIVATE = 16;   // a new file gets 0600 instead
+
+struct Opened {
+    int fd;     // -1 on failure
+    int error;  // 0, or the errno value
+};
+Opened open_path(const char* path, int flags);
+// A file with no name in the directory, readable and writable, gone when
+// its last handle closes.
+Opened open_unnamed_temporary(const char* directory);
+
+// 0, or the errno value.
+int close_handle(int fd);
+int truncate_handle(int fd, long long length);
+int remove_path(const char* path);
+
+enum class SeekFrom { START, END };
+struct Offset {
+    long long offset;  // the new offset, or -1 on failure
+    int error;
+};
+Offset seek(int fd, long long offset, SeekFrom from);
+
+// A read at an offset that leaves the handle's own offset alone.
+Transfer read_at(int fd, char* buffer, long capacity, long long offset);
+
+struct FileStatus {
+    int error;  // 0 when the file was found
+    unsigned long long device;
+    unsigned long long inode;
+    bool directory;
+    bool regular;
+    long long size;
+};
+FileStatus status_of_handle(int fd);
+FileStatus status_of_path(const char* path);
+
+long process_id();
+
+// What a failed file call means, as the file layer tells its errors apart.
+enum class FileFault { NOT_FOUND, EXISTS, DENIED, DIRECTORY, BAD_NAME, TOO_MANY_OPEN, NO_SPACE,
+                       TOO_LARGE, NOT_SEEKABLE, OTHER };
+FileFault classify_file_error(int error);
+
 }  // namespace platform

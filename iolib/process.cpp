@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "errors.h"
+#include "file_units.h"
 #include "statement.h"
 #include "units.h"
 
@@ -61,10 +62,14 @@ void library_shutdown()
     if (shutdown_done)
         return;
     shutdown_done = true;
-    // No numbered unit can be connected, so there is nothing to close.
+    bool units_closed = close_all_file_units();
     write_pending_line_end();
     report_statement_left_in_progress();
     release_statement_state();
+    // Each failure has had its report; the exit path is already running,
+    // so the status can only be changed by ending here.
+    if (!units_closed)
+        platform::exit_immediately(1);
 }
 
 bool shutdown_running()

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "errors.h"
+#include "file_units.h"
 #include "format_compile.h"
 #include "format_walk.h"
 #include "input_editing.h"
@@ -231,12 +232,12 @@ Int32 begin(Direction kind, Int32 unit, const char* format_text, Int32 format_le
         [&] { check_and_compile(format_text, format_length, advance_text, advance_length); });
 }
 
-// Binds the unit for the statement's designator; a numbered unit has no
-// connection.
+// Binds the unit for the statement's designator; a numbered unit is
+// served by the file it is connected to.
 void select_unit()
 {
     if (statement.unit_designator != default_unit_of(statement.kind))
-        raise_unconnected_unit(statement.unit_designator, error_kind());
+        return select_file_unit(statement.unit_designator, error_kind());
     if (statement.kind == Direction::Read)
         select_input_unit();
     else

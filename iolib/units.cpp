@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "decimal_digits.h"
 #include "errors.h"
+#include "file_units.h"
 #include "platform.h"
 
 namespace {
@@ -53,10 +53,6 @@ bool prompt_answered_by_input = false;
 // that record has gone out since.
 bool line_open_before_record = false;
 bool record_piece_out = false;
-
-// A numbered unit has no connection; its number is still named in the
-// report that says so.
-char unconnected_name[12];
 
 Unit console_unit(int handle)
 {
@@ -380,15 +376,22 @@ void select_input_unit()
     field_characters = 0;
 }
 
-void raise_unconnected_unit(Int32 number, StatementKind kind)
+Unit* deselect_console_unit()
 {
-    unconnected_name[edit_integer(number, 1, false, unconnected_name)] = '\0';
+    Unit* selected = current;
     current = nullptr;
-    raise_error(UNIT_NOT_CONNECTED, kind);
+    return selected;
+}
+
+void reselect_console_unit(Unit* unit)
+{
+    current = unit;
 }
 
 void start_input_statement()
 {
+    if (current == nullptr)
+        return file_start_input_statement();
     Unit& unit = *current;
     if (!input_record_started)
         input_column = 0;
@@ -411,13 +414,13 @@ const char* current_unit_name()
 {
     if (current != nullptr)
         return current->name;
-    return unconnected_name;
+    return file_unit_name();
 }
 
 void reset_unit_after_error()
 {
     if (current == nullptr)
-        return;
+        return reset_file_unit_after_error();
     current->end_of_file_seen = false;
     record_length = 0;
     // A separate input unit keeps its place: bytes after it are unread.
@@ -429,18 +432,24 @@ void reset_unit_after_error()
 
 void continue_output_record()
 {
+    if (current == nullptr)
+        return;
     current->record_continued = true;
     open_record_length = ended_record_length;
 }
 
 void keep_input_record()
 {
+    if (current == nullptr)
+        return;
     // Position, column and the record stay for the next statement.
     close_answered_line(*current);
 }
 
 void abandon_output_record()
 {
+    if (current == nullptr)
+        return reset_file_unit_after_error();
     Unit& unit = *current;
     unit.line_open = line_open_before_record || record_piece_out;
     unit.record_continued = false;
@@ -452,6 +461,8 @@ void abandon_output_record()
 
 void drop_input_record()
 {
+    if (current == nullptr)
+        return reset_file_unit_after_error();
     Unit& unit = *current;
     Int32 taken = field_characters;
     if (input_is_character_device) {
@@ -469,6 +480,8 @@ void drop_input_record()
 
 void reset_input_unit()
 {
+    if (current == nullptr)
+        return reset_file_unit_after_error();
     Unit& unit = *current;
     unit.end_of_file_seen = false;
     unit.data_end = -1;
@@ -493,6 +506,8 @@ Int32 characters_taken()
 
 void put_text(int blanks, const char* text, int length)
 {
+    if (current == nullptr)
+        return file_put_text(blanks, text, length);
     Unit& unit = *current;
     record_length += static_cast<long long>(blanks) + length;
     append(unit, nullptr, blanks);
@@ -501,6 +516,8 @@ void put_text(int blanks, const char* text, int length)
 
 void end_output_record()
 {
+    if (current == nullptr)
+        return file_end_output_record();
     Unit& unit = *current;
     // An empty record is one blank, its carriage control; a record that
     // continues an open one has none, and adding nothing writes nothing.
@@ -517,17 +534,24 @@ void end_output_record()
 
 Int32 output_record_length()
 {
+    if (current == nullptr)
+        return file_output_record_length();
     constexpr long long LARGEST = 2147483647;
     return static_cast<Int32>(record_length < LARGEST ? record_length : LARGEST);
 }
 
 bool is_record_end(int c)
 {
+    // In a file only LF ends a record; a CR before it never reaches a field.
+    if (current == nullptr)
+        return c == LF;
     return c == CR || c == LF;
 }
 
 int next_input_char()
 {
+    if (current == nullptr)
+        return file_next_input_char();
     Unit& unit = *current;
     if (unit.position > unit.data_end)
         refill(unit);
@@ -539,6 +563,8 @@ int next_input_char()
 
 void unread_input_char()
 {
+    if (current == nullptr)
+        return file_unread_input_char();
     Unit& unit = *current;
     if (unit.position > 0) {
         --unit.position;
@@ -580,6 +606,8 @@ int skip_input(int n)
 
 void end_input_record()
 {
+    if (current == nullptr)
+        return file_end_input_record();
     Unit& unit = *current;
     Int32 taken = field_characters;
     if (input_is_character_device) {
@@ -599,5 +627,7 @@ void end_input_record()
 
 Int32 input_record_position()
 {
+    if (current == nullptr)
+        return file_input_record_position();
     return input_column;
 }

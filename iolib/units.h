@@ -37,11 +37,14 @@ void select_output_unit();
 void select_input_unit();
 void start_input_statement();
 
-// No numbered unit can be connected: selecting one ends the statement with
-// this error, the report naming the unit number.
-constexpr Int32 UNIT_NOT_CONNECTED = 6416;
-[[noreturn]] void raise_unconnected_unit(Int32 number, StatementKind kind);
+// A numbered unit: while no console unit is current, the record
+// operations below pass to the current file unit (file_units.h). A file
+// call deselects the console for its own reports and puts back what it
+// returned when it ends.
+Unit* deselect_console_unit();
+void reselect_console_unit(Unit* unit);
 const char* current_unit_name();
+
 
 // A raised error resets the current console unit: end of file cleared, the
 // unwritten part of an output record dropped, a shared buffer emptied.

@@ -314,8 +314,7 @@ TEST(Statements, NumberedUnitIsNotConnected)
 {
     for (const char* unit : {"32767", "-32767", "7"}) {
         Result result = run_program(probe({"begin", "write", unit}));
-        EXPECT_EQ(result.error, report(std::string("F") + std::to_string(UNIT_NOT_CONNECTED) + ": WRITE(" + unit + ")",
-                                       UNIT_NOT_CONNECTED));
+        EXPECT_EQ(result.error, report(std::string("F6300: WRITE(") + unit + ")", 6300));
         EXPECT_EQ(result.status, 1);
     }
 }
