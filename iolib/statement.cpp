@@ -6,6 +6,7 @@
 #include "format_compile.h"
 #include "format_walk.h"
 #include "input_editing.h"
+#include "list_input.h"
 #include "list_output.h"
 #include "output_editing.h"
 #include "platform.h"
@@ -13,10 +14,6 @@
 #include "units.h"
 
 namespace {
-
-// Input without a format would be list-directed, which the library does
-// not provide.
-constexpr Int32 LIST_DIRECTED_INPUT_UNAVAILABLE = 6504;
 
 enum class StatementState { Idle, Begun, Transferring };
 enum class Direction { Read, Write };
@@ -147,9 +144,10 @@ void select_unit()
 void set_up_input()
 {
     select_unit();
-    if (!statement.has_format)
-        raise_error(LIST_DIRECTED_INPUT_UNAVAILABLE, KIND_READ);
-    start_format(statement.cursor, statement.format, true, false);
+    if (statement.has_format)
+        start_format(statement.cursor, statement.format, true, false);
+    else
+        start_list_directed_input();
     start_input_statement();
     statement.state = StatementState::Transferring;
 }
@@ -188,7 +186,10 @@ Int32 get(ItemType type, void* destination, Int32 length)
         return 0;
     if (statement.state == StatementState::Begun)
         set_up_input();
-    read_formatted_item(statement.cursor, InputItem{type, destination, length});
+    if (statement.has_format)
+        read_formatted_item(statement.cursor, InputItem{type, destination, length});
+    else
+        read_list_directed_item(InputItem{type, destination, length});
     return 0;
 }
 
@@ -300,7 +301,10 @@ Int32 end_read()
         return 0;
     if (statement.state == StatementState::Begun)
         set_up_input();
-    finish_formatted_input(statement.cursor);
+    if (statement.has_format)
+        finish_formatted_input(statement.cursor);
+    else
+        finish_list_directed_input();
     statement.state = StatementState::Idle;
     return 0;
 }

@@ -112,7 +112,7 @@ void write_piece(Unit& unit, int length)
     write_body(unit.handle, body, length);
 }
 
-void refill(Unit& unit)
+void refill(Unit& unit, Int32 end_of_file_error = 6501)
 {
     platform::Transfer done = platform::read_once(unit.handle, unit.buffer, RECORD_BUFFER_SIZE);
     if (done.bytes < 0)
@@ -120,7 +120,7 @@ void refill(Unit& unit)
     int n = static_cast<int>(done.bytes);
     if (n == 0) {
         unit.end_of_file_seen = true;
-        raise_error(6501, KIND_READ);
+        raise_error(end_of_file_error, KIND_READ);
     }
     unit.data_end = n - 1;
     unit.position = 0;
@@ -132,7 +132,7 @@ void refill(Unit& unit)
         raise_error(6407, KIND_READ);
     if (n >= 3 && unit.buffer[n - 3] == CTRL_Z) {
         unit.end_of_file_seen = true;
-        raise_error(6501, KIND_READ);
+        raise_error(end_of_file_error, KIND_READ);
     }
 }
 
@@ -268,9 +268,14 @@ bool is_record_end(int c)
 
 int next_input_char()
 {
+    return next_input_char(6501);
+}
+
+int next_input_char(Int32 end_of_file_error)
+{
     Unit& unit = *current;
     if (unit.position > unit.data_end)
-        refill(unit);
+        refill(unit, end_of_file_error);
     ++input_column;
     return static_cast<unsigned char>(unit.buffer[unit.position++]);
 }

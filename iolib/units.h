@@ -53,6 +53,9 @@ Int32 output_record_length();
 
 // Input records. next_input_char returns the byte as 0..255.
 int next_input_char();
+// The same, for a value that runs on into the next record: end of file
+// raises end_of_file_error in place of 6501.
+int next_input_char(Int32 end_of_file_error);
 void unread_input_char();
 bool is_record_end(int c);  // CR or LF: a field stops before it
 int take_field(int w, char* field);  // returns the count collected
