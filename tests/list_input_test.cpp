@@ -47,6 +47,8 @@ TEST(ListDirectedInput, SeparatorsNullsRepeatsAndSlash)
         {"1 2,\n3\n42\n", 1, 2, 3, 42},  // a comma at the record end separates
         {"1 2 3 4 5\n42\n", 1, 2, 3, 42},  // the rest of the last record is dropped
         {"1\r9 9\n2 3\n42\n", 1, 2, 3, 42},  // a CR ends the record
+        // A record from a file longer than one read: a value across the reads.
+        {std::string(128, ' ') + "12345 6 7\n42\n", 12345, 6, 7, 42},
         {"1,,3\n42\n", 1, KEPT, 3, 42},
         {"1, ,3\n42\n", 1, KEPT, 3, 42},
         {"1,\n,3\n42\n", 1, KEPT, 3, 42},  // a record end between commas is a blank
