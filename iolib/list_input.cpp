@@ -1,6 +1,8 @@
 #include "list_input.h"
 
+#include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 
 #include "errors.h"
@@ -72,15 +74,29 @@ bool is_decimal_digit(int c)
     return c >= '0' && c <= '9';
 }
 
-// Blanks, a comma, a slash and a record end end an undelimited value.
-bool ends_value(int c)
-{
-    return is_blank(c) || c == ',' || c == '/' || is_record_end(c);
-}
-
 bool is_delimiter(int c)
 {
     return c == '\'' || c == '"';
+}
+
+// The bytes that end an undelimited value: blanks, a comma, a slash and a
+// record end; and Ctrl-Z, which is end of file wherever a value may stand.
+constexpr std::array<bool, 256> WORD_ENDS = [] {
+    std::array<bool, 256> ends{};
+    for (int c : {int{' '}, int{'\t'}, int{','}, int{'/'}, CR, LF, CTRL_Z})
+        ends[static_cast<std::size_t>(c)] = true;
+    return ends;
+}();
+
+bool ends_word(int c)
+{
+    return WORD_ENDS[static_cast<std::size_t>(c)];
+}
+
+// A separator may follow a value; Ctrl-Z there is end of file.
+bool ends_value(int c)
+{
+    return ends_word(c) && c != CTRL_Z;
 }
 
 void keep(int c)
@@ -104,22 +120,56 @@ int peek_input_char()
     return c;
 }
 
+// Moves over the bytes for which takes holds, kept in the value text when
+// keep_them; returns the first other byte, left unread. The buffered bytes
+// are scanned in place; a read is made only when they are used up, and
+// its end of file raises end_of_file_error. takes is asked once per byte.
+template <typename Takes>
+int take_while(Takes takes, bool keep_them, Int32 end_of_file_error = ERROR_END_OF_FILE)
+{
+    for (;;) {
+        BufferedInput run = buffered_input();
+        int taken = 0;
+        // The length in a local: a store through the char array could
+        // otherwise be taken to change it, and it would be reloaded per byte.
+        int length = value.length;
+        for (; taken < run.length; ++taken) {
+            int c = static_cast<unsigned char>(run.bytes[taken]);
+            if (!takes(c))
+                break;
+            if (!keep_them)
+                continue;
+            if (length < VALUE_TEXT_SIZE)
+                value.text[length++] = static_cast<char>(c);
+            else
+                value.too_long = true;
+        }
+        value.length = length;
+        take_buffered_input(taken);
+        if (taken < run.length)
+            return static_cast<unsigned char>(run.bytes[taken]);
+        int c = next_input_char(end_of_file_error);
+        if (!takes(c)) {
+            unread_input_char();
+            return c;
+        }
+        if (keep_them)
+            keep(c);
+    }
+}
+
 // The next character that is neither a blank nor a record end, left
 // unread. A record end acts as a blank: the next record is read.
 int skip_blanks()
 {
     for (;;) {
-        int c = next_input_char();
-        if (is_blank(c))
-            continue;
+        int c = take_while(is_blank, false);
         if (is_record_end(c)) {
-            unread_input_char();  // end_input_record consumes it
-            end_input_record();
+            end_input_record();  // consumes the record end left unread
             continue;
         }
         if (c == CTRL_Z)
             raise_read_error(ERROR_END_OF_FILE);
-        unread_input_char();
         return c;
     }
 }
@@ -130,16 +180,8 @@ int skip_blanks()
 // A word up to the next blank, comma, slash or record end.
 void scan_undelimited()
 {
-    for (;;) {
-        int c = next_input_char();
-        if (ends_value(c)) {
-            unread_input_char();
-            return;
-        }
-        if (c == CTRL_Z)
-            raise_read_error(ERROR_END_OF_FILE);
-        keep(c);
-    }
+    if (take_while([](int c) { return !ends_word(c); }, true) == CTRL_Z)
+        raise_read_error(ERROR_END_OF_FILE);
 }
 
 // Between apostrophes or quotes; a doubled delimiter stands for one. The
@@ -147,20 +189,17 @@ void scan_undelimited()
 void scan_delimited()
 {
     int delimiter = next_input_char();
+    auto in_text = [delimiter](int c) { return c != delimiter && !is_record_end(c); };
     for (;;) {
-        int c = next_input_char(ERROR_OPEN_DELIMITER);
+        int c = take_while(in_text, true, ERROR_OPEN_DELIMITER);
         if (is_record_end(c)) {
-            unread_input_char();
             end_input_record();
             continue;
         }
-        if (c == delimiter) {
-            if (next_input_char() != delimiter) {
-                unread_input_char();
-                return;
-            }
-        }
-        keep(c);
+        next_input_char();  // the delimiter
+        if (peek_input_char() != delimiter)
+            return;
+        keep(next_input_char());
     }
 }
 
@@ -168,16 +207,8 @@ void scan_delimited()
 void scan_complex_part()
 {
     skip_blanks();
-    for (;;) {
-        int c = next_input_char();
-        if (ends_value(c) || c == ')') {
-            unread_input_char();
-            break;
-        }
-        if (c == CTRL_Z)
-            raise_read_error(ERROR_END_OF_FILE);
-        keep(c);
-    }
+    if (take_while([](int c) { return !ends_word(c) && c != ')'; }, true) == CTRL_Z)
+        raise_read_error(ERROR_END_OF_FILE);
     skip_blanks();
 }
 
@@ -213,18 +244,16 @@ bool is_complex(ItemType type)
     return type == ItemType::Complex64 || type == ItemType::Complex128;
 }
 
-// digits_taken: the value began with decimal digits that were not a repeat
-// count; they are already in the value text.
-void scan_constant(ItemType type, bool digits_taken)
+// c is the first byte of the constant, not yet taken.
+void scan_constant(ItemType type, int c)
 {
-    int c = peek_input_char();
-    if (type == ItemType::Char && !digits_taken && is_delimiter(c)) {
+    if (type == ItemType::Char && is_delimiter(c)) {
         scan_delimited();
         expect_separator();
         return;
     }
     if (is_complex(type)) {
-        if (digits_taken || c != '(')
+        if (c != '(')
             raise_read_error(ERROR_BAD_COMPLEX);
         scan_complex();
         expect_separator();
@@ -317,9 +346,16 @@ bool beyond_real32_input_limit(Real64 number)
 // factor. bad_text is the error for a text that is not all number.
 Real64 real_value(const char* text, int length, bool single_precision, Int32 bad_text)
 {
-    char normalized[VALUE_TEXT_SIZE + 1];
-    int normalized_length = normalized_real_text(text, length, normalized);
-    RealText parsed = parse_real_text(normalized, normalized_length, 0, 0);
+    RealText parsed;
+    int digit_at = length > 0 && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+    if (digit_at < length && is_decimal_digit(text[digit_at])) {
+        // Most texts: the 0 would change nothing.
+        parsed = parse_real_text(text, length, 0, 0);
+    } else {
+        char normalized[VALUE_TEXT_SIZE + 1];
+        int normalized_length = normalized_real_text(text, length, normalized);
+        parsed = parse_real_text(normalized, normalized_length, 0, 0);
+    }
     if (parsed.overflowed)
         raise_read_error(ERROR_REAL_OVERFLOW);
     if (!parsed.fully_used)
@@ -436,16 +472,19 @@ void store_value(const InputItem& item)
 
 enum class ValueStart { VALUE, NULL_VALUE, SLASH };
 
-// Moves over the separator due before the next value. A comma is left
-// unread when it follows a null, as the separator after that null.
-ValueStart find_value()
+// Moves over the separator due before the next value, whose first byte,
+// left unread, becomes first. A comma is left unread when it follows a
+// null, as the separator after that null.
+ValueStart find_value(int& first)
 {
     int c = skip_blanks();
+    first = c;
     if (c == ',') {
         if (!list.separator_due)
             return ValueStart::NULL_VALUE;  // a comma first: the first item is null
         next_input_char();
         c = skip_blanks();
+        first = c;
         if (c == ',')
             return ValueStart::NULL_VALUE;
     }
@@ -454,33 +493,71 @@ ValueStart find_value()
     return ValueStart::VALUE;
 }
 
-// Decimal digits and "*" make a repeat count: r*c is r copies of c, and r*
-// followed by a separator r null values. Digits without "*" begin the value.
-void read_value(const InputItem& item)
+// The "*" of r*c or r* is next.
+void read_repeat(const InputItem& item, Int64 count)
 {
+    if (count == 0)
+        raise_read_error(ERROR_REPEAT_COUNT);
+    next_input_char();
     clear_value();
-    Int64 count = 0;
-    int c = next_input_char();
-    for (; is_decimal_digit(c); c = next_input_char()) {
-        keep(c);
-        count = count * 10 + (c - '0');
+    list.repeats_left = static_cast<Int32>(count - 1);
+    int c = peek_input_char();
+    list.repeating_null = ends_value(c);
+    if (list.repeating_null)
+        return;
+    scan_constant(item.type, c);
+    store_value(item);
+}
+
+// The value text so far as a repeat count: decimal digits only. A count
+// too long to keep is not one; its value then reads as a number too wide.
+bool repeat_count(Int64& count)
+{
+    if (value.length == 0 || value.too_long)
+        return false;
+    count = 0;
+    for (int i = 0; i < value.length; ++i) {
+        if (!is_decimal_digit(value.text[i]))
+            return false;
+        count = count * 10 + (value.text[i] - '0');
         if (count > LARGEST_REPEAT)
             count = LARGEST_REPEAT;
     }
-    if (c != '*' || value.length == 0) {
-        unread_input_char();
-        scan_constant(item.type, value.length > 0);
+    return true;
+}
+
+bool not_word_end(int c)
+{
+    return !ends_word(c);
+}
+
+bool not_word_end_or_star(int c)
+{
+    return !ends_word(c) && c != '*';
+}
+
+// first is the value's first byte, not yet taken. Decimal digits and "*"
+// make a repeat count: r*c is r copies of c, and r* followed by a separator
+// r null values. Most values are a word, taken in one pass that stops
+// early only at a "*".
+void read_value(const InputItem& item, int first)
+{
+    clear_value();
+    if (is_delimiter(first) || first == '(') {
+        scan_constant(item.type, first);
         store_value(item);
         return;
     }
-    if (count == 0)
-        raise_read_error(ERROR_REPEAT_COUNT);
-    clear_value();
-    list.repeats_left = static_cast<Int32>(count - 1);
-    list.repeating_null = ends_value(peek_input_char());
-    if (list.repeating_null)
+    int c = take_while(not_word_end_or_star, true);
+    Int64 count = 0;
+    if (c == '*' && repeat_count(count)) {
+        read_repeat(item, count);
         return;
-    scan_constant(item.type, false);
+    }
+    if (c == '*')
+        c = take_while(not_word_end, true);  // the "*" is part of the word
+    if (c == CTRL_Z)
+        raise_read_error(ERROR_END_OF_FILE);
     store_value(item);
 }
 
@@ -501,14 +578,15 @@ void read_list_directed_item(const InputItem& item)
             store_value(item);
         return;
     }
-    ValueStart start = find_value();
+    int first = 0;
+    ValueStart start = find_value(first);
     if (start == ValueStart::SLASH) {
         list.slash_seen = true;
         return;
     }
     list.separator_due = true;
     if (start == ValueStart::VALUE)
-        read_value(item);
+        read_value(item, first);
 }
 
 void finish_list_directed_input()

@@ -335,3 +335,16 @@ Int32 input_record_position()
 {
     return input_column;
 }
+
+BufferedInput buffered_input()
+{
+    const Unit& unit = *current;
+    int length = unit.data_end - unit.position + 1;
+    return BufferedInput{unit.buffer + unit.position, length > 0 ? length : 0};
+}
+
+void take_buffered_input(int length)
+{
+    current->position += length;
+    input_column += length;
+}

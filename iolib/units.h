@@ -62,3 +62,14 @@ int take_field(int w, char* field);  // returns the count collected
 int skip_input(int n);  // returns the count passed
 void end_input_record();
 Int32 input_record_position();  // characters taken from the current record
+
+// The bytes of the current input record that have been read and not yet
+// taken, up to the end of the last read (empty when the next byte needs a
+// read). Taking the first length of them is the same as that many calls
+// of next_input_char: a scanner runs over them without a call per byte.
+struct BufferedInput {
+    const char* bytes;
+    int length;
+};
+BufferedInput buffered_input();
+void take_buffered_input(int length);
