@@ -81,16 +81,21 @@ bool is_delimiter(int c)
 
 // The bytes that end an undelimited value: blanks, a comma, a slash and a
 // record end; and Ctrl-Z, which is end of file wherever a value may stand.
-constexpr std::array<bool, 256> WORD_ENDS = [] {
-    std::array<bool, 256> ends{};
+// The first scan of a value also stops at "*", which may end a repeat
+// count: one table serves both, as bits.
+constexpr unsigned char WORD_END = 1;
+constexpr unsigned char STAR = 2;
+constexpr std::array<unsigned char, 256> WORD_STOPS = [] {
+    std::array<unsigned char, 256> stops{};
     for (int c : {int{' '}, int{'\t'}, int{','}, int{'/'}, CR, LF, CTRL_Z})
-        ends[static_cast<std::size_t>(c)] = true;
-    return ends;
+        stops[static_cast<std::size_t>(c)] = WORD_END;
+    stops['*'] = STAR;
+    return stops;
 }();
 
 bool ends_word(int c)
 {
-    return WORD_ENDS[static_cast<std::size_t>(c)];
+    return (WORD_STOPS[static_cast<std::size_t>(c)] & WORD_END) != 0;
 }
 
 // A separator may follow a value; Ctrl-Z there is end of file.
@@ -533,7 +538,7 @@ bool not_word_end(int c)
 
 bool not_word_end_or_star(int c)
 {
-    return !ends_word(c) && c != '*';
+    return WORD_STOPS[static_cast<std::size_t>(c)] == 0;
 }
 
 // first is the value's first byte, not yet taken. Decimal digits and "*"
