@@ -98,6 +98,16 @@ bool ends_word(int c)
     return (WORD_STOPS[static_cast<std::size_t>(c)] & WORD_END) != 0;
 }
 
+bool not_word_end(int c)
+{
+    return !ends_word(c);
+}
+
+bool not_word_end_or_star(int c)
+{
+    return WORD_STOPS[static_cast<std::size_t>(c)] == 0;
+}
+
 // A separator may follow a value; Ctrl-Z there is end of file.
 bool ends_value(int c)
 {
@@ -185,7 +195,7 @@ int skip_blanks()
 // A word up to the next blank, comma, slash or record end.
 void scan_undelimited()
 {
-    if (take_while([](int c) { return !ends_word(c); }, true) == CTRL_Z)
+    if (take_while(not_word_end, true) == CTRL_Z)
         raise_read_error(ERROR_END_OF_FILE);
 }
 
@@ -529,16 +539,6 @@ bool repeat_count(Int64& count)
             count = LARGEST_REPEAT;
     }
     return true;
-}
-
-bool not_word_end(int c)
-{
-    return !ends_word(c);
-}
-
-bool not_word_end_or_star(int c)
-{
-    return WORD_STOPS[static_cast<std::size_t>(c)] == 0;
 }
 
 // first is the value's first byte, not yet taken. Decimal digits and "*"
