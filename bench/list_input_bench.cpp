@@ -8,6 +8,10 @@
 // a system call per 132 bytes, which on a virtual machine alone can exceed
 // the whole strtod loop. A second run reads the same text from a memory
 // file through the real system call, to show that cost.
+//
+// Each runs three times; on a shared machine run with
+// --benchmark_enable_random_interleaving=true so that a burst of load does
+// not fall on one of them only.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
