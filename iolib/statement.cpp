@@ -7,6 +7,7 @@
 #include "format_compile.h"
 #include "format_walk.h"
 #include "input_editing.h"
+#include "list_input.h"
 #include "list_output.h"
 #include "output_editing.h"
 #include "platform.h"
@@ -14,10 +15,6 @@
 #include "units.h"
 
 namespace {
-
-// Input without a format would be list-directed, which the library does
-// not provide.
-constexpr Int32 LIST_DIRECTED_INPUT_UNAVAILABLE = 6504;
 
 constexpr Int32 UNIT_OUT_OF_RANGE = 6314;
 constexpr Int32 BAD_ADVANCE_VALUE = 6999;
@@ -247,9 +244,10 @@ void select_unit()
 void set_up_input()
 {
     select_unit();
-    if (!statement.has_format)
-        raise_error(LIST_DIRECTED_INPUT_UNAVAILABLE, KIND_READ);
-    start_format(statement.cursor, statement.format, true, false);
+    if (statement.has_format)
+        start_format(statement.cursor, statement.format, true, false);
+    else
+        start_list_directed_input();
     start_input_statement();
     statement.state = StatementState::Transferring;
 }
@@ -317,7 +315,10 @@ void read_item(ItemType type, void* destination, Int32 length)
     if (statement.state == StatementState::Begun)
         set_up_input();
     watch_for_record_end();
-    read_formatted_item(statement.cursor, InputItem{type, destination, length});
+    if (statement.has_format)
+        read_formatted_item(statement.cursor, InputItem{type, destination, length});
+    else
+        read_list_directed_item(InputItem{type, destination, length});
     if (!statement.advancing && record_end_met())
         raise_error(END_OF_RECORD, KIND_READ);
 }
@@ -351,7 +352,9 @@ void finish_input()
 {
     if (statement.state == StatementState::Begun)
         set_up_input();
-    if (statement.advancing) {
+    if (!statement.has_format) {
+        finish_list_directed_input();
+    } else if (statement.advancing) {
         finish_formatted_input(statement.cursor);
     } else {
         finish_format(statement.cursor);

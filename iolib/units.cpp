@@ -222,7 +222,7 @@ bool record_runs_on(const Unit& unit)
     return unit.data_end == RECORD_BUFFER_SIZE - 1 && unit.buffer[RECORD_BUFFER_SIZE - 1] != LF;
 }
 
-void refill(Unit& unit)
+void refill(Unit& unit, Int32 end_of_file_error = 6501)
 {
     bool runs_on = record_runs_on(unit);
     platform::Transfer done = platform::read_once(unit.handle, unit.buffer, RECORD_BUFFER_SIZE);
@@ -240,7 +240,7 @@ void refill(Unit& unit)
     }
     if (n == 0) {
         unit.end_of_file_seen = true;
-        raise_error(6501, KIND_READ);
+        raise_error(end_of_file_error, KIND_READ);
     }
     unit.data_end = n - 1;
     if (n < RECORD_BUFFER_SIZE && unit.buffer[n - 1] != LF) {
@@ -254,7 +254,7 @@ void refill(Unit& unit)
     }
     if (n >= 3 && unit.buffer[n - 3] == CTRL_Z) {
         unit.end_of_file_seen = true;
-        raise_error(6501, KIND_READ);
+        raise_error(end_of_file_error, KIND_READ);
     }
 }
 
@@ -550,11 +550,16 @@ bool is_record_end(int c)
 
 int next_input_char()
 {
+    return next_input_char(6501);
+}
+
+int next_input_char(Int32 end_of_file_error)
+{
     if (current == nullptr)
         return file_next_input_char();
     Unit& unit = *current;
     if (unit.position > unit.data_end)
-        refill(unit);
+        refill(unit, end_of_file_error);
     ++input_column;
     ++field_characters;
     input_record_started = true;
@@ -630,4 +635,22 @@ Int32 input_record_position()
     if (current == nullptr)
         return file_input_record_position();
     return input_column;
+}
+
+BufferedInput buffered_input()
+{
+    // A file unit hands its bytes over one call at a time.
+    if (current == nullptr)
+        return BufferedInput{nullptr, 0};
+    const Unit& unit = *current;
+    int length = unit.data_end - unit.position + 1;
+    return BufferedInput{unit.buffer + unit.position, length > 0 ? length : 0};
+}
+
+void take_buffered_input(int length)
+{
+    if (current == nullptr)
+        return;
+    current->position += length;
+    input_column += length;
 }

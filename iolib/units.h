@@ -99,9 +99,23 @@ Int32 output_record_length();
 
 // Input records. next_input_char returns the byte as 0..255.
 int next_input_char();
+// The same, for a value that runs on into the next record: end of file
+// raises end_of_file_error in place of 6501.
+int next_input_char(Int32 end_of_file_error);
 void unread_input_char();
 bool is_record_end(int c);  // CR or LF: a field stops before it
 int take_field(int w, char* field);  // returns the count collected
 int skip_input(int n);  // returns the count passed
 void end_input_record();
 Int32 input_record_position();  // characters taken from the current record
+
+// The bytes of the current input record that have been read and not yet
+// taken, up to the end of the last read (empty when the next byte needs a
+// read). Taking the first length of them is the same as that many calls
+// of next_input_char: a scanner runs over them without a call per byte.
+struct BufferedInput {
+    const char* bytes;
+    int length;
+};
+BufferedInput buffered_input();
+void take_buffered_input(int length);

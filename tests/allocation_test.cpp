@@ -242,4 +242,39 @@ TEST(Allocation, AMillionReturnedConditionsRunInFlatMemory)
     EXPECT_LE(peak_live_blocks, 2);
 }
 
+// Values of every kind, a repeat and a text across records: each item is
+// taken into the fixed value text and converted from there.
+TEST(Allocation, AListDirectedInputStatementAllocatesNothing)
+{
+    Int32 integer = 0;
+    Real32 first = 0;
+    Real64 second = 0;
+    Complex64 pair{};
+    Bool32 logical{};
+    char text[4];
+    Int32 nulls[3] = {};
+    {
+        ConsoleCapture console("12 2*1.5 (1,2) .T. 'a\nb' 3*\n");
+        counting = true;
+        allocations = 0;
+        begin_read(DEFAULT_INPUT_UNIT, nullptr, 0, nullptr, 0, nullptr, 0);
+        get_item(&integer);
+        get_item(&first);
+        get_item(&second);
+        get_item(&pair);
+        get_item(&logical);
+        get_item(text, 4);
+        for (Int32& null : nulls)
+            get_item(&null);
+        end_read();
+        counting = false;
+    }
+
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(integer, 12);
+    EXPECT_EQ(second, 1.5);
+    EXPECT_EQ(pair.imaginary, 2.0f);
+    EXPECT_EQ(std::string(text, 4), "ab  ");
+}
+
 }  // namespace

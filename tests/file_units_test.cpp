@@ -189,9 +189,7 @@ TEST_F(FileUnits, ListDirectedRecordsBeginWithTheirBlank)
     EXPECT_EQ(contents(name), " " + console_line + "\n");
 }
 
-// List-directed input is not in the library yet: enable this once input
-// statements without a format read values.
-TEST_F(FileUnits, DISABLED_ListDirectedInputReadsWhatListOutputWrote)
+TEST_F(FileUnits, ListDirectedInputReadsWhatListOutputWrote)
 {
     std::string name = path("list");
     make_file(name, " 42 1.500000\n");
