@@ -8,6 +8,7 @@
 
 namespace {
 
+bool startup_done = false;
 bool shutdown_done = false;
 
 struct TrapName {
@@ -45,6 +46,9 @@ TrapName trap_name(platform::TrapCause cause)
 
 void library_startup()
 {
+    if (startup_done)
+        return;
+    startup_done = true;
     // Classified once, before the units are made: a terminal and the null
     // device both count as character devices.
     bool input_is_character_device = platform::is_character_device(platform::STANDARD_INPUT);
@@ -55,6 +59,28 @@ void library_startup()
     platform::clear_floating_point_flags();
     platform::at_exit(library_shutdown);
 }
+
+// A harness that drives the library inside a process it owns (the unit
+// tests, benchmarks and fuzz targets, which bring their own main and make
+// the units they need) links a definition of this. In a program it stays
+// undefined, and a weak reference to it is null.
+[[gnu::weak]] extern const bool harness_owns_process;
+
+namespace {
+
+// The start-up runs before every other constructor of the program and
+// before any main, so a program that brings its own main gets the same
+// process as one that supplies program_main, and a static object of the
+// program may already execute statements. Every statement call can raise
+// an error, and a report asks whether shutdown is running, so this file is
+// linked whenever a program uses the statement calls.
+[[gnu::constructor(101)]] void start_before_main()
+{
+    if (&harness_owns_process == nullptr)
+        library_startup();
+}
+
+}  // namespace
 
 void library_shutdown()
 {
