@@ -1,7 +1,5 @@
 #include "process.h"
 
-#include <cstring>
-
 #include "errors.h"
 #include "statement.h"
 #include "units.h"
@@ -106,8 +104,13 @@ void on_floating_point_trap(platform::TrapCause cause)
 {
     TrapName trap = trap_name(cause);
     // The longest name is 15 characters; the message fits with room left.
+    // Joined by hand: a string function of the C library would link its
+    // variants for every processor into the program.
     char message[64] = "floating-point error: ";
-    std::strncat(message, trap.name, sizeof message - std::strlen(message) - 1);
+    int length = static_cast<int>(sizeof "floating-point error: ") - 1;
+    for (const char* c = trap.name; *c != '\0' && length < static_cast<int>(sizeof message) - 1; ++c)
+        message[length++] = *c;
+    message[length] = '\0';
     write_error_report(RunTimeError{trap.number, KIND_MATH, nullptr, message});
     // Reached only when the trap came while shutting down.
     platform::exit_immediately(1);

@@ -68,5 +68,7 @@ int main(int argc, char **argv)
         printf("%-40s median %8.1f us  peak RSS %6ld KiB\n", argv[4 + which], median[which] * 1e6, peak[which]);
     }
     printf("ratio A/B: wall %.2fx  peak RSS %.2fx\n", median[0] / median[1], (double)peak[0] / (double)peak[1]);
+    /* One line for scripts that gather several rounds. */
+    printf("figures: %.1f %.1f %ld %ld\n", median[0] * 1e6, median[1] * 1e6, peak[0], peak[1]);
     return 0;
 }

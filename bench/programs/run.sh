@@ -3,27 +3,70 @@
 # least cost: a zentra2 run on one input line against a static C program
 # making the same system calls, and bulk formatted output through the
 # library against snprintf and one write per record. Builds what it
-# compares; run from anywhere. Usage: bench/programs/run.sh [RUNS]
+# compares; run from anywhere. Each comparison runs in three rounds and
+# reports the median of the rounds with their spread (min to max).
+# Usage: bench/programs/run.sh [RUNS]   (runs of each program per round)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 runs=${1:-2000}
+rounds=3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-cmake --preset release -S "$root" >/dev/null
-cmake --build "$root/build/release" --target zentra2 iolib >/dev/null
-cc -O2 -static -o "$work/startup_baseline" "$here/startup_baseline.c"
-cc -O2 -static -o "$work/bulk_baseline" "$here/bulk_baseline.c"
-c++ -std=c++20 -O2 -static -I"$root/iolib" -o "$work/bulk_output" "$here/bulk_output.cpp" \
-    "$root/build/release/iolib/libiolib.a"
+cmake --preset programs -S "$root" >/dev/null
+cmake --build "$root/build/programs" --target zentra2 iolib >/dev/null
+cc -O2 -static -o "$work/startup_baseline.built" "$here/startup_baseline.c"
+cc -O2 -static -o "$work/bulk_baseline.built" "$here/bulk_baseline.c"
+# Linked as the programs are, with the same link options.
+c++ -std=c++20 -O2 -static -Wl,--defsym=_ZN9__gnu_cxx27__verbose_terminate_handlerEv=abort \
+    -I"$root/iolib" -o "$work/bulk_output.built" "$here/bulk_output.cpp" \
+    "$root/build/programs/iolib/libiolib.a"
+cp "$root/build/programs/bin/zentra2" "$work/zentra2.built"
 # Static, so that its own small footprint, which a child inherits until it
 # execs, stays below what the programs measured use.
 cc -O2 -static -o "$work/compare" "$here/compare.c"
 
-printf '  1.5  2.25\n' >"$work/line"
-echo "== start-up: one zentra2 run from a file ($runs runs each, alternating)"
-"$work/compare" "$runs" "$work/line" "$work/out" "$root/build/release/bin/zentra2" "$work/startup_baseline"
+# Each round runs fresh copies, all written the same way: how many pages a
+# run maps around each page fault depends on how the file sits in the page
+# cache, and a file just written by the linker can sit there differently
+# from one copied whole, which would favour one side.
+fresh_copy() {
+    cat "$work/$1.built" >"$work/$1"
+    chmod +x "$work/$1"
+}
 
-echo "== bulk output: 100,000 records of two F10.2 values to /dev/null"
-"$work/compare" 21 /dev/null /dev/null "$work/bulk_output" "$work/bulk_baseline"
+# The median of some values, one a line, with their spread (min to max).
+median_and_spread() {
+    sort -g | awk -v format="$1" '{ v[NR] = $1 } END {
+        printf format " (" format " to " format ")", v[int((NR + 1) / 2)], v[1], v[NR] }'
+}
+summary() {
+    awk -v column="$1" '{ print $column }' "$2" | median_and_spread "%.1f"
+}
+ratio_summary() {
+    awk -v a="$1" -v b="$2" '{ print $a / $b }' "$3" | median_and_spread "%.2fx"
+}
+
+compare_rounds() {
+    local title=$1 count=$2 input=$3 output=$4 a=$5 b=$6
+    local figures="$work/figures.$a"
+    : >"$figures"
+    echo "== $title ($rounds rounds of $count runs each, alternating)"
+    for round in $(seq "$rounds"); do
+        fresh_copy "$a"
+        fresh_copy "$b"
+        "$work/compare" "$count" "$input" "$output" "$work/$a" "$work/$b" >"$work/round"
+        sed -n 's/^figures: //p' "$work/round" >>"$figures"
+    done
+    printf '%-18s wall us %-28s peak RSS KiB %s\n' "$a" "$(summary 1 "$figures")" "$(summary 3 "$figures")"
+    printf '%-18s wall us %-28s peak RSS KiB %s\n' "$b" "$(summary 2 "$figures")" "$(summary 4 "$figures")"
+    printf '%-18s wall    %-28s peak RSS     %s\n' "ratio A/B" "$(ratio_summary 1 2 "$figures")" \
+        "$(ratio_summary 3 4 "$figures")"
+}
+
+printf '  1.5  2.25\n' >"$work/line"
+compare_rounds "start-up: one zentra2 run from a file" "$runs" "$work/line" "$work/out" \
+    zentra2 startup_baseline
+compare_rounds "bulk output: 100,000 records of two F10.2 values to /dev/null" 21 /dev/null /dev/null \
+    bulk_output bulk_baseline
