@@ -16,25 +16,16 @@ trap 'rm -rf "$work"' EXIT
 
 cmake --preset programs -S "$root" >/dev/null
 cmake --build "$root/build/programs" --target zentra2 iolib >/dev/null
-cc -O2 -static -o "$work/startup_baseline.built" "$here/startup_baseline.c"
-cc -O2 -static -o "$work/bulk_baseline.built" "$here/bulk_baseline.c"
+cc -O2 -static -o "$work/startup_baseline" "$here/startup_baseline.c"
+cc -O2 -static -o "$work/bulk_baseline" "$here/bulk_baseline.c"
 # Linked as the programs are, with the same link options.
 c++ -std=c++20 -O2 -static -Wl,--defsym=_ZN9__gnu_cxx27__verbose_terminate_handlerEv=abort \
-    -I"$root/iolib" -o "$work/bulk_output.built" "$here/bulk_output.cpp" \
+    -Wl,-T,"$root/programs/startup_path.ld" -I"$root/iolib" -o "$work/bulk_output" "$here/bulk_output.cpp" \
     "$root/build/programs/iolib/libiolib.a"
-cp "$root/build/programs/bin/zentra2" "$work/zentra2.built"
+cp "$root/build/programs/bin/zentra2" "$work/zentra2"
 # Static, so that its own small footprint, which a child inherits until it
 # execs, stays below what the programs measured use.
 cc -O2 -static -o "$work/compare" "$here/compare.c"
-
-# Each round runs fresh copies, all written the same way: how many pages a
-# run maps around each page fault depends on how the file sits in the page
-# cache, and a file just written by the linker can sit there differently
-# from one copied whole, which would favour one side.
-fresh_copy() {
-    cat "$work/$1.built" >"$work/$1"
-    chmod +x "$work/$1"
-}
 
 # The median of some values, one a line, with their spread (min to max).
 median_and_spread() {
@@ -54,8 +45,6 @@ compare_rounds() {
     : >"$figures"
     echo "== $title ($rounds rounds of $count runs each, alternating)"
     for round in $(seq "$rounds"); do
-        fresh_copy "$a"
-        fresh_copy "$b"
         "$work/compare" "$count" "$input" "$output" "$work/$a" "$work/$b" >"$work/round"
         sed -n 's/^figures: //p' "$work/round" >>"$figures"
     done
