@@ -40,6 +40,20 @@ TrapName trap_name(platform::TrapCause cause)
     return {6101, "invalid"};
 }
 
+// The longest name is 15 characters; the message fits with room left.
+constexpr int TRAP_MESSAGE_SIZE = 64;
+
+// Copies text behind the first length bytes of a trap message and returns
+// the new length, leaving room for the terminator. Done by hand: a string
+// function of the C library would link its variants for every processor
+// into the program, and each of them is pages that a run maps.
+int append_text(char* message, int length, const char* text)
+{
+    for (; *text != '\0' && length < TRAP_MESSAGE_SIZE - 1; ++text)
+        message[length++] = *text;
+    return length;
+}
+
 }  // namespace
 
 void library_startup()
@@ -103,14 +117,9 @@ void setup_floating_point()
 void on_floating_point_trap(platform::TrapCause cause)
 {
     TrapName trap = trap_name(cause);
-    // The longest name is 15 characters; the message fits with room left.
-    // Joined by hand: a string function of the C library would link its
-    // variants for every processor into the program.
-    char message[64] = "floating-point error: ";
-    int length = static_cast<int>(sizeof "floating-point error: ") - 1;
-    for (const char* c = trap.name; *c != '\0' && length < static_cast<int>(sizeof message) - 1; ++c)
-        message[length++] = *c;
-    message[length] = '\0';
+    char message[TRAP_MESSAGE_SIZE];
+    int length = append_text(message, 0, "floating-point error: ");
+    message[append_text(message, length, trap.name)] = '\0';
     write_error_report(RunTimeError{trap.number, KIND_MATH, nullptr, message});
     // Reached only when the trap came while shutting down.
     platform::exit_immediately(1);
