@@ -1,5 +1,9 @@
-// Fw.d editing next to the standard library's fixed conversions, on the
-// same values, and a whole formatted output statement.
+// Fw.d and exponent-form editing next to the standard library's fixed and
+// scientific conversions, on the same values, and a whole formatted output
+// statement. For medians with their spread, with the repetitions of the
+// benchmarks interleaved:
+//   output_bench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
+//                --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
 #include <charconv>
@@ -13,6 +17,7 @@
 #include "format_compile.h"
 #include "iolib.h"
 #include "output_editing.h"
+#include "real_editing.h"
 #include "statement.h"
 #include "units.h"
 
@@ -27,6 +32,23 @@ const std::vector<Real32>& sample_values()
     static const std::vector<Real32> values = [] {
         std::mt19937 random(7919);
         std::uniform_real_distribution<double> exponent(-3.0, 3.0);
+        std::vector<Real32> made;
+        for (int k = 0; k < VALUE_COUNT; ++k) {
+            double magnitude = std::pow(10.0, exponent(random));
+            made.push_back(static_cast<Real32>((random() & 1) != 0 ? magnitude : -magnitude));
+        }
+        return made;
+    }();
+    return values;
+}
+
+// Magnitudes from 1e-30 to 1e30 with either sign, for the exponent forms:
+// exponents of one and two digits, both signs, and every rounding path.
+const std::vector<Real32>& wide_values()
+{
+    static const std::vector<Real32> values = [] {
+        std::mt19937 random(104729);
+        std::uniform_real_distribution<double> exponent(-30.0, 30.0);
         std::vector<Real32> made;
         for (int k = 0; k < VALUE_COUNT; ++k) {
             double magnitude = std::pow(10.0, exponent(random));
@@ -62,6 +84,18 @@ void BM_real_to_digits(benchmark::State& state)
     }
 }
 
+// The same over the magnitudes the exponent forms are measured on.
+void BM_real_to_digits_wide(benchmark::State& state)
+{
+    const std::vector<Real32>& values = wide_values();
+    int next = 0;
+    for (auto _ : state) {
+        DecimalDigits digits = real_to_digits(values[next]);
+        benchmark::DoNotOptimize(digits);
+        next = (next + 1) & (VALUE_COUNT - 1);
+    }
+}
+
 void snprintf_field(benchmark::State& state, const char* pattern)
 {
     const std::vector<Real32>& values = sample_values();
@@ -83,6 +117,52 @@ void to_chars_field(benchmark::State& state, int precision)
     for (auto _ : state) {
         std::to_chars_result result =
             std::to_chars(field, field + sizeof field, values[next], std::chars_format::fixed, precision);
+        benchmark::DoNotOptimize(result.ptr);
+        benchmark::DoNotOptimize(field);
+        next = (next + 1) & (VALUE_COUNT - 1);
+    }
+}
+
+// ES13.6 writes what "%.6E" writes: seven significant digits, the letter
+// and a signed two-digit exponent. E13.6 shows six digits after the point.
+void edit_exponent_field(benchmark::State& state, RealForm form)
+{
+    const std::vector<Real32>& values = wide_values();
+    const RealDescriptor descriptor{form, 13, 6, 2, false, 'E', 0, false};
+    char field[EDIT_BUFFER_SIZE];
+    int next = 0;
+    for (auto _ : state) {
+        int length = edit_real(values[next], descriptor, field);
+        benchmark::DoNotOptimize(length);
+        benchmark::DoNotOptimize(field);
+        next = (next + 1) & (VALUE_COUNT - 1);
+    }
+}
+
+void BM_edit_real_ES13_6(benchmark::State& state) { edit_exponent_field(state, FORM_ES); }
+void BM_edit_real_E13_6(benchmark::State& state) { edit_exponent_field(state, FORM_E); }
+
+void BM_snprintf_6E(benchmark::State& state)
+{
+    const std::vector<Real32>& values = wide_values();
+    char field[64];
+    int next = 0;
+    for (auto _ : state) {
+        int length = std::snprintf(field, sizeof field, "%.6E", static_cast<double>(values[next]));
+        benchmark::DoNotOptimize(length);
+        benchmark::DoNotOptimize(field);
+        next = (next + 1) & (VALUE_COUNT - 1);
+    }
+}
+
+void BM_to_chars_scientific_6(benchmark::State& state)
+{
+    const std::vector<Real32>& values = wide_values();
+    char field[64];
+    int next = 0;
+    for (auto _ : state) {
+        std::to_chars_result result = std::to_chars(field, field + sizeof field, values[next],
+                                                    std::chars_format::scientific, 6);
         benchmark::DoNotOptimize(result.ptr);
         benchmark::DoNotOptimize(field);
         next = (next + 1) & (VALUE_COUNT - 1);
@@ -157,9 +237,14 @@ BENCHMARK(BM_to_chars_fixed_2);
 BENCHMARK(BM_edit_real_F6_3);
 BENCHMARK(BM_snprintf_6_3f);
 BENCHMARK(BM_to_chars_fixed_3);
+BENCHMARK(BM_edit_real_ES13_6);
+BENCHMARK(BM_edit_real_E13_6);
+BENCHMARK(BM_snprintf_6E);
+BENCHMARK(BM_to_chars_scientific_6);
 BENCHMARK(BM_statement_two_F10_2);
 BENCHMARK(BM_run_formatted_output_two_F10_2);
 BENCHMARK(BM_real_to_digits);
+BENCHMARK(BM_real_to_digits_wide);
 
 // The statements write their records to standard output, which the
 // statement benchmarks send to the null device; the results go to standard

@@ -16,8 +16,10 @@
 
 #include "../tests/support/console_capture.h"
 #include "format_compile.h"
+#include "errors.h"
 #include "input_editing.h"
 #include "input_fuzz.h"
+#include "list_input.h"
 #include "platform.h"
 #include "units.h"
 
@@ -282,6 +284,123 @@ void walk_record(const std::string& record, int format_choice, int item_count)
     end_input_record();
 }
 
+// ---------------------------------------------------------------------------
+// The text as the input of list-directed statements, Ctrl-Z and all. Every
+// condition is asked back, so that a statement the text cannot serve ends
+// in an exception with its number instead of the report.
+
+enum class ListItem { INT8, INT16, INT32, REAL32, REAL64, COMPLEX64, COMPLEX128, BOOL8, BOOL32,
+                      CHAR };
+constexpr int LIST_ITEM_KINDS = 10;
+constexpr int LIST_TEXT_LENGTH = 5;
+constexpr unsigned char GUARD = 0xA5;
+
+struct ListDestinations {
+    Int8 int8;
+    Int16 int16;
+    Int32 int32;
+    Real32 real32;
+    Real64 real64;
+    Complex64 complex64;
+    Complex128 complex128;
+    Bool8 bool8;
+    Bool32 bool32;
+    unsigned char text[LIST_TEXT_LENGTH + 2];  // a guard byte on each side
+};
+
+bool is_list_input_error(Int32 number)
+{
+    for (Int32 known : {6097, 6098, 6100, 6101, 6102, 6103, 6104, 6302, 6303, 6501, 6507, 6508,
+                        6510, 6511})
+        if (number == known)
+            return true;
+    return false;
+}
+
+void read_list_item(ListItem kind, ListDestinations& d)
+{
+    switch (kind) {
+    case ListItem::INT8: read_list_directed_item(InputItem{ItemType::Int8, &d.int8, 1}); break;
+    case ListItem::INT16: read_list_directed_item(InputItem{ItemType::Int16, &d.int16, 2}); break;
+    case ListItem::INT32: read_list_directed_item(InputItem{ItemType::Int32, &d.int32, 4}); break;
+    case ListItem::REAL32: read_list_directed_item(InputItem{ItemType::Real32, &d.real32, 4}); break;
+    case ListItem::REAL64: read_list_directed_item(InputItem{ItemType::Real64, &d.real64, 8}); break;
+    case ListItem::COMPLEX64:
+        read_list_directed_item(InputItem{ItemType::Complex64, &d.complex64, 8});
+        break;
+    case ListItem::COMPLEX128:
+        read_list_directed_item(InputItem{ItemType::Complex128, &d.complex128, 16});
+        break;
+    case ListItem::BOOL8: read_list_directed_item(InputItem{ItemType::Bool8, &d.bool8, 1}); break;
+    case ListItem::BOOL32: read_list_directed_item(InputItem{ItemType::Bool32, &d.bool32, 4}); break;
+    case ListItem::CHAR:
+        read_list_directed_item(InputItem{ItemType::Char, d.text + 1, LIST_TEXT_LENGTH});
+        break;
+    }
+}
+
+bool finite_bits(Real64 value)
+{
+    return (std::bit_cast<std::uint64_t>(value) & 0x7FF0000000000000ULL) != 0x7FF0000000000000ULL;
+}
+
+// What every item holds after a statement, served or not.
+void check_list_destinations(const ListDestinations& d)
+{
+    check(finite_bits(d.real32) && finite_bits(d.complex64.real) &&
+              finite_bits(d.complex64.imaginary),
+          "list-directed Real32 not finite");
+    check(finite_bits(d.real64) && finite_bits(d.complex128.real) &&
+              finite_bits(d.complex128.imaginary),
+          "list-directed Real64 not finite");
+    check(static_cast<int>(d.bool8) == 0 || static_cast<int>(d.bool8) == 1,
+          "list-directed Bool8 neither true nor false");
+    check(static_cast<int>(d.bool32) == 0 || static_cast<int>(d.bool32) == 1,
+          "list-directed Bool32 neither true nor false");
+    check(d.text[0] == GUARD && d.text[LIST_TEXT_LENGTH + 1] == GUARD,
+          "list-directed Char written beyond its length");
+}
+
+class ReturnAllConditions {
+public:
+    ReturnAllConditions()
+    {
+        set_returnable_conditions(CATCH_END_OF_FILE | CATCH_END_OF_RECORD | CATCH_ERROR);
+    }
+    ~ReturnAllConditions() { set_returnable_conditions(0); }
+    ReturnAllConditions(const ReturnAllConditions&) = delete;
+    ReturnAllConditions& operator=(const ReturnAllConditions&) = delete;
+};
+
+// Two statements over the text: the second reads what the first left.
+void read_list_statements(const std::string& text, std::uint8_t kinds, std::uint8_t step,
+                          int item_count)
+{
+    ConsoleCapture console(text + "\n");
+    ReturnAllConditions returned;
+    ListDestinations d{};
+    d.bool8 = Bool8::False;
+    d.bool32 = Bool32::False;
+    std::memset(d.text, GUARD, sizeof d.text);
+    try {
+        for (int statement = 0; statement < 2; ++statement) {
+            select_input_unit();
+            start_input_statement();
+            start_list_directed_input();
+            for (int i = 0; i < item_count; ++i) {
+                int kind = (kinds + i * (1 + step % 7) + statement) % LIST_ITEM_KINDS;
+                read_list_item(static_cast<ListItem>(kind), d);
+                check_list_destinations(d);
+            }
+            finish_list_directed_input();
+        }
+    } catch (const ReturnedCondition& condition) {
+        check(is_list_input_error(condition.number),
+              "list-directed input raised an unexpected number");
+    }
+    check_list_destinations(d);
+}
+
 }  // namespace
 
 void fuzz_input(const std::uint8_t* data, std::size_t size)
@@ -305,4 +424,5 @@ void fuzz_input(const std::uint8_t* data, std::size_t size)
         if (c != CTRL_Z && record.size() < 2000)
             record += c;
     walk_record(record, head[2], 1 + head[3] % 6);
+    read_list_statements(text, head[2], head[1], 1 + head[3] % 8);
 }

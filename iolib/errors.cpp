@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "decimal_digits.h"
+#include "file_units.h"
 #include "platform.h"
 #include "process.h"
 #include "units.h"
@@ -59,6 +60,7 @@ int letter_and_number(StatementKind kind, Int32 number, char* text)
 char message_area[MESSAGE_AREA_SIZE];
 
 int returnable_classes = 0;
+bool report_written = false;
 
 int condition_class(Int32 number)
 {
@@ -81,8 +83,16 @@ int returnable_conditions()
     return returnable_classes;
 }
 
+bool error_reported()
+{
+    return report_written;
+}
+
 void write_error_report(const RunTimeError& error)
 {
+    report_written = true;
+    if (!shutdown_running())
+        write_file_buffers();
     char number_text[16];
     write_piece("\r\n");
     write_piece("run-time error ");
@@ -105,7 +115,7 @@ void raise_error(Int32 number, StatementKind kind)
     if ((returnable_classes & condition_class(number)) != 0)
         throw ReturnedCondition{number};
     const char* unit_name = nullptr;
-    if (names_unit(kind) && kind != KIND_OPEN)
+    if (names_unit(kind))
         unit_name = current_unit_name();
     const char* text = message_text(number);
     int length = 0;
@@ -117,7 +127,8 @@ void raise_error(Int32 number, StatementKind kind)
     if (names_unit(kind))
         reset_unit_after_error();
     write_error_report(RunTimeError{number, kind, unit_name, message_area});
-    // Only a report made while shutting down comes back here; no numbered
-    // unit is ever connected, so shutdown has nothing left to do.
+    // Only a report made while shutting down comes back here. The shutdown
+    // routine asks for the errors of its unit closing back, so none of its
+    // work is cut short.
     platform::exit_immediately(1);
 }

@@ -53,9 +53,14 @@ struct ReturnedCondition {
 };
 
 // Set by a public call for its own duration; 0 means every condition ends
-// the process with its report.
+// the process with its report. The call that catches a condition puts its
+// unit back itself: raise_error touches no unit on that path.
 void set_returnable_conditions(int classes);
 int returnable_conditions();
+
+// A report has been written in this run: the process is on its way out
+// because of it, so whatever it interrupted is no new fault.
+bool error_reported();
 
 // Never returns to the statement that detected the condition: the process
 // ends after the report, or ReturnedCondition is thrown.

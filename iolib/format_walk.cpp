@@ -82,6 +82,7 @@ void load_operands(FormatCursor& cursor, const EditDescriptor& entry)
     cursor.w = operand_or(entry.w, DEFAULT_W);
     cursor.d = operand_or(entry.d, DEFAULT_D);
     cursor.e = operand_or(entry.e, DEFAULT_E);
+    cursor.e_given = entry.e.given;
 }
 
 struct WalkBudget {
@@ -229,6 +230,7 @@ void start_format(FormatCursor& cursor, const FormatProgram& program, bool input
     cursor.w = DEFAULT_W;
     cursor.d = DEFAULT_D;
     cursor.e = DEFAULT_E;
+    cursor.e_given = false;
     cursor.repeat_left = 0;
     cursor.scale_factor = 0;
     cursor.plus_sign = false;

@@ -25,6 +25,7 @@ struct FormatCursor {
     Int32 w;
     Int32 d;
     Int32 e;
+    bool e_given;  // Ee or De was written: exactly e exponent digits
     Int32 repeat_left;
     Int32 scale_factor;
     bool plus_sign;

@@ -3,9 +3,36 @@
 // A program supplies program_main; the library owns the process entry,
 // prepares the console units and the floating-point environment, calls
 // program_main and exits with its result. Each I/O statement is one begin
-// call, one call per data item and one end call. Every call returns 0: the
-// return options are accepted but a run-time error always ends the process
-// after its report on standard error.
+// call, one call per data item and one end call, in that order; the end
+// call is required after every begin.
+//
+// Status. Every call returns an Int32 status: 0, or the number of a
+// run-time error that the statement asked to get back through its options.
+// A condition that the statement did not ask for ends the process with its
+// report on standard error and exit status 1, as does every floating-point
+// trap of the program's own arithmetic. A returned condition writes no
+// report. The call in which it occurred returns its number; from then on
+// the statement is over for transfer: its later item calls store nothing,
+// write nothing and return the same number, and its end call returns it
+// too and leaves the library idle. So a statement's status is 0 exactly
+// when it met no condition.
+//
+// What a returned condition leaves, so that the program can try again:
+// - Input: items stored before the failing one keep their values, the
+//   failing destination keeps its old one, and the rest of the current
+//   record is dropped (from a file or a pipe the library reads on past its
+//   line end): the next input statement starts at the next record. After
+//   end of file the unit is reset, so a further read of a file or a pipe
+//   meets end of file again, and one at a terminal waits for more typing.
+// - Output: the records the statement completed are written, the one being
+//   built is not; the next record starts afresh with its own carriage
+//   control.
+//
+// Calls out of order are the program's bug and are always reported, with
+// no status: a begin while a statement is in progress (6738), an item or
+// end call with no statement of its direction begun (6737), and a return
+// from the main routine with a statement still begun (6799). A null input
+// destination is an error of its statement (6711).
 #pragma once
 
 #include <cstdint>
@@ -49,7 +76,10 @@ enum class ItemType : std::int32_t {
 constexpr Int32 DEFAULT_INPUT_UNIT = -33000;
 constexpr Int32 DEFAULT_OUTPUT_UNIT = -34000;
 
-// Bits of the options argument.
+// Bits of the options argument: the conditions to get back as the status.
+// End of file is 6501 (no more bytes, or Ctrl-Z at a line end or inside a
+// field); end of record is 6502, which only non-advancing input meets;
+// an error is every other number, the checks at begin included.
 constexpr Int32 RETURN_ON_END_OF_FILE = 1;  // begin_read
 constexpr Int32 RETURN_ON_END_OF_RECORD = 2;  // begin_read
 constexpr Int32 RETURN_ON_READ_ERROR = 4;  // begin_read
@@ -57,7 +87,26 @@ constexpr Int32 RETURN_ON_WRITE_ERROR = 1;  // begin_write
 
 // A null format_text means list-directed transfer; format_length -1 means
 // the text runs up to its first zero byte. A null advance_text means no
-// advance value.
+// advance value; "YES" is the same, and "NO" (either case, blanks after
+// it) makes the transfer non-advancing, which needs a format (6802):
+// - Output: the last record goes out at once, its first character still
+//   carriage control (a prompt is "(' Name? ')" or "(1X,A)"), and stays
+//   open. The next output statement continues it on the same line, taking
+//   no carriage-control character from it, and the answer of the next
+//   input statement is typed on the prompt's line. At exit the line gets
+//   its line end.
+// - Input: the rest of the record stays for the next input statement,
+//   which goes on where this one stopped. A field that the record's end
+//   cuts short takes what the record holds (blanks beyond it), is stored,
+//   and then raises end of record, 6502. On the shared console unit (both
+//   streams at a terminal) one buffer serves both directions, so an
+//   output statement between two non-advancing reads drops the rest of
+//   the pending input record.
+// size_target of a non-advancing read receives, at the end call, the count
+// of characters that its data edit descriptors took from the record
+// (blanks beyond a short record not counted), also when the statement
+// ended with a returned condition. With "YES" a size target is refused
+// (6800); with no advance value nothing is stored through it.
 Int32 begin_write(Int32 unit, const char* format_text, Int32 format_length,
                   const char* advance_text, Int32 advance_length, Int32 options);
 Int32 begin_read(Int32 unit, const char* format_text, Int32 format_length,
@@ -100,3 +149,95 @@ const char* error_message(Int32 number);
 
 // Supplied by the program. Its result becomes the exit status.
 Int32 program_main(Int32 argument_count, char** arguments, char** environment);
+
+// Files: numbered units connected to named files.
+//
+// Every file call returns an Int32 status: 0, or, when its options hold
+// RETURN_ON_FILE_ERROR, the number of the error that ended the call.
+// Without that bit an error ends the process after its report, which
+// names the call and the unit number: "run-time error F6400: OPEN(7)".
+// A failed call leaves its unit usable; a close that fails has still
+// disconnected the unit, and an open that fails after closing the unit's
+// earlier connection leaves it not connected.
+//
+// Unit numbers run from -32767 to 32767. A text argument is an address
+// and a length; a null address means the specifier is not given, and
+// length -1 means the text runs up to its first zero byte. Specifier
+// values are compared as the advance value is: either case, blanks
+// allowed after the value but not before it.
+//
+// Records in a file are lines ended by LF. On input a CR just before the
+// LF is dropped and a last line without LF is still a record. Output is
+// buffered and written at close, rewind, backspace, end-file, before a
+// read of the same unit, at exit and before a run-time report ends the
+// process. Writing a record makes it the last one of the file: whatever
+// followed the position the write started at is removed.
+constexpr Int32 RETURN_ON_FILE_ERROR = 1;
+
+struct TextArgument {
+    const char* text;
+    Int32 length;
+};
+
+struct OpenSpecifiers {
+    // The file's name, opened exactly as given after trailing blanks are
+    // dropped. Required unless status is SCRATCH, which refuses it.
+    TextArgument file;
+    // OLD (must exist), NEW (must not exist), REPLACE (created or
+    // emptied), SCRATCH (a fresh unnamed file in /tmp, gone at close) or
+    // UNKNOWN (the default: opened if it exists, else created).
+    TextArgument status;
+    // READ, WRITE or READWRITE. When it is not given, a file that cannot
+    // be opened for both is opened for what it allows (inquire says which).
+    TextArgument action;
+    // REWIND or ASIS (the start of the file, the default) or APPEND (its end).
+    TextArgument position;
+    // True: the first character of every output record is carriage
+    // control as on the console, and lines end in CR LF, written in front
+    // of the next record or at close. False: the first character is data
+    // and every record ends in LF.
+    bool console_carriage_control;
+    // The longest record, in characters, that the unit reads or writes;
+    // 0 for no limit.
+    Int32 record_length_limit;
+};
+
+// Connects the unit to the file. A unit connected to the same file keeps
+// its connection and position unchanged; one connected to another file is
+// closed first. A file is connected to one unit at a time.
+Int32 open_file(Int32 unit, const OpenSpecifiers& specifiers, Int32 options);
+
+// Writes the unit's buffer and disconnects it. status is KEEP (the
+// default) or DELETE (the default, and the only value, for SCRATCH).
+// Closing a unit that is not connected does nothing.
+Int32 close_file(Int32 unit, TextArgument status, Int32 options);
+
+// Back to the start of the file.
+Int32 rewind_file(Int32 unit, Int32 options);
+
+// Back to the start of the record before the current position, or of the
+// record the position is in; nothing at the start of the file.
+Int32 backspace_file(Int32 unit, Int32 options);
+
+// The file ends at the current position: what follows it is removed.
+Int32 end_file(Int32 unit, Int32 options);
+
+// Sets at_end to whether the unit stands at the end of its file.
+Int32 query_end_of_file(Int32 unit, bool* at_end, Int32 options);
+
+struct FileInquiry {
+    // Set by the caller: where the file's name is copied, and its room in
+    // bytes. A zero byte follows the name when there is room for it.
+    char* name;
+    Int32 name_capacity;
+    // Answers.
+    bool connected;     // by unit: the unit is connected; by name: the file is connected to a unit
+    bool exists;        // the file exists and is not a directory
+    Int32 unit;         // the unit connected to the file, when connected
+    Int32 name_length;  // the name's full length; 0 for an unnamed SCRATCH file or no connection
+    const char* action; // "READ", "WRITE" or "READWRITE"; "UNDEFINED" when not connected
+};
+
+// What is known of a unit, or of a file by its name.
+Int32 inquire_unit(Int32 unit, FileInquiry* inquiry, Int32 options);
+Int32 inquire_file(TextArgument file, FileInquiry* inquiry, Int32 options);

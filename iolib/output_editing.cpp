@@ -5,6 +5,7 @@
 
 #include "decimal_digits.h"
 #include "errors.h"
+#include "real_editing.h"
 #include "statement.h"
 #include "units.h"
 
@@ -24,133 +25,21 @@ constexpr int LARGEST_MINIMUM_DIGITS = EDIT_BUFFER_SIZE - 3;
 // A Z, O or B text of a 64-bit pattern: 64 binary digits at most.
 constexpr int MAX_BIT_DIGITS = 64;
 
-struct FixedShape {
-    bool negative;
-    // 64 bits: the exponent, a scale factor and d may each be near the
-    // Int32 limits, and their sum must not wrap.
-    long long integer_digits;  // i: digits before the point, or minus the zeros after it
-    long long total_digits;    // t: digits shown from the digit string
-};
-
-// A special text fills exactly w characters: cut, or padded with periods.
-// No sign is written, for either infinity. Wider than the field buffer, it
-// takes the 520-asterisk signal like any other text that would not fit.
-int edit_special_text(const char* special, int w, char* field)
-{
-    if (w > EDIT_BUFFER_SIZE)
-        return TOO_MANY_DIGITS;
-    if (w < 0)
-        w = 0;
-    int length = static_cast<int>(std::strlen(special));
-    int kept = length < w ? length : w;
-    std::memcpy(field, special, static_cast<size_t>(kept));
-    std::memset(field + kept, '.', static_cast<size_t>(w - kept));
-    return w;
-}
-
-// Counts of the text, after rounding the digit string to what it shows.
-FixedShape fixed_shape(DecimalDigits& digits, int d, int max_digits)
-{
-    if (digits.digit_count >= 1 && digits.digits[0] == '0')
-        return FixedShape{false, 0, d};
-    long long i = digits.exponent;
-    if (i < -d) {
-        // Below a tenth of the last place shown: only zeros after the point,
-        // and a negative value that shows no nonzero digit loses its sign.
-        return FixedShape{false, -d, 0};
-    }
-    long long t = i + d;
-    int keep = t < max_digits ? static_cast<int>(t) : max_digits;
-    if (round_digits(digits, keep)) {
-        ++i;
-        ++t;
-    }
-    return FixedShape{digits.negative, i, t};
-}
-
-long long fixed_text_length(const FixedShape& shape, int d, bool plus_sign)
-{
-    long long length = (shape.negative || plus_sign) ? 1 : 0;
-    if (shape.integer_digits > 0)
-        length += shape.integer_digits;
-    else if (shape.integer_digits == 0 && shape.total_digits == 0)
-        length += 1;
-    return length + 1 + d;
-}
-
-char digit_at(const DecimalDigits& digits, long long index)
-{
-    return index < digits.digit_count ? digits.digits[index] : '0';
-}
-
-int write_fixed_text(const DecimalDigits& digits, const FixedShape& shape, int d, bool plus_sign,
-                     char* field)
-{
-    char* out = field;
-    if (shape.negative)
-        *out++ = '-';
-    else if (plus_sign)
-        *out++ = '+';
-    long long next = 0;  // next digit of the string to show
-    if (shape.integer_digits > 0) {  // 12.345 under F6.3 -> "12.345"
-        for (long long k = 0; k < shape.integer_digits; ++k)
-            *out++ = digit_at(digits, next++);
-    } else if (shape.integer_digits == 0 && shape.total_digits == 0) {
-        *out++ = '0';  // 0.125 under F3.0 -> "0."
-    }
-    // Otherwise a value below 1 gets no 0 first: 0.5 under F6.3 -> ".500".
-    *out++ = '.';
-    long long fraction_left = d;
-    for (long long k = shape.integer_digits; k < 0; ++k, --fraction_left)
-        *out++ = '0';
-    for (; fraction_left > 0; --fraction_left)
-        *out++ = digit_at(digits, next++);
-    return static_cast<int>(out - field);
-}
-
-int edit_fixed(DecimalDigits digits, int max_digits, int w, int d, int scale_factor,
-               bool plus_sign, char* field)
-{
-    if (digits.special != nullptr)
-        return edit_special_text(digits.special, w, field);
-    if (d < 0)
-        d = 0;
-    if (digits.digit_count < 0 || digits.digit_count > SIGNIFICANT_DIGITS)
-        digits.digit_count = 0;
-    Int32 exponent = digits.exponent;
-    long long scaled = static_cast<long long>(exponent) + scale_factor;
-    // Past these bounds the text is all zeros or needs 520 digits either
-    // way; clamping keeps round_digits' exponent from wrapping.
-    if (scaled > EDIT_BUFFER_SIZE)
-        scaled = EDIT_BUFFER_SIZE;
-    if (scaled < -static_cast<long long>(d) - 1)
-        scaled = -static_cast<long long>(d) - 1;
-    digits.exponent = static_cast<Int32>(scaled);
-    FixedShape shape = fixed_shape(digits, d, max_digits);
-    if (shape.total_digits >= EDIT_BUFFER_SIZE)
-        return TOO_MANY_DIGITS;
-    // A text of fewer than 520 digits can still outgrow the buffer by its
-    // sign and point, or by the zeros of a large d after the point; such a
-    // field takes the 520-asterisk signal as well.
-    if (fixed_text_length(shape, d, plus_sign) > EDIT_BUFFER_SIZE)
-        return TOO_MANY_DIGITS;
-    return write_fixed_text(digits, shape, d, plus_sign, field);
-}
-
 // Right-justifies a text in w characters, or fills the field with
 // asterisks when it does not fit. The asterisks still go through
 // write_text, so blanks pending from an X before a zero-width field are
-// written.
+// written. A field of asterisks wider than the buffer is the 520-asterisk
+// signal, as any text that outgrows the buffer is.
 void place_field(FormatCursor& cursor, Int32 w, char* field, int length)
 {
     if (w < 0)
         w = 0;
-    if (length == TOO_MANY_DIGITS) {
+    if (length == TOO_MANY_DIGITS || (length == FIELD_OF_ASTERISKS && w > EDIT_BUFFER_SIZE)) {
         std::memset(field, '*', EDIT_BUFFER_SIZE);
         write_text(cursor, field, EDIT_BUFFER_SIZE);
         return;
     }
-    if (length > w) {  // w < length <= EDIT_BUFFER_SIZE here
+    if (length == FIELD_OF_ASTERISKS || length > w) {  // w <= EDIT_BUFFER_SIZE here
         std::memset(field, '*', static_cast<size_t>(w));
         write_text(cursor, field, w);
         return;
@@ -280,22 +169,58 @@ bool real_descriptor_loaded(FormatCursor& cursor, const void* value, int size, c
     return true;
 }
 
-// D, E, G, EN and ES of a real item are edited as Fw.d: the programs use
-// only F, and the fixed form keeps the same digits and rounding.
+// The form and exponent of the real descriptor the cursor holds.
+RealDescriptor real_descriptor(const FormatCursor& cursor)
+{
+    RealDescriptor descriptor{FORM_F, cursor.w, cursor.d, cursor.e, cursor.e_given, 'E',
+                              cursor.scale_factor, cursor.plus_sign};
+    switch (cursor.kind) {
+    case EDIT_D:
+        descriptor.form = FORM_E;
+        descriptor.exponent_letter = 'D';
+        break;
+    case EDIT_E:
+        descriptor.form = FORM_E;
+        break;
+    case EDIT_G:
+        descriptor.form = FORM_G;
+        break;
+    case EDIT_EXTENDED:
+        if (cursor.sub_kind == EXTENDED_EN || cursor.sub_kind == EXTENDED_ES) {
+            descriptor.form = cursor.sub_kind == EXTENDED_EN ? FORM_EN : FORM_ES;
+            break;
+        }
+        // Ew.dDe and Gw.dDe: the letter D, and always e digits.
+        descriptor.form = cursor.sub_kind == EXTENDED_E_WITH_D ? FORM_E : FORM_G;
+        descriptor.exponent_letter = 'D';
+        descriptor.exponent_given = true;
+        break;
+    default:
+        break;
+    }
+    return descriptor;
+}
+
 void write_real32(FormatCursor& cursor, Real32 value, char* field)
 {
     if (!real_descriptor_loaded(cursor, &value, sizeof value, field))
         return;
-    int length = edit_real(value, cursor.w, cursor.d, cursor.scale_factor, cursor.plus_sign, field);
-    place_field(cursor, cursor.w, field, length);
+    place_field(cursor, cursor.w, field, edit_real(value, real_descriptor(cursor), field));
 }
 
 void write_real64(FormatCursor& cursor, Real64 value, char* field)
 {
     if (!real_descriptor_loaded(cursor, &value, sizeof value, field))
         return;
-    int length = edit_real64(value, cursor.w, cursor.d, cursor.scale_factor, cursor.plus_sign, field);
-    place_field(cursor, cursor.w, field, length);
+    place_field(cursor, cursor.w, field, edit_real64(value, real_descriptor(cursor), field));
+}
+
+// G, in either of its forms, serves a logical item as L and a Char item as
+// A with its width.
+bool is_general_descriptor(const FormatCursor& cursor)
+{
+    return cursor.kind == EDIT_G ||
+           (cursor.kind == EDIT_EXTENDED && cursor.sub_kind == EXTENDED_G_WITH_D);
 }
 
 // Iw.m; a G descriptor serving an integer acts as Iw.
@@ -330,7 +255,7 @@ void write_logical(FormatCursor& cursor, const IoItem& item, char* field)
         return place_unclipped(cursor, cursor.w, reinterpret_cast<const char*>(bytes.bytes),
                                bytes.length);
     }
-    if (cursor.kind != EDIT_L)
+    if (cursor.kind != EDIT_L && !is_general_descriptor(cursor))
         raise_error(LOGICAL_NEEDS_L, KIND_WRITE);
     field[0] = item.int32 != 0 ? 'T' : 'F';
     place_field(cursor, cursor.w, field, 1);
@@ -344,7 +269,7 @@ void write_characters(FormatCursor& cursor, const IoItem& item, char* field)
     Int32 length = has_text ? item.chars.length : 0;
     if (is_bits_descriptor(cursor))
         return write_bits(cursor, pattern_of_text(text, length), field);
-    if (cursor.kind != EDIT_A)
+    if (cursor.kind != EDIT_A && !is_general_descriptor(cursor))
         raise_error(CHAR_NEEDS_A, KIND_WRITE);
     place_unclipped(cursor, cursor.w, text, length);
 }
@@ -379,7 +304,7 @@ void write_item(FormatCursor& cursor, const IoItem& item, char* field)
 
 }  // namespace
 
-void run_formatted_output(const FormatProgram& program, const IoItem* items, int item_count)
+bool run_formatted_output(const FormatProgram& program, const IoItem* items, int item_count)
 {
     FormatCursor cursor;
     start_format(cursor, program, false, false);
@@ -388,20 +313,5 @@ void run_formatted_output(const FormatProgram& program, const IoItem* items, int
         write_item(cursor, items[n], field);
     finish_format(cursor);
     end_output_record();
-}
-
-// Fw.d text of a Real32 before placement. Returns the text length, or
-// TOO_MANY_DIGITS when the field must become the 520-asterisk signal: when
-// it would show 520 digits or more, and also when its text (sign, point
-// and zeros included) would not fit the EDIT_BUFFER_SIZE field buffer.
-int edit_real(Real32 value, int w, int d, int scale_factor, bool plus_sign, char* field)
-{
-    return edit_fixed(real_to_digits(value), REAL32_MAX_DIGITS, w, d, scale_factor, plus_sign,
-                      field);
-}
-
-int edit_real64(Real64 value, int w, int d, int scale_factor, bool plus_sign, char* field)
-{
-    return edit_fixed(real64_to_digits(value), REAL64_MAX_DIGITS, w, d, scale_factor, plus_sign,
-                      field);
+    return cursor.no_advance_passed;
 }

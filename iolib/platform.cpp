@@ -4,7 +4,10 @@
 #include <cfenv>
 #include <csignal>
 #include <cstdlib>
+#include <poll.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace platform {
@@ -31,23 +34,82 @@ Transfer write_once(int fd, const char* bytes, long length)
     }
 }
 
-WriteFault classify_write_error(int error)
+Transfer write_pieces(int fd, const Piece* pieces, int count)
+{
+    iovec vectors[MAX_PIECES];
+    int used = 0;
+    for (int i = 0; i < count && used < MAX_PIECES; ++i) {
+        if (pieces[i].length <= 0)
+            continue;
+        vectors[used].iov_base = const_cast<char*>(pieces[i].bytes);
+        vectors[used].iov_len = static_cast<size_t>(pieces[i].length);
+        ++used;
+    }
+    for (;;) {
+        ssize_t n = ::writev(fd, vectors, used);
+        if (n >= 0)
+            return Transfer{n, 0};
+        if (errno != EINTR)
+            return Transfer{-1, errno};
+    }
+}
+
+int wait_until_writable(int fd)
+{
+    pollfd watched{fd, POLLOUT, 0};
+    for (;;) {
+        int n = ::poll(&watched, 1, -1);
+        if (n >= 0)
+            return 0;
+        if (errno != EINTR)
+            return errno;
+    }
+}
+
+SystemError name_of_error(int error)
 {
     switch (error) {
     case 0:
-        return WriteFault::NONE;
+        return SystemError::NONE;
+    case EAGAIN:
+#if EWOULDBLOCK != EAGAIN
+    case EWOULDBLOCK:
+#endif
+        return SystemError::WOULD_BLOCK;
     case ENOSPC:
+        return SystemError::NO_SPACE;
     case EDQUOT:
+        return SystemError::QUOTA_EXCEEDED;
     case EFBIG:
-        return WriteFault::NO_SPACE;
+        return SystemError::FILE_TOO_LARGE;
     case EACCES:
+        return SystemError::ACCESS_DENIED;
     case EPERM:
-    case EBADF:  // a stream not open for writing
+        return SystemError::NOT_PERMITTED;
     case EROFS:
-    case EAGAIN:  // a lock held on the file or a full non-blocking pipe
-        return WriteFault::ACCESS_DENIED;
+        return SystemError::READ_ONLY_FILE_SYSTEM;
+    case ETXTBSY:
+        return SystemError::FILE_BUSY;
+    case ENOLCK:
+    case EDEADLK:
+        return SystemError::LOCK_FAILED;
+    case EPIPE:
+        return SystemError::BROKEN_PIPE;
+    case ECONNRESET:
+        return SystemError::CONNECTION_RESET;
+    case ENOTCONN:
+    case ESHUTDOWN:
+    case EDESTADDRREQ:
+        return SystemError::NOT_CONNECTED;
+    case EBADF:
+        return SystemError::BAD_DESCRIPTOR;
+    case EINVAL:
+    case EISDIR:
+        return SystemError::UNSUITABLE_OBJECT;
+    case EIO:
+        return SystemError::INPUT_OUTPUT;
     default:
-        return WriteFault::OTHER;
+        return SystemError::OTHER;
     }
 }
 
@@ -55,6 +117,156 @@ bool is_character_device(int fd)
 {
     struct stat status;
     return ::fstat(fd, &status) == 0 && S_ISCHR(status.st_mode);
+}
+
+bool is_terminal(int fd)
+{
+    return ::isatty(fd) == 1;
+}
+
+Opened open_path(const char* path, int flags)
+{
+    int access = O_RDONLY;
+    if ((flags & OPEN_READ) != 0 && (flags & OPEN_WRITE) != 0)
+        access = O_RDWR;
+    else if ((flags & OPEN_WRITE) != 0)
+        access = O_WRONLY;
+    int system_flags = access | O_CLOEXEC | O_NOCTTY;
+    if ((flags & OPEN_CREATE) != 0)
+        system_flags |= O_CREAT;
+    if ((flags & OPEN_EXCLUSIVE) != 0)
+        system_flags |= O_EXCL;
+    mode_t mode = (flags & OPEN_PRIVATE) != 0 ? 0600 : 0666;
+    for (;;) {
+        int fd = ::open(path, system_flags, mode);
+        if (fd >= 0)
+            return Opened{fd, 0};
+        if (errno != EINTR)
+            return Opened{-1, errno};
+    }
+}
+
+Opened open_unnamed_temporary(const char* directory)
+{
+#ifdef O_TMPFILE
+    int fd = ::open(directory, O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        return Opened{fd, 0};
+    return Opened{-1, errno};
+#else
+    (void)directory;
+    return Opened{-1, EOPNOTSUPP};
+#endif
+}
+
+int close_handle(int fd)
+{
+    // A close interrupted by a signal has still released the handle on
+    // this system: it is neither retried nor a failure.
+    if (::close(fd) == 0 || errno == EINTR)
+        return 0;
+    return errno;
+}
+
+int truncate_handle(int fd, long long length)
+{
+    for (;;) {
+        if (::ftruncate(fd, static_cast<off_t>(length)) == 0)
+            return 0;
+        if (errno != EINTR)
+            return errno;
+    }
+}
+
+int remove_path(const char* path)
+{
+    return ::unlink(path) == 0 ? 0 : errno;
+}
+
+Offset seek(int fd, long long offset, SeekFrom from)
+{
+    off_t done = ::lseek(fd, static_cast<off_t>(offset), from == SeekFrom::END ? SEEK_END : SEEK_SET);
+    if (done < 0)
+        return Offset{-1, errno};
+    return Offset{static_cast<long long>(done), 0};
+}
+
+Transfer read_at(int fd, char* buffer, long capacity, long long offset)
+{
+    for (;;) {
+        ssize_t n = ::pread(fd, buffer, static_cast<size_t>(capacity), static_cast<off_t>(offset));
+        if (n >= 0)
+            return Transfer{n, 0};
+        if (errno != EINTR)
+            return Transfer{-1, errno};
+    }
+}
+
+namespace {
+
+FileStatus file_status(int result, const struct stat& status)
+{
+    if (result != 0)
+        return FileStatus{errno, 0, 0, false, false, 0};
+    return FileStatus{0, static_cast<unsigned long long>(status.st_dev),
+                      static_cast<unsigned long long>(status.st_ino), S_ISDIR(status.st_mode),
+                      S_ISREG(status.st_mode), static_cast<long long>(status.st_size)};
+}
+
+}  // namespace
+
+FileStatus status_of_handle(int fd)
+{
+    struct stat status {};
+    int result = ::fstat(fd, &status);
+    return file_status(result, status);
+}
+
+FileStatus status_of_path(const char* path)
+{
+    struct stat status {};
+    int result = ::stat(path, &status);
+    return file_status(result, status);
+}
+
+long process_id()
+{
+    return static_cast<long>(::getpid());
+}
+
+FileFault classify_file_error(int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return FileFault::NOT_FOUND;
+    case EEXIST:
+        return FileFault::EXISTS;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY:
+    case EBADF:  // a handle not open for the transfer asked of it
+        return FileFault::DENIED;
+    case EISDIR:
+        return FileFault::DIRECTORY;
+    case ENAMETOOLONG:
+    case ELOOP:
+    case EINVAL:
+        return FileFault::BAD_NAME;
+    case EMFILE:
+    case ENFILE:
+        return FileFault::TOO_MANY_OPEN;
+    case ENOSPC:
+    case EDQUOT:
+        return FileFault::NO_SPACE;
+    case EFBIG:
+        return FileFault::TOO_LARGE;
+    case ESPIPE:
+        return FileFault::NOT_SEEKABLE;
+    default:
+        return FileFault::OTHER;
+    }
 }
 
 void at_exit(void (*handler)())

@@ -19,12 +19,47 @@ struct Transfer {
 Transfer read_once(int fd, char* buffer, long capacity);
 Transfer write_once(int fd, const char* bytes, long length);
 
-// The outcome of a write, as the record layer classifies it.
-enum class WriteFault { NONE, NO_SPACE, ACCESS_DENIED, OTHER };
-WriteFault classify_write_error(int error);
+// One gathering write of up to MAX_PIECES runs of bytes, in order; the
+// count moved may end inside any of them.
+struct Piece {
+    const char* bytes;
+    long length;
+};
+constexpr int MAX_PIECES = 2;
+Transfer write_pieces(int fd, const Piece* pieces, int count);
+
+// Waits until a descriptor that refused bytes for now (a non-blocking
+// stream that is full) can take some again, or reports that it never will.
+// Returns 0, or the errno value of the failure.
+int wait_until_writable(int fd);
+
+// The errno values a caller tells apart, each under its own name; what a
+// value means for a statement is the caller's to say.
+enum class SystemError {
+    NONE,
+    WOULD_BLOCK,            // EAGAIN, EWOULDBLOCK
+    NO_SPACE,               // ENOSPC
+    QUOTA_EXCEEDED,         // EDQUOT
+    FILE_TOO_LARGE,         // EFBIG
+    ACCESS_DENIED,          // EACCES
+    NOT_PERMITTED,          // EPERM
+    READ_ONLY_FILE_SYSTEM,  // EROFS
+    FILE_BUSY,              // ETXTBSY
+    LOCK_FAILED,            // ENOLCK, EDEADLK
+    BROKEN_PIPE,            // EPIPE
+    CONNECTION_RESET,       // ECONNRESET
+    NOT_CONNECTED,          // ENOTCONN, ESHUTDOWN, EDESTADDRREQ
+    BAD_DESCRIPTOR,         // EBADF
+    UNSUITABLE_OBJECT,      // EINVAL, EISDIR
+    INPUT_OUTPUT,           // EIO
+    OTHER,
+};
+SystemError name_of_error(int error);
 
 // A terminal, the null device or any other character device.
 bool is_character_device(int fd);
+// A terminal only: a device whose reads return one typed line at a time.
+bool is_terminal(int fd);
 
 void at_exit(void (*handler)());
 [[noreturn]] void exit_process(int status);      // runs the exit-time handlers
@@ -54,5 +89,56 @@ private:
 // programs, the item list). Returns null when no memory can be had.
 void* grow_block(void* block, long size);
 void release_block(void* block);
+
+// Files. A name is opened exactly as given: no shell, no expansion, no
+// search path. Handles are closed on exec and never become a controlling
+// terminal.
+constexpr int OPEN_READ = 1;
+constexpr int OPEN_WRITE = 2;
+constexpr int OPEN_CREATE = 4;     // new files get 0666 less the umask
+constexpr int OPEN_EXCLUSIVE = 8;  // with OPEN_CREATE: fail if the name exists
+constexpr int OPEN_PRIVATE = 16;   // a new file gets 0600 instead
+
+struct Opened {
+    int fd;     // -1 on failure
+    int error;  // 0, or the errno value
+};
+Opened open_path(const char* path, int flags);
+// A file with no name in the directory, readable and writable, gone when
+// its last handle closes.
+Opened open_unnamed_temporary(const char* directory);
+
+// 0, or the errno value.
+int close_handle(int fd);
+int truncate_handle(int fd, long long length);
+int remove_path(const char* path);
+
+enum class SeekFrom { START, END };
+struct Offset {
+    long long offset;  // the new offset, or -1 on failure
+    int error;
+};
+Offset seek(int fd, long long offset, SeekFrom from);
+
+// A read at an offset that leaves the handle's own offset alone.
+Transfer read_at(int fd, char* buffer, long capacity, long long offset);
+
+struct FileStatus {
+    int error;  // 0 when the file was found
+    unsigned long long device;
+    unsigned long long inode;
+    bool directory;
+    bool regular;
+    long long size;
+};
+FileStatus status_of_handle(int fd);
+FileStatus status_of_path(const char* path);
+
+long process_id();
+
+// What a failed file call means, as the file layer tells its errors apart.
+enum class FileFault { NOT_FOUND, EXISTS, DENIED, DIRECTORY, BAD_NAME, TOO_MANY_OPEN, NO_SPACE,
+                       TOO_LARGE, NOT_SEEKABLE, OTHER };
+FileFault classify_file_error(int error);
 
 }  // namespace platform

@@ -3,9 +3,11 @@
 #include <cstring>
 
 #include "errors.h"
+#include "file_units.h"
 #include "format_compile.h"
 #include "format_walk.h"
 #include "input_editing.h"
+#include "list_input.h"
 #include "list_output.h"
 #include "output_editing.h"
 #include "platform.h"
@@ -14,10 +16,22 @@
 
 namespace {
 
-// Input without a format would be list-directed, which the library does
-// not provide.
-constexpr Int32 LIST_DIRECTED_INPUT_UNAVAILABLE = 6504;
+constexpr Int32 UNIT_OUT_OF_RANGE = 6314;
+constexpr Int32 BAD_ADVANCE_VALUE = 6999;
+constexpr Int32 SIZE_NEEDS_NO_ADVANCE = 6800;
+constexpr Int32 NO_ADVANCE_NEEDS_FORMAT = 6802;
+constexpr Int32 READ_FAILED = 6500;
+constexpr Int32 END_OF_FILE = 6501;
+constexpr Int32 END_OF_RECORD = 6502;
+constexpr Int32 NULL_DESTINATION = 6711;
+// Calls out of order are the program's own bug, not a condition of a
+// statement: they are always reported, whatever a statement asked for.
+constexpr Int32 NO_STATEMENT_OF_THAT_DIRECTION = 6737;
+constexpr Int32 STATEMENT_IN_PROGRESS = 6738;
+constexpr Int32 PROGRAM_ENDED_IN_STATEMENT = 6799;
 
+// Transferring: the unit is selected and the transfer has started, so a
+// condition that ends the statement has a unit to put back.
 enum class StatementState { Idle, Begun, Transferring };
 enum class Direction { Read, Write };
 
@@ -31,6 +45,11 @@ struct IoStatement {
     Int32* size_target;
     StatementState state;
     FormatCursor cursor;  // the input walk; output runs its own inside end_write
+    int returnable;  // the classes of condition the options ask to get back
+    // 0, or the number of the returned condition that ended the transfer:
+    // every later call of the statement returns it and does nothing more.
+    Int32 status;
+    Int32 characters_taken;  // for the size target
 };
 
 IoStatement statement;
@@ -47,16 +66,74 @@ long text_capacity = 0;
 constexpr long FIRST_ITEM_CAPACITY = 16;
 constexpr long FIRST_TEXT_CAPACITY = 256;
 
-// Items are collected only between begin_write and end_write; a call out
-// of that order is ignored.
-bool collecting_output()
+// An item or end call belongs to a begun statement of its own direction.
+void require_statement(Direction kind)
 {
-    return statement.state == StatementState::Begun && statement.kind == Direction::Write;
+    if (statement.state == StatementState::Idle || statement.kind != kind)
+        raise_error(NO_STATEMENT_OF_THAT_DIRECTION, KIND_BEGIN);
 }
 
-bool reading()
+int returnable_classes(Direction kind, Int32 options)
 {
-    return statement.state != StatementState::Idle && statement.kind == Direction::Read;
+    if (kind == Direction::Write)
+        return (options & RETURN_ON_WRITE_ERROR) != 0 ? CATCH_ERROR : 0;
+    int classes = 0;
+    if ((options & RETURN_ON_END_OF_FILE) != 0)
+        classes |= CATCH_END_OF_FILE;
+    if ((options & RETURN_ON_END_OF_RECORD) != 0)
+        classes |= CATCH_END_OF_RECORD;
+    if ((options & RETURN_ON_READ_ERROR) != 0)
+        classes |= CATCH_ERROR;
+    return classes;
+}
+
+// Reading on to the record's LF can itself meet end of file or a failed
+// read. The statement has its condition already; the unit is emptied, and
+// the next read meets the new one afresh.
+void drop_rest_of_record()
+{
+    set_returnable_conditions(CATCH_END_OF_FILE | CATCH_END_OF_RECORD | CATCH_ERROR);
+    try {
+        drop_input_record();
+    } catch (const ReturnedCondition&) {
+        reset_input_unit();
+    }
+    set_returnable_conditions(0);
+}
+
+// A returned condition ends the statement's transfer and leaves its unit
+// ready for the next statement.
+void end_transfer_with(Int32 number)
+{
+    statement.status = number;
+    if (statement.state != StatementState::Transferring)
+        return;  // no unit was touched
+    if (statement.kind == Direction::Write) {
+        abandon_output_record();
+        return;
+    }
+    statement.characters_taken = characters_taken();
+    if (number == END_OF_FILE || number == READ_FAILED)
+        reset_input_unit();
+    else
+        drop_rest_of_record();
+}
+
+// Runs the work of one public call with the statement's returnable
+// conditions. A template only because each call hands its work over as a
+// lambda of its own type.
+template <typename Work>
+Int32 run_returning_conditions(Work work)
+{
+    set_returnable_conditions(statement.returnable);
+    try {
+        work();
+    } catch (const ReturnedCondition& condition) {
+        set_returnable_conditions(0);
+        end_transfer_with(condition.number);
+    }
+    set_returnable_conditions(0);
+    return statement.status;
 }
 
 IoItem& appended_item(ItemType type)
@@ -109,35 +186,55 @@ Int32 default_unit_of(Direction kind)
     return kind == Direction::Read ? DEFAULT_INPUT_UNIT : DEFAULT_OUTPUT_UNIT;
 }
 
-void begin(Direction kind, Int32 unit, const char* format_text, Int32 format_length, const char* advance_text,
-           Int32 advance_length, Int32* size_target, Int32 options)
+// The begin checks and the format. The statement is begun before them, so
+// that a returned condition still leaves a statement whose end call comes.
+void check_and_compile(const char* format_text, Int32 format_length, const char* advance_text,
+                       Int32 advance_length)
 {
-    if (unit != default_unit_of(kind) && outside_unit_range(unit))
-        raise_error(6314, KIND_BEGIN);
+    Direction kind = statement.kind;
+    if (statement.unit_designator != default_unit_of(kind) && outside_unit_range(statement.unit_designator))
+        raise_error(UNIT_OUT_OF_RANGE, KIND_BEGIN);
     bool advancing = true;
     if (advance_text != nullptr && !advance_value(advance_text, advance_length, advancing))
-        raise_error(6999, KIND_BEGIN);
-    if (kind == Direction::Read && advance_text != nullptr && advancing && size_target != nullptr)
-        raise_error(6800, KIND_BEGIN);
-    statement.has_format = format_text != nullptr;
-    if (statement.has_format)
+        raise_error(BAD_ADVANCE_VALUE, KIND_BEGIN);
+    if (kind == Direction::Read && advance_text != nullptr && advancing && statement.size_target != nullptr)
+        raise_error(SIZE_NEEDS_NO_ADVANCE, KIND_BEGIN);
+    statement.advancing = advancing;
+    if (!advancing && format_text == nullptr)
+        raise_error(NO_ADVANCE_NEEDS_FORMAT, KIND_BEGIN);
+    if (format_text != nullptr) {
         statement.format = compile_format(format_text, measured_length(format_text, format_length));
+        statement.has_format = true;
+    }
+}
+
+Int32 begin(Direction kind, Int32 unit, const char* format_text, Int32 format_length, const char* advance_text,
+            Int32 advance_length, Int32* size_target, Int32 options)
+{
+    if (statement.state != StatementState::Idle)
+        raise_error(STATEMENT_IN_PROGRESS, KIND_BEGIN);
     statement.kind = kind;
     statement.unit_designator = unit;
-    statement.advancing = advancing;
+    statement.has_format = false;
+    statement.advancing = true;
     statement.options = options;
     statement.size_target = size_target;
+    statement.returnable = returnable_classes(kind, options);
+    statement.status = 0;
+    statement.characters_taken = 0;
     item_count = 0;
     text_length = 0;
     statement.state = StatementState::Begun;
+    return run_returning_conditions(
+        [&] { check_and_compile(format_text, format_length, advance_text, advance_length); });
 }
 
-// Binds the unit for the statement's designator; a numbered unit has no
-// connection.
+// Binds the unit for the statement's designator; a numbered unit is
+// served by the file it is connected to.
 void select_unit()
 {
     if (statement.unit_designator != default_unit_of(statement.kind))
-        raise_unconnected_unit(statement.unit_designator, error_kind());
+        return select_file_unit(statement.unit_designator, error_kind());
     if (statement.kind == Direction::Read)
         select_input_unit();
     else
@@ -147,49 +244,123 @@ void select_unit()
 void set_up_input()
 {
     select_unit();
-    if (!statement.has_format)
-        raise_error(LIST_DIRECTED_INPUT_UNAVAILABLE, KIND_READ);
-    start_format(statement.cursor, statement.format, true, false);
+    if (statement.has_format)
+        start_format(statement.cursor, statement.format, true, false);
+    else
+        start_list_directed_input();
     start_input_statement();
     statement.state = StatementState::Transferring;
 }
 
+// An output item is only captured; a statement whose transfer has ended
+// captures nothing more.
+template <typename Capture>
+Int32 capture(Capture capture_item)
+{
+    require_statement(Direction::Write);
+    if (statement.status != 0)
+        return statement.status;
+    return run_returning_conditions(capture_item);
+}
+
 Int32 put(ItemType type, Int32 value)
 {
-    if (!collecting_output())
-        return 0;
-    appended_item(type).int32 = value;
-    return 0;
+    return capture([&] { appended_item(type).int32 = value; });
 }
 
 Int32 put_reals(ItemType type, Real32 first, Real32 second)
 {
-    if (!collecting_output())
-        return 0;
-    IoItem& item = appended_item(type);
-    item.real32[0] = first;
-    item.real32[1] = second;
-    return 0;
+    return capture([&] {
+        IoItem& item = appended_item(type);
+        item.real32[0] = first;
+        item.real32[1] = second;
+    });
 }
 
 Int32 put_reals(ItemType type, Real64 first, Real64 second)
 {
-    if (!collecting_output())
-        return 0;
-    IoItem& item = appended_item(type);
-    item.real64[0] = first;
-    item.real64[1] = second;
-    return 0;
+    return capture([&] {
+        IoItem& item = appended_item(type);
+        item.real64[0] = first;
+        item.real64[1] = second;
+    });
+}
+
+void capture_text(const char* text, Int32 length)
+{
+    if (length < 0 || text == nullptr)
+        length = 0;
+    // The copies of one statement share one store, whose size is an Int32.
+    if (static_cast<long long>(text_length) + length > 2147483647)
+        raise_error(6700, KIND_BEGIN);
+    text_store = static_cast<char*>(
+        reserved_block(text_store, text_capacity, static_cast<long>(text_length) + length, 1, FIRST_TEXT_CAPACITY));
+    for (Int32 i = 0; i < length; ++i)
+        text_store[text_length + i] = text[i];
+    IoItem& item = appended_item(ItemType::Char);
+    // The store may still move; the text is found by its offset until the
+    // statement runs.
+    item.chars.text = nullptr;
+    item.chars.length = length;
+    item.chars.offset = text_length;
+    text_length += length;
+}
+
+// A non-advancing field that the record's end cut short has its value
+// stored, and then ends the statement with the end-of-record condition.
+void read_item(ItemType type, void* destination, Int32 length)
+{
+    if (destination == nullptr)
+        raise_error(NULL_DESTINATION, KIND_BEGIN);
+    if (statement.state == StatementState::Begun)
+        set_up_input();
+    watch_for_record_end();
+    if (statement.has_format)
+        read_formatted_item(statement.cursor, InputItem{type, destination, length});
+    else
+        read_list_directed_item(InputItem{type, destination, length});
+    if (!statement.advancing && record_end_met())
+        raise_error(END_OF_RECORD, KIND_READ);
 }
 
 Int32 get(ItemType type, void* destination, Int32 length)
 {
-    if (!reading())
-        return 0;
+    require_statement(Direction::Read);
+    if (statement.status != 0)
+        return statement.status;
+    return run_returning_conditions([&] { read_item(type, destination, length); });
+}
+
+void run_output()
+{
+    select_unit();
+    statement.state = StatementState::Transferring;
+    for (Int32 i = 0; i < item_count; ++i) {
+        if (items[i].type == ItemType::Char)
+            items[i].chars.text = text_store + items[i].chars.offset;
+    }
+    bool left_open = !statement.advancing;
+    if (statement.has_format)
+        left_open = run_formatted_output(statement.format, items, item_count) || left_open;
+    else
+        run_list_directed_output(items, item_count);
+    if (left_open)
+        continue_output_record();
+}
+
+void finish_input()
+{
     if (statement.state == StatementState::Begun)
         set_up_input();
-    read_formatted_item(statement.cursor, InputItem{type, destination, length});
-    return 0;
+    if (!statement.has_format) {
+        finish_list_directed_input();
+    } else if (statement.advancing) {
+        finish_formatted_input(statement.cursor);
+    } else {
+        finish_format(statement.cursor);
+        keep_input_record();
+    }
+    statement.characters_taken = characters_taken();
 }
 
 }  // namespace
@@ -214,18 +385,26 @@ void release_statement_state()
     statement.state = StatementState::Idle;
 }
 
+void report_statement_left_in_progress()
+{
+    if (statement.state == StatementState::Idle || error_reported())
+        return;
+    statement.state = StatementState::Idle;
+    raise_error(PROGRAM_ENDED_IN_STATEMENT, KIND_BEGIN);
+}
+
 Int32 begin_write(Int32 unit, const char* format_text, Int32 format_length, const char* advance_text,
                   Int32 advance_length, Int32 options)
 {
-    begin(Direction::Write, unit, format_text, format_length, advance_text, advance_length, nullptr, options);
-    return 0;
+    return begin(Direction::Write, unit, format_text, format_length, advance_text, advance_length, nullptr,
+                 options);
 }
 
 Int32 begin_read(Int32 unit, const char* format_text, Int32 format_length, const char* advance_text,
                  Int32 advance_length, Int32* size_target, Int32 options)
 {
-    begin(Direction::Read, unit, format_text, format_length, advance_text, advance_length, size_target, options);
-    return 0;
+    return begin(Direction::Read, unit, format_text, format_length, advance_text, advance_length, size_target,
+                 options);
 }
 
 Int32 put_item(Int8 value) { return put(ItemType::Int8, value); }
@@ -242,25 +421,7 @@ Int32 put_item(Real64 real, Real64 imaginary) { return put_reals(ItemType::Compl
 
 Int32 put_item(const char* text, Int32 length)
 {
-    if (!collecting_output())
-        return 0;
-    if (length < 0 || text == nullptr)
-        length = 0;
-    // The copies of one statement share one store, whose size is an Int32.
-    if (static_cast<long long>(text_length) + length > 2147483647)
-        raise_error(6700, KIND_BEGIN);
-    text_store = static_cast<char*>(
-        reserved_block(text_store, text_capacity, static_cast<long>(text_length) + length, 1, FIRST_TEXT_CAPACITY));
-    for (Int32 i = 0; i < length; ++i)
-        text_store[text_length + i] = text[i];
-    IoItem& item = appended_item(ItemType::Char);
-    // The store may still move; the text is found by its offset until the
-    // statement runs.
-    item.chars.text = nullptr;
-    item.chars.length = length;
-    item.chars.offset = text_length;
-    text_length += length;
-    return 0;
+    return capture([&] { capture_text(text, length); });
 }
 
 Int32 get_item(Int8* destination) { return get(ItemType::Int8, destination, 1); }
@@ -275,32 +436,26 @@ Int32 get_item(Real64* destination) { return get(ItemType::Real64, destination, 
 Int32 get_item(Complex64* destination) { return get(ItemType::Complex64, destination, 8); }
 Int32 get_item(Complex128* destination) { return get(ItemType::Complex128, destination, 16); }
 
+// The end call is required after every begin, also after a returned
+// condition, and leaves the library idle whatever came before.
 Int32 end_write()
 {
-    if (!collecting_output())
-        return 0;
-    select_unit();
-    for (Int32 i = 0; i < item_count; ++i) {
-        if (items[i].type == ItemType::Char)
-            items[i].chars.text = text_store + items[i].chars.offset;
-    }
-    if (statement.has_format)
-        run_formatted_output(statement.format, items, item_count);
-    else
-        run_list_directed_output(items, item_count);
+    require_statement(Direction::Write);
+    if (statement.status == 0)
+        run_returning_conditions(run_output);
     item_count = 0;
     text_length = 0;
     statement.state = StatementState::Idle;
-    return 0;
+    return statement.status;
 }
 
 Int32 end_read()
 {
-    if (!reading())
-        return 0;
-    if (statement.state == StatementState::Begun)
-        set_up_input();
-    finish_formatted_input(statement.cursor);
+    require_statement(Direction::Read);
+    if (statement.status == 0)
+        run_returning_conditions(finish_input);
+    if (!statement.advancing && statement.size_target != nullptr)
+        *statement.size_target = statement.characters_taken;
     statement.state = StatementState::Idle;
-    return 0;
+    return statement.status;
 }

@@ -25,3 +25,7 @@ struct IoItem {
 
 void reset_statement_state();
 void release_statement_state();
+
+// At exit: a statement still begun when the program ended (and no report
+// explains it) is reported as an error of its own.
+void report_statement_left_in_progress();

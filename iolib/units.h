@@ -23,6 +23,7 @@ struct Unit {
     bool line_open;
     bool record_continued;
     bool end_of_file_seen;
+    bool write_fault_reported;  // a failed write on its stream has had its report
 };
 
 // Start-up: one shared unit when both streams are character devices, else
@@ -36,15 +37,60 @@ void select_output_unit();
 void select_input_unit();
 void start_input_statement();
 
-// No numbered unit can be connected: selecting one ends the statement with
-// this error, the report naming the unit number.
-constexpr Int32 UNIT_NOT_CONNECTED = 6416;
-[[noreturn]] void raise_unconnected_unit(Int32 number, StatementKind kind);
+// A numbered unit: while no console unit is current, the record
+// operations below pass to the current file unit (file_units.h). A file
+// call deselects the console for its own reports and puts back what it
+// returned when it ends.
+Unit* deselect_console_unit();
+void reselect_console_unit(Unit* unit);
 const char* current_unit_name();
+
 
 // A raised error resets the current console unit: end of file cleared, the
 // unwritten part of an output record dropped, a shared buffer emptied.
 void reset_unit_after_error();
+
+// The bytes that first-character carriage control writes in front of a
+// record, for its first character and whether the line before it is owed
+// its end.
+struct CarriagePrefix {
+    const char* bytes;
+    int length;
+};
+CarriagePrefix carriage_prefix(char control, bool line_open);
+
+// Non-advancing transfer. After the last record of a non-advancing output
+// statement has gone out, continue_output_record leaves it open: the next
+// output statement on the unit continues it with no carriage control and
+// no line end between. A non-advancing input statement ends with
+// keep_input_record instead of end_input_record: the next input statement
+// goes on at the same position of the same record.
+void continue_output_record();
+void keep_input_record();
+
+// The end of a statement whose condition is returned to the program.
+// Output: the record being built is not written; the unit's next record
+// starts with its own carriage control, and its line is open as it was
+// before that record, or open when a piece of it already went out.
+// Input: drop_input_record drops the rest of the current record, reading on
+// past its LF from a file or a pipe; reset_input_unit empties the buffer
+// and clears end of file, so that a further read reads anew (after end of
+// file or a failed read, when there is nothing to read on to).
+void abandon_output_record();
+void drop_input_record();
+void reset_input_unit();
+
+// A field that steps back over the record's end was cut short by it: the
+// end-of-record condition of non-advancing input. watch_for_record_end
+// starts watching for it, before an item.
+void watch_for_record_end();
+bool record_end_met();
+
+// Characters taken from the input by fields since the statement's unit was
+// selected: bytes of next_input_char and take_field less those stepped back
+// over. skip_input passes positions and takes none, and neither do record
+// ends.
+Int32 characters_taken();
 
 // Output records.
 void put_text(int blanks, const char* text, int length);
@@ -53,9 +99,23 @@ Int32 output_record_length();
 
 // Input records. next_input_char returns the byte as 0..255.
 int next_input_char();
+// The same, for a value that runs on into the next record: end of file
+// raises end_of_file_error in place of 6501.
+int next_input_char(Int32 end_of_file_error);
 void unread_input_char();
 bool is_record_end(int c);  // CR or LF: a field stops before it
 int take_field(int w, char* field);  // returns the count collected
 int skip_input(int n);  // returns the count passed
 void end_input_record();
 Int32 input_record_position();  // characters taken from the current record
+
+// The bytes of the current input record that have been read and not yet
+// taken, up to the end of the last read (empty when the next byte needs a
+// read). Taking the first length of them is the same as that many calls
+// of next_input_char: a scanner runs over them without a call per byte.
+struct BufferedInput {
+    const char* bytes;
+    int length;
+};
+BufferedInput buffered_input();
+void take_buffered_input(int length);

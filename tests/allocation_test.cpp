@@ -1,6 +1,7 @@
 // A formatted output statement in its steady state takes nothing from the
 // heap: every field is edited in a fixed buffer, and the format and item
-// stores keep their capacity from one statement to the next.
+// stores keep their capacity from one statement to the next. Statements
+// whose conditions are returned run in flat memory however many fail.
 //
 // Both ways to the heap are counted: the global operator new is replaced,
 // and on glibc without sanitizers the malloc family is interposed too (the
@@ -32,11 +33,24 @@ namespace {
 
 bool counting = false;
 long allocations = 0;
+// Blocks taken and not yet given back while counting, and the most there
+// were at once.
+long live_blocks = 0;
+long peak_live_blocks = 0;
 
 void note_allocation()
 {
-    if (counting)
-        ++allocations;
+    if (!counting)
+        return;
+    ++allocations;
+    if (++live_blocks > peak_live_blocks)
+        peak_live_blocks = live_blocks;
+}
+
+void note_release(void* block)
+{
+    if (counting && block != nullptr)
+        --live_blocks;
 }
 
 }  // namespace
@@ -62,12 +76,15 @@ void* calloc(std::size_t count, std::size_t size) noexcept
 
 void* realloc(void* block, std::size_t size) noexcept
 {
+    // A block that grows is still one block.
     note_allocation();
+    note_release(block);
     return __libc_realloc(block, size);
 }
 
 void free(void* block) noexcept
 {
+    note_release(block);
     __libc_free(block);
 }
 }
@@ -83,6 +100,16 @@ void* raw_allocate(std::size_t size)
 #else
     return std::malloc(size == 0 ? 1 : size);
 #endif
+}
+
+// Under sanitizers only operator new is seen, so its blocks are counted
+// back here; otherwise the free beneath counts them.
+void release_block(void* block)
+{
+#if !defined(COUNT_MALLOC)
+    note_release(block);
+#endif
+    std::free(block);
 }
 
 }  // namespace
@@ -114,22 +141,22 @@ void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept
 
 void operator delete(void* block) noexcept
 {
-    std::free(block);
+    release_block(block);
 }
 
 void operator delete[](void* block) noexcept
 {
-    std::free(block);
+    release_block(block);
 }
 
 void operator delete(void* block, std::size_t) noexcept
 {
-    std::free(block);
+    release_block(block);
 }
 
 void operator delete[](void* block, std::size_t) noexcept
 {
-    std::free(block);
+    release_block(block);
 }
 
 namespace {
@@ -178,6 +205,76 @@ TEST(Allocation, AFormattedOutputStatementAllocatesNothing)
     EXPECT_EQ(allocations, 0);
     EXPECT_EQ(console.output_at_exit(),
               "c=      3.75  d=      3.38\r\nc=     10.85  d=    -18.52\r\n");
+}
+
+// Returns the status of one read of a real that the program asks to get
+// back on error and at end of file.
+Int32 read_real_or_status()
+{
+    Real32 value = 0.0f;
+    begin_read(DEFAULT_INPUT_UNIT, "(F6.2)", -1, nullptr, 0, nullptr, RETURN_ON_READ_ERROR | RETURN_ON_END_OF_FILE);
+    get_item(&value);
+    return end_read();
+}
+
+TEST(Allocation, AMillionReturnedConditionsRunInFlatMemory)
+{
+    constexpr long FAILING_READS = 1000000;
+    std::string input;
+    for (long i = 0; i < FAILING_READS + 1; ++i)
+        input += "abc\n";
+    ConsoleCapture console(input);
+    ASSERT_EQ(read_real_or_status(), 6103);  // the stores reach their capacity
+
+    counting = true;
+    allocations = live_blocks = peak_live_blocks = 0;
+    long failures = 0;
+    for (long i = 0; i < FAILING_READS; ++i)
+        failures += read_real_or_status() == 6103 ? 1 : 0;
+    Int32 last = read_real_or_status();
+    counting = false;
+
+    EXPECT_EQ(failures, FAILING_READS);
+    EXPECT_EQ(last, 6501);
+    // A condition in flight may hold a block of its own; none outlives its
+    // statement, and none piles up.
+    EXPECT_EQ(live_blocks, 0);
+    EXPECT_LE(peak_live_blocks, 2);
+}
+
+// Values of every kind, a repeat and a text across records: each item is
+// taken into the fixed value text and converted from there.
+TEST(Allocation, AListDirectedInputStatementAllocatesNothing)
+{
+    Int32 integer = 0;
+    Real32 first = 0;
+    Real64 second = 0;
+    Complex64 pair{};
+    Bool32 logical{};
+    char text[4];
+    Int32 nulls[3] = {};
+    {
+        ConsoleCapture console("12 2*1.5 (1,2) .T. 'a\nb' 3*\n");
+        counting = true;
+        allocations = 0;
+        begin_read(DEFAULT_INPUT_UNIT, nullptr, 0, nullptr, 0, nullptr, 0);
+        get_item(&integer);
+        get_item(&first);
+        get_item(&second);
+        get_item(&pair);
+        get_item(&logical);
+        get_item(text, 4);
+        for (Int32& null : nulls)
+            get_item(&null);
+        end_read();
+        counting = false;
+    }
+
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(integer, 12);
+    EXPECT_EQ(second, 1.5);
+    EXPECT_EQ(pair.imaginary, 2.0f);
+    EXPECT_EQ(std::string(text, 4), "ab  ");
 }
 
 }  // namespace

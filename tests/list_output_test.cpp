@@ -239,12 +239,19 @@ TEST(ListDirectedOutput, LaysOutLogicalAndComplexValuesAsNumbers)
     IoItem wide{};
     wide.type = ItemType::Real64;
     wide.real64[0] = 0.5;
+    IoItem wide_complex{};
+    wide_complex.type = ItemType::Complex128;
+    wide_complex.real64[0] = 1.5;
+    wide_complex.real64[1] = -0.25;
     const RecordCase cases[] = {
         {"logicals", {yes, no, integer(3)}, {" T F" + blanks(11) + "3"}},
         {"complex", {complex, complex},
          {blanks(14) + "(1.500000,-2.250000)" + blanks(14) + "(1.500000,-2.250000)"}},
         {"eight-byte real", {wide, real(1.5f)},
          {blanks(3) + "5.000000000000000E-001" + blanks(8) + "1.500000"}},
+        // A field of 51 columns: the integer after it still fits the record.
+        {"eight-byte complex", {wide_complex, integer(3)},
+         {blanks(9) + "(1.500000000000000,-2.500000000000000E-001)" + blanks(11) + "3"}},
     };
     for (const RecordCase& c : cases) {
         SCOPED_TRACE(c.name);

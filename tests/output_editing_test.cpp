@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "exact_fixed.h"
-#include "output_editing.h"
+#include "real_editing.h"
 
 namespace {
 
@@ -123,6 +123,8 @@ TEST(EditReal, WritesSpecialTextsCutOrPaddedToTheWidth)
         SCOPED_TRACE(c.bits);
         EXPECT_EQ(real_text(std::bit_cast<Real32>(c.bits), c.w, 2), c.expected);
     }
+    EXPECT_EQ(real_text(std::bit_cast<Real32>(0x7F800000u), EDIT_BUFFER_SIZE, 3),
+              "1#INF" + std::string(EDIT_BUFFER_SIZE - 5, '.'));
     EXPECT_EQ(real_text(std::bit_cast<Real32>(0x7F800000u), EDIT_BUFFER_SIZE + 1, 2), "<520>");
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,31 @@ IoItem logical(bool value)
     IoItem item{};
     item.type = ItemType::Bool32;
     item.int32 = value ? 1 : 0;
+    return item;
+}
+
+IoItem real64(Real64 value)
+{
+    IoItem item{};
+    item.type = ItemType::Real64;
+    item.real64[0] = value;
+    return item;
+}
+
+IoItem complex64(Real32 real, Real32 imaginary)
+{
+    IoItem item{};
+    item.type = ItemType::Complex64;
+    item.real32[0] = real;
+    item.real32[1] = imaginary;
+    return item;
+}
+
+// A Char item whose text goes on in memory past its length.
+IoItem characters_cut(const char* text, Int32 length)
+{
+    IoItem item = characters(text);
+    item.chars.length = length;
     return item;
 }
 
@@ -129,6 +155,42 @@ TEST(FormattedOutput, EditsIntegersUnderIwAndIwm)
     }
 }
 
+// Each real descriptor as a format writes it reaches its own form, with
+// the exponent letter and digits it asks for; the scale factor acts on E,
+// D and G in E form only.
+TEST(FormattedOutput, EditsRealsInTheFormOfTheirDescriptor)
+{
+    const Real32 infinity = std::bit_cast<Real32>(0x7F800000u);
+    const RecordCase cases[] = {
+        {"(' ',E10.3)", {real(1.5f)}, "   .150E+01"},
+        {"(' ',D10.3)", {real(1.5f)}, "   .150D+01"},
+        {"(' ',E11.3E3)", {real(1.5f)}, "   .150E+001"},
+        {"(' ',E11.3D3)", {real(1.5f)}, "   .150D+001"},
+        {"(' ',G10.3)", {real(1.5f)}, "   1.50    "},
+        {"(' ',G11.3E3)", {real(1.5f)}, "   1.50     "},
+        {"(' ',G10.3D2)", {real(0.099f)}, "   .990D-01"},
+        {"(' ',EN10.3)", {real(12345.0f)}, " 12.345E+03"},
+        {"(' ',ES10.3)", {real(12345.0f)}, "  1.235E+04"},
+        {"(' ',1PE10.3)", {real(1.5f)}, "  1.500E+00"},
+        {"(' ',1P,D10.3,E10.3)", {real(1.5f), real(1.5f)}, "  1.500D+00 1.500E+00"},
+        {"(' ',1PES10.3,1PEN10.3)", {real(1.5f), real(1.5f)}, "  1.500E+00 1.500E+00"},
+        {"(' ',2PG10.3,G10.3)", {real(1.5f), real(1.0e10f)}, "   1.50     10.00E+09"},
+        {"(' ',SP,E10.3,SS,E10.3)", {real(1.5f), real(1.5f)}, "  +.150E+01  .150E+01"},
+        {"(' ',E10.3)", {real64(1.0e100)}, "   .100+101"},
+        {"(' ',E10.3E2)", {real64(1.0e100)}, " **********"},
+        {"(' ',2ES10.3)", {complex64(1.5f, -1.5f)}, "  1.500E+00-1.500E+00"},
+        {"(' ',E8.3)", {real(-1.5f)}, " ********"},
+        {"(' ',E10.3)", {real(infinity)}, " 1#INF....."},
+        {"(' ',ES4.3)", {real(infinity)}, " 1#IN"},
+    };
+    for (const RecordCase& c : cases) {
+        SCOPED_TRACE(c.format);
+        EXPECT_EQ(record_of(c.format, c.items), c.record);
+    }
+    // The special text fills the whole width, however wide the field.
+    EXPECT_EQ(record_of("(' ',F520.3)", {real(infinity)}), " 1#INF" + std::string(515, '.'));
+}
+
 // Blanks pending from an X are written by the next write, even when it
 // writes nothing of its own; at the record end they are dropped.
 TEST(FormattedOutput, WritesPendingBlanksOnlyBeforeText)
@@ -170,6 +232,75 @@ TEST(FormattedOutput, EditsCharactersAndLogicals)
     }
 }
 
+struct GridRow {
+    IoItem item;
+    std::vector<const char*> fields;
+};
+
+// Each item alone under each descriptor, written as "(' ',descriptor,'|')":
+// the bar shows where the field ends and that nothing follows it.
+void check_grid(const std::vector<const char*>& descriptors, const std::vector<GridRow>& rows)
+{
+    for (const GridRow& row : rows) {
+        for (std::size_t c = 0; c < descriptors.size(); ++c) {
+            std::string format = std::string("(' ',") + descriptors[c] + ",'|')";
+            SCOPED_TRACE(format);
+            EXPECT_EQ(record_of(format.c_str(), {row.item}), std::string(" ") + row.fields[c] + "|");
+        }
+    }
+}
+
+// Aw: w-len blanks and the text, or its first w characters. G serves a
+// Char item as A with its width.
+TEST(FormattedOutput, EditsCharactersUnderAAndG)
+{
+    check_grid({"A", "A1", "A3", "A5", "G5.1", "G2.1", "G4.1D2"},
+               {
+                   {characters("abc"), {"abc", "a", "abc", "  abc", "  abc", "ab", " abc"}},
+                   {characters(""), {"", " ", "   ", "     ", "     ", "  ", "    "}},
+                   {characters("abcdef"), {"abcdef", "a", "abc", "abcde", "abcde", "ab", "abcd"}},
+                   {characters_cut("abcdef", 2), {"ab", "a", " ab", "   ab", "   ab", "ab", "  ab"}},
+               });
+}
+
+// Lw: w-1 blanks and T or F. G serves a logical item as L.
+TEST(FormattedOutput, EditsLogicalsUnderLAndG)
+{
+    check_grid({"L1", "L3", "G4.1", "G2.1D1", "L0"},
+               {
+                   {logical(true), {"T", "  T", "   T", " T", ""}},
+                   {logical(false), {"F", "  F", "   F", " F", ""}},
+               });
+}
+
+// Under A a real item gives its bytes, under Z, O and B its bits, and
+// nothing else; a Char item under Z gives the bytes of its text only.
+TEST(FormattedOutput, WritesTheBytesAndBitsOfItemsUnderAZOAndB)
+{
+    IoItem letters = real(std::bit_cast<Real32>(0x64636261u));  // "abcd" in memory
+    IoItem wide_letters = real64(std::bit_cast<Real64>(0x6867666564636261ull));
+    check_grid({"A", "A2", "A6", "Z", "O", "B", "Z10"},
+               {
+                   {letters, {"abcd", "ab", "  abcd", "64636261", "14430661141",
+                              "1100100011000110110001001100001", "  64636261"}},
+                   {wide_letters, {"abcdefgh", "ab", "abcdef", "6867666564636261",
+                                   "641473146254430661141",
+                                   "110100001100111011001100110010101100100011000110110001001100001",
+                                   "**********"}},
+               });
+    // More digits than w: asterisks.
+    check_grid({"Z1", "O1", "B1", "Z2", "B8"},
+               {
+                   {integer(255), {"*", "*", "*", "FF", "11111111"}},
+                   {integer(1), {"1", "1", "1", " 1", "       1"}},
+               });
+    check_grid({"Z", "Z6", "Z3"},
+               {
+                   {characters_cut("ABCD", 2), {"4142", "  4142", "***"}},
+                   {characters("A"), {"41", "    41", " 41"}},
+               });
+}
+
 // A field that needs 520 digits or more is 520 asterisks, whatever w is.
 TEST(FormattedOutput, SignalsTooManyDigitsWithFiveHundredTwentyAsterisks)
 {
@@ -200,6 +331,9 @@ TEST(FormattedOutputDeathTest, RaisesATypeMismatchAtTheItem)
         {"(I6)", {characters("x")}, "run-time error F6205: WRITE\\(CON\\)"},
         {"('abc')", {characters("x")}, "run-time error F6205: WRITE\\(CON\\)"},
         {"(I6)", {logical(true)}, "run-time error F6208: WRITE\\(CON\\)"},
+        {"(E10.3)", {logical(true)}, "run-time error F6208: WRITE\\(CON\\)"},
+        {"(EN10.3)", {characters("x")}, "run-time error F6205: WRITE\\(CON\\)"},
+        {"(L2)", {real(1.5f)}, "run-time error F6206: WRITE\\(CON\\)"},
     };
     for (const MismatchCase& c : cases) {
         SCOPED_TRACE(c.format);

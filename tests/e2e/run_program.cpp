@@ -46,12 +46,15 @@ std::string read_whole(int fd)
 }
 
 // Echo and output processing off, canonical input on: the harness sees the
-// program's bytes as written, and each typed line is one read.
-void make_plain_terminal(int fd)
+// program's bytes as written, and each typed line is one read. With echo,
+// the typed bytes come back among the program's, where a screen has them.
+void make_plain_terminal(int fd, bool echo)
 {
     termios mode{};
     tcgetattr(fd, &mode);
     mode.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
+    if (echo)
+        mode.c_lflag |= ECHO;
     mode.c_lflag |= ICANON;
     mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     tcsetattr(fd, TCSANOW, &mode);
@@ -121,7 +124,7 @@ Result run_program(const ProgramRun& run)
     if (terminal) {
         if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
             throw std::runtime_error("openpty");
-        make_plain_terminal(slave);
+        make_plain_terminal(slave, run.terminal_echo);
     }
     Ends input = open_stream(run.input, true, run.input_bytes, slave);
     Ends output = open_stream(run.output, false, "", slave);

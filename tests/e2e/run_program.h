@@ -34,6 +34,7 @@ struct ProgramRun {
     Stream error = Stream::PIPE;
     std::string input_bytes;   // for a FILE input
     std::vector<Step> steps;   // for a PIPE or TERMINAL input
+    bool terminal_echo = false;  // the terminal echoes typed lines, as a screen shows them
 };
 
 struct Result {

@@ -134,9 +134,9 @@ TEST(FloatingPoint, OverflowInProgramArithmeticEndsWithMathReport)
     EXPECT_EQ(result.status, 1);
 }
 
-TEST(WriteFaults, FullDeviceIs6422AndRefusedWriteIs6421)
+TEST(WriteFaults, FullDeviceIs6422AndStreamOpenForReadingIs6777)
 {
-    for (auto [output, number] : {std::pair{Stream::DEV_FULL, 6422}, std::pair{Stream::READ_ONLY, 6421}}) {
+    for (auto [output, number] : {std::pair{Stream::DEV_FULL, 6422}, std::pair{Stream::READ_ONLY, 6777}}) {
         ProgramRun run = probe({"records", " abc"});
         run.output = output;
         Result result = run_program(run);
@@ -286,8 +286,8 @@ TEST(Statements, BeginChecksUnitAndAdvanceValue)
         {{"read", "-34000"}, 6314},
         {{"write", "32768"}, 6314},
         {{"write", "-32768"}, 6314},
-        {{"write", "-34000", "NO"}, 0},
-        {{"write", "-34000", "no  "}, 0},
+        {{"write", "-34000", "NO"}, 6802},  // list-directed: no advance needs a format
+        {{"write", "-34000", "no  "}, 6802},
         {{"write", "-34000", "yes"}, 0},
         {{"write", "-34000", " NO"}, 6999},
         {{"write", "-34000", "N"}, 6999},
@@ -314,8 +314,7 @@ TEST(Statements, NumberedUnitIsNotConnected)
 {
     for (const char* unit : {"32767", "-32767", "7"}) {
         Result result = run_program(probe({"begin", "write", unit}));
-        EXPECT_EQ(result.error, report(std::string("F") + std::to_string(UNIT_NOT_CONNECTED) + ": WRITE(" + unit + ")",
-                                       UNIT_NOT_CONNECTED));
+        EXPECT_EQ(result.error, report(std::string("F6300: WRITE(") + unit + ")", 6300));
         EXPECT_EQ(result.status, 1);
     }
 }

@@ -98,15 +98,16 @@ inline Decimal seventeen_digits(float value)
     return x;
 }
 
-// The unplaced Fw.d text of a finite value, from its 17 digits.
-inline std::string fixed_text(const Decimal& x, int d)
+// The unplaced Fw.d text of a finite value, from its 17 digits, showing
+// at most limit significant digits (7 for a Real32).
+inline std::string fixed_text(const Decimal& x, int d, long limit = 7)
 {
     std::string scaled;  // the shown value times 10^d, as an integer
     if (!x.digits.empty() && x.exponent + d >= 0) {
         // Rounding to no digits at all still rounds 0.5 up to one unit.
         long shown = x.exponent + d;
         Decimal kept = x;
-        long keep = shown < 7 ? shown : 7;
+        long keep = shown < limit ? shown : limit;
         if (keep == 0) {
             kept.digits = x.digits[0] >= '5' ? "1" : "";
             kept.exponent = x.exponent + 1;

@@ -1,0 +1,36 @@
+// Numbered units connected to files: the connections, their buffers, the
+// file calls and the record operations on a file unit.
+//
+// The record operations of units.h pass here while a file unit is
+// current; the editing code never calls these directly.
+#pragma once
+
+#include "errors.h"
+
+// Statement set-up on a numbered unit: makes its file unit current, or
+// raises 6300 when it is not connected, 6419 for output on a unit opened
+// for reading only, 6420 for input on one opened for writing only.
+void select_file_unit(Int32 number, StatementKind kind);
+
+// Shutdown: writes every buffer and closes every connected unit, SCRATCH
+// files deleted. A failure is reported with the CLOSE heading and the
+// other units are still closed. Returns false when any failure was
+// reported.
+bool close_all_file_units();
+
+// Before a run-time report ends the process: every buffer is written, so
+// that no data depends on the report's own writes succeeding. A failure
+// is kept for the unit's close to report.
+void write_file_buffers();
+
+// The record operations on the current file unit.
+const char* file_unit_name();
+void reset_file_unit_after_error();
+void file_put_text(int blanks, const char* text, int length);
+void file_end_output_record();
+Int32 file_output_record_length();
+int file_next_input_char();
+void file_unread_input_char();
+void file_end_input_record();
+Int32 file_input_record_position();
+void file_start_input_statement();

@@ -1,0 +1,600 @@
+#include "list_input.h"
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+#include "errors.h"
+#include "units.h"
+
+// A value is read in two steps: its characters are taken from the records
+// into one value text, by the lexical form the item's type asks for (a
+// delimited text for Char, a parenthesised pair for complex, a word for
+// the rest), and the text is then converted and stored. The copies of a
+// repeated constant are converted from the same text, each by the type of
+// its own item.
+
+namespace {
+
+using Int64 = std::int64_t;
+
+constexpr Int32 ERROR_FIELD_TOO_WIDE = 6097;
+constexpr Int32 ERROR_BAD_LOGICAL = 6098;
+constexpr Int32 ERROR_INTEGER_RANGE = 6100;
+constexpr Int32 ERROR_BAD_INTEGER = 6101;
+constexpr Int32 ERROR_REAL_OVERFLOW = 6102;
+constexpr Int32 ERROR_BAD_REAL = 6103;
+constexpr Int32 ERROR_REAL32_RANGE = 6104;
+constexpr Int32 ERROR_SECOND_HASH = 6302;
+constexpr Int32 ERROR_BAD_RADIX = 6303;
+constexpr Int32 ERROR_END_OF_FILE = 6501;
+constexpr Int32 ERROR_BAD_SEPARATOR = 6507;
+constexpr Int32 ERROR_REPEAT_COUNT = 6508;
+constexpr Int32 ERROR_OPEN_DELIMITER = 6510;
+constexpr Int32 ERROR_BAD_COMPLEX = 6511;
+
+// Characters kept from one value: a console record holds at most 130, and
+// a delimited text running on over many records keeps its first 4096. A
+// longer number is refused (6097); a longer text is cut there.
+constexpr int VALUE_TEXT_SIZE = 4096;
+
+constexpr Int64 LARGEST_REPEAT = 2147483647;
+
+struct ValueText {
+    char text[VALUE_TEXT_SIZE];
+    int length;
+    bool too_long;  // characters beyond VALUE_TEXT_SIZE were read and dropped
+};
+
+// Where the statement stands among its values.
+struct ListPosition {
+    bool separator_due;  // a value or a null was served; a comma now separates
+    bool slash_seen;     // every item left keeps its value
+    Int32 repeats_left;  // copies of the last value still to serve
+    bool repeating_null;
+};
+
+ListPosition list;
+// The value being served, kept for the copies of a repeat.
+ValueText value;
+
+[[noreturn]] void raise_read_error(Int32 number)
+{
+    raise_error(number, KIND_READ);
+}
+
+bool is_blank(int c)
+{
+    return c == ' ' || c == '\t';
+}
+
+bool is_decimal_digit(int c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool is_delimiter(int c)
+{
+    return c == '\'' || c == '"';
+}
+
+// The bytes that end an undelimited value: blanks, a comma, a slash and a
+// record end; and Ctrl-Z, which is end of file wherever a value may stand.
+// The first scan of a value also stops at "*", which may end a repeat
+// count: one table serves both, as bits.
+constexpr unsigned char WORD_END = 1;
+constexpr unsigned char STAR = 2;
+constexpr std::array<unsigned char, 256> WORD_STOPS = [] {
+    std::array<unsigned char, 256> stops{};
+    for (int c : {int{' '}, int{'\t'}, int{','}, int{'/'}, CR, LF, CTRL_Z})
+        stops[static_cast<std::size_t>(c)] = WORD_END;
+    stops['*'] = STAR;
+    return stops;
+}();
+
+bool ends_word(int c)
+{
+    return (WORD_STOPS[static_cast<std::size_t>(c)] & WORD_END) != 0;
+}
+
+bool not_word_end(int c)
+{
+    return !ends_word(c);
+}
+
+bool not_word_end_or_star(int c)
+{
+    return WORD_STOPS[static_cast<std::size_t>(c)] == 0;
+}
+
+// A separator may follow a value; Ctrl-Z there is end of file.
+bool ends_value(int c)
+{
+    return ends_word(c) && c != CTRL_Z;
+}
+
+void keep(int c)
+{
+    if (value.length < VALUE_TEXT_SIZE)
+        value.text[value.length++] = static_cast<char>(c);
+    else
+        value.too_long = true;
+}
+
+void clear_value()
+{
+    value.length = 0;
+    value.too_long = false;
+}
+
+int peek_input_char()
+{
+    int c = next_input_char();
+    unread_input_char();
+    return c;
+}
+
+// Moves over the bytes for which takes holds, kept in the value text when
+// keep_them; returns the first other byte, left unread. The buffered bytes
+// are scanned in place; a read is made only when they are used up, and
+// its end of file raises end_of_file_error. takes is asked once per byte.
+template <typename Takes>
+int take_while(Takes takes, bool keep_them, Int32 end_of_file_error = ERROR_END_OF_FILE)
+{
+    for (;;) {
+        BufferedInput run = buffered_input();
+        int taken = 0;
+        // The length in a local: a store through the char array could
+        // otherwise be taken to change it, and it would be reloaded per byte.
+        int length = value.length;
+        for (; taken < run.length; ++taken) {
+            int c = static_cast<unsigned char>(run.bytes[taken]);
+            if (!takes(c))
+                break;
+            if (!keep_them)
+                continue;
+            if (length < VALUE_TEXT_SIZE)
+                value.text[length++] = static_cast<char>(c);
+            else
+                value.too_long = true;
+        }
+        value.length = length;
+        take_buffered_input(taken);
+        if (taken < run.length)
+            return static_cast<unsigned char>(run.bytes[taken]);
+        int c = next_input_char(end_of_file_error);
+        if (!takes(c)) {
+            unread_input_char();
+            return c;
+        }
+        if (keep_them)
+            keep(c);
+    }
+}
+
+// The next character that is neither a blank nor a record end, left
+// unread. A record end acts as a blank: the next record is read.
+int skip_blanks()
+{
+    for (;;) {
+        int c = take_while(is_blank, false);
+        if (is_record_end(c)) {
+            end_input_record();  // consumes the record end left unread
+            continue;
+        }
+        if (c == CTRL_Z)
+            raise_read_error(ERROR_END_OF_FILE);
+        return c;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Taking a value's characters from the records
+
+// A word up to the next blank, comma, slash or record end.
+void scan_undelimited()
+{
+    if (take_while(not_word_end, true) == CTRL_Z)
+        raise_read_error(ERROR_END_OF_FILE);
+}
+
+// Between apostrophes or quotes; a doubled delimiter stands for one. The
+// text runs on over record ends, which are not part of it.
+void scan_delimited()
+{
+    int delimiter = next_input_char();
+    auto in_text = [delimiter](int c) { return c != delimiter && !is_record_end(c); };
+    for (;;) {
+        int c = take_while(in_text, true, ERROR_OPEN_DELIMITER);
+        if (is_record_end(c)) {
+            end_input_record();
+            continue;
+        }
+        next_input_char();  // the delimiter
+        if (peek_input_char() != delimiter)
+            return;
+        keep(next_input_char());
+    }
+}
+
+// One part of a complex pair, with the blanks and record ends around it.
+void scan_complex_part()
+{
+    skip_blanks();
+    if (take_while([](int c) { return !ends_word(c) && c != ')'; }, true) == CTRL_Z)
+        raise_read_error(ERROR_END_OF_FILE);
+    skip_blanks();
+}
+
+void take_complex_mark(int mark)
+{
+    if (next_input_char() != mark)
+        raise_read_error(ERROR_BAD_COMPLEX);
+    keep(mark);
+}
+
+// "(re,im)" is kept without the blanks and record ends inside it.
+void scan_complex()
+{
+    take_complex_mark('(');
+    scan_complex_part();
+    take_complex_mark(',');
+    scan_complex_part();
+    take_complex_mark(')');
+}
+
+// A delimited text or a pair ends where it closes; a separator must follow.
+void expect_separator()
+{
+    int c = peek_input_char();
+    if (c == CTRL_Z)
+        raise_read_error(ERROR_END_OF_FILE);
+    if (!ends_value(c))
+        raise_read_error(ERROR_BAD_SEPARATOR);
+}
+
+bool is_complex(ItemType type)
+{
+    return type == ItemType::Complex64 || type == ItemType::Complex128;
+}
+
+// c is the first byte of the constant, not yet taken.
+void scan_constant(ItemType type, int c)
+{
+    if (type == ItemType::Char && is_delimiter(c)) {
+        scan_delimited();
+        expect_separator();
+        return;
+    }
+    if (is_complex(type)) {
+        if (c != '(')
+            raise_read_error(ERROR_BAD_COMPLEX);
+        scan_complex();
+        expect_separator();
+        return;
+    }
+    scan_undelimited();
+}
+
+// ---------------------------------------------------------------------------
+// Converting the value text and storing it
+
+void check_number_length()
+{
+    if (value.too_long)
+        raise_read_error(ERROR_FIELD_TOO_WIDE);
+}
+
+Int32 integer_value()
+{
+    check_number_length();
+    // Leading zeros are dropped as the I field scanner drops them, so that
+    // "00#FF" is radix 16, not radix 0.
+    const char* text = value.text;
+    int length = value.length;
+    while (length > 0 && *text == '0') {
+        ++text;
+        --length;
+    }
+    IntegerText parsed = parse_integer_text(text, length);
+    switch (parsed.status) {
+    case INTEGER_VALID:
+        return parsed.value;
+    case INTEGER_OVERFLOW:
+        raise_read_error(ERROR_INTEGER_RANGE);
+    case INTEGER_SECOND_HASH:
+        raise_read_error(ERROR_SECOND_HASH);
+    case INTEGER_BAD_RADIX:
+        raise_read_error(ERROR_BAD_RADIX);
+    case INTEGER_BAD_CHARACTER:
+        break;
+    }
+    raise_read_error(ERROR_BAD_INTEGER);
+}
+
+void store_integer(const InputItem& item)
+{
+    Int32 integer = integer_value();
+    switch (item.type) {
+    case ItemType::Int8:
+        if (integer < -128 || integer > 127)
+            raise_read_error(ERROR_INTEGER_RANGE);
+        *static_cast<Int8*>(item.destination) = static_cast<Int8>(integer);
+        return;
+    case ItemType::Int16:
+        if (integer < -32768 || integer > 32767)
+            raise_read_error(ERROR_INTEGER_RANGE);
+        *static_cast<Int16*>(item.destination) = static_cast<Int16>(integer);
+        return;
+    default:
+        *static_cast<Int32*>(item.destination) = integer;
+        return;
+    }
+}
+
+// The text as the F field scanner keeps it: a 0 after a leading sign or
+// before a leading point, so that "-.5" reads as -0.5 and "-" as -0.
+// normalized holds length + 1 bytes.
+int normalized_real_text(const char* text, int length, char* normalized)
+{
+    int out = 0;
+    int i = 0;
+    if (i < length && (text[i] == '+' || text[i] == '-')) {
+        normalized[out++] = text[i++];
+        normalized[out++] = '0';
+    } else if (i < length && text[i] == '.') {
+        normalized[out++] = '0';
+    }
+    for (; i < length; ++i)
+        normalized[out++] = text[i];
+    return out;
+}
+
+bool beyond_real32_input_limit(Real64 number)
+{
+    constexpr std::uint64_t MAGNITUDE_BITS = 0x7FFFFFFFFFFFFFFFULL;
+    return (std::bit_cast<std::uint64_t>(number) & MAGNITUDE_BITS) > REAL32_INPUT_LIMIT_BITS;
+}
+
+// A real read as F input reads it with no implied decimals and no scale
+// factor. bad_text is the error for a text that is not all number.
+Real64 real_value(const char* text, int length, bool single_precision, Int32 bad_text)
+{
+    RealText parsed;
+    int digit_at = length > 0 && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+    if (digit_at < length && is_decimal_digit(text[digit_at])) {
+        // Most texts: the 0 would change nothing.
+        parsed = parse_real_text(text, length, 0, 0);
+    } else {
+        char normalized[VALUE_TEXT_SIZE + 1];
+        int normalized_length = normalized_real_text(text, length, normalized);
+        parsed = parse_real_text(normalized, normalized_length, 0, 0);
+    }
+    if (parsed.overflowed)
+        raise_read_error(ERROR_REAL_OVERFLOW);
+    if (!parsed.fully_used)
+        raise_read_error(bad_text);
+    if (single_precision && beyond_real32_input_limit(parsed.value))
+        raise_read_error(ERROR_REAL32_RANGE);
+    return parsed.value;
+}
+
+void store_real(const InputItem& item)
+{
+    check_number_length();
+    bool single_precision = item.type == ItemType::Real32;
+    Real64 real = real_value(value.text, value.length, single_precision, ERROR_BAD_REAL);
+    if (single_precision)
+        *static_cast<Real32*>(item.destination) = round_to_real32(real);
+    else
+        *static_cast<Real64*>(item.destination) = real;
+}
+
+// Both parts are converted before either is stored.
+void store_complex(const InputItem& item)
+{
+    check_number_length();
+    const char* text = value.text;
+    int length = value.length;
+    if (length < 2 || text[0] != '(' || text[length - 1] != ')')
+        raise_read_error(ERROR_BAD_COMPLEX);
+    int comma = 1;
+    while (comma < length - 1 && text[comma] != ',')
+        ++comma;
+    int real_length = comma - 1;
+    int imaginary_length = length - 2 - comma;
+    if (comma == length - 1 || real_length == 0 || imaginary_length == 0)
+        raise_read_error(ERROR_BAD_COMPLEX);
+    bool single_precision = item.type == ItemType::Complex64;
+    Real64 real = real_value(text + 1, real_length, single_precision, ERROR_BAD_COMPLEX);
+    Real64 imaginary =
+        real_value(text + comma + 1, imaginary_length, single_precision, ERROR_BAD_COMPLEX);
+    if (single_precision)
+        *static_cast<Complex64*>(item.destination) =
+            Complex64{round_to_real32(real), round_to_real32(imaginary)};
+    else
+        *static_cast<Complex128*>(item.destination) = Complex128{real, imaginary};
+}
+
+// An optional point, then T or F in either case; the rest of the word is
+// not looked at (".TRUE.", "t", "Fine").
+void store_logical(const InputItem& item)
+{
+    int i = value.length > 0 && value.text[0] == '.' ? 1 : 0;
+    char letter = i < value.length ? value.text[i] : '\0';
+    bool truth;
+    if (letter == 'T' || letter == 't')
+        truth = true;
+    else if (letter == 'F' || letter == 'f')
+        truth = false;
+    else
+        raise_read_error(ERROR_BAD_LOGICAL);
+    switch (item.type) {
+    case ItemType::Bool8:
+        *static_cast<Bool8*>(item.destination) = truth ? Bool8::True : Bool8::False;
+        return;
+    case ItemType::Bool16:
+        *static_cast<Bool16*>(item.destination) = truth ? Bool16::True : Bool16::False;
+        return;
+    default:
+        *static_cast<Bool32*>(item.destination) = truth ? Bool32::True : Bool32::False;
+        return;
+    }
+}
+
+// Padded with blanks or cut on the right to the item's length.
+void store_characters(const InputItem& item)
+{
+    char* destination = static_cast<char*>(item.destination);
+    int length = item.length > 0 ? item.length : 0;
+    int copied = value.length < length ? value.length : length;
+    for (int i = 0; i < copied; ++i)
+        destination[i] = value.text[i];
+    for (int i = copied; i < length; ++i)
+        destination[i] = ' ';
+}
+
+void store_value(const InputItem& item)
+{
+    switch (item.type) {
+    case ItemType::Int8:
+    case ItemType::Int16:
+    case ItemType::Int32:
+        store_integer(item);
+        return;
+    case ItemType::Real32:
+    case ItemType::Real64:
+        store_real(item);
+        return;
+    case ItemType::Complex64:
+    case ItemType::Complex128:
+        store_complex(item);
+        return;
+    case ItemType::Bool8:
+    case ItemType::Bool16:
+    case ItemType::Bool32:
+        store_logical(item);
+        return;
+    case ItemType::Char:
+        store_characters(item);
+        return;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Separators, nulls and repeats
+
+enum class ValueStart { VALUE, NULL_VALUE, SLASH };
+
+// Moves over the separator due before the next value, whose first byte,
+// left unread, becomes first. A comma is left unread when it follows a
+// null, as the separator after that null.
+ValueStart find_value(int& first)
+{
+    int c = skip_blanks();
+    first = c;
+    if (c == ',') {
+        if (!list.separator_due)
+            return ValueStart::NULL_VALUE;  // a comma first: the first item is null
+        next_input_char();
+        c = skip_blanks();
+        first = c;
+        if (c == ',')
+            return ValueStart::NULL_VALUE;
+    }
+    if (c == '/')
+        return ValueStart::SLASH;
+    return ValueStart::VALUE;
+}
+
+// The "*" of r*c or r* is next.
+void read_repeat(const InputItem& item, Int64 count)
+{
+    if (count == 0)
+        raise_read_error(ERROR_REPEAT_COUNT);
+    next_input_char();
+    clear_value();
+    list.repeats_left = static_cast<Int32>(count - 1);
+    int c = peek_input_char();
+    list.repeating_null = ends_value(c);
+    if (list.repeating_null)
+        return;
+    scan_constant(item.type, c);
+    store_value(item);
+}
+
+// The value text so far as a repeat count: decimal digits only. A count
+// too long to keep is not one; its value then reads as a number too wide.
+bool repeat_count(Int64& count)
+{
+    if (value.length == 0 || value.too_long)
+        return false;
+    count = 0;
+    for (int i = 0; i < value.length; ++i) {
+        if (!is_decimal_digit(value.text[i]))
+            return false;
+        count = count * 10 + (value.text[i] - '0');
+        if (count > LARGEST_REPEAT)
+            count = LARGEST_REPEAT;
+    }
+    return true;
+}
+
+// first is the value's first byte, not yet taken. Decimal digits and "*"
+// make a repeat count: r*c is r copies of c, and r* followed by a separator
+// r null values. Most values are a word, taken in one pass that stops
+// early only at a "*".
+void read_value(const InputItem& item, int first)
+{
+    clear_value();
+    if (is_delimiter(first) || first == '(') {
+        scan_constant(item.type, first);
+        store_value(item);
+        return;
+    }
+    int c = take_while(not_word_end_or_star, true);
+    Int64 count = 0;
+    if (c == '*' && repeat_count(count)) {
+        read_repeat(item, count);
+        return;
+    }
+    if (c == '*')
+        c = take_while(not_word_end, true);  // the "*" is part of the word
+    if (c == CTRL_Z)
+        raise_read_error(ERROR_END_OF_FILE);
+    store_value(item);
+}
+
+}  // namespace
+
+void start_list_directed_input()
+{
+    list = ListPosition{};
+}
+
+void read_list_directed_item(const InputItem& item)
+{
+    if (list.slash_seen)
+        return;
+    if (list.repeats_left > 0) {
+        --list.repeats_left;
+        if (!list.repeating_null)
+            store_value(item);
+        return;
+    }
+    int first = 0;
+    ValueStart start = find_value(first);
+    if (start == ValueStart::SLASH) {
+        list.slash_seen = true;
+        return;
+    }
+    list.separator_due = true;
+    if (start == ValueStart::VALUE)
+        read_value(item, first);
+}
+
+void finish_list_directed_input()
+{
+    end_input_record();
+}

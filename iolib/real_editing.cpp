@@ -1,0 +1,342 @@
+#include "real_editing.h"
+
+#include <cstring>
+
+namespace {
+
+// Beyond ten digits every exponent fits: a digit exponent lies within
+// about +-330 and a scale factor within the Int32 range.
+constexpr int DIGITS_OF_ANY_EXPONENT = 10;
+// Without Ee: the letter and two digits up to 99, three digits without the
+// letter up to this.
+constexpr long long LARGEST_THREE_DIGIT_EXPONENT = 999;
+
+struct ExponentPart {
+    char letter;            // '\0' when the letter gives way to a third digit
+    long long value;
+    long long digit_count;  // 0 when the text has no exponent part
+};
+
+// What a text shows, in order: the sign, a 0 before the point (F only),
+// integer digits from the digit string, the point, zeros, fraction digits
+// from the string, the exponent part. Positions past the end of the digit
+// string show 0. The counts are 64-bit: d, e and the scale factor can each
+// be near the Int32 limits, and their sums must not wrap.
+struct RealLayout {
+    bool negative;
+    bool zero_before_point;
+    long long integer_digits;
+    long long fraction_zeros;
+    long long fraction_digits;
+    ExponentPart exponent;
+};
+
+bool is_zero(const DecimalDigits& digits)
+{
+    return digits.digit_count >= 1 && digits.digits[0] == '0';
+}
+
+// Rounds to the digits the form shows, never beyond the type's limit.
+void round_to_shown(DecimalDigits& digits, long long shown, int max_digits)
+{
+    round_digits(digits, shown < max_digits ? static_cast<int>(shown) : max_digits);
+}
+
+long long text_length(const RealLayout& layout, bool plus_sign)
+{
+    long long length = (layout.negative || plus_sign) ? 1 : 0;
+    length += layout.zero_before_point ? 1 : 0;
+    length += layout.integer_digits + 1 + layout.fraction_zeros + layout.fraction_digits;
+    if (layout.exponent.digit_count > 0)
+        length += (layout.exponent.letter != '\0' ? 1 : 0) + 1 + layout.exponent.digit_count;
+    return length;
+}
+
+// Byte by byte: round_digits has just written single bytes of the string,
+// and a wide load of them would wait for those stores.
+char* copy_digits(const DecimalDigits& digits, long long first, long long count, char* out)
+{
+    long long available = digits.digit_count - first;
+    long long copied = available < 0 ? 0 : available < count ? available : count;
+    for (long long k = 0; k < copied; ++k)
+        *out++ = digits.digits[first + k];
+    for (long long k = copied; k < count; ++k)
+        *out++ = '0';
+    return out;
+}
+
+char* write_exponent(const ExponentPart& part, char* out)
+{
+    if (part.letter != '\0')
+        *out++ = part.letter;
+    *out++ = part.value < 0 ? '-' : '+';
+    long long magnitude = part.value < 0 ? -part.value : part.value;
+    for (long long k = part.digit_count - 1; k >= 0; --k) {
+        out[k] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    }
+    return out + part.digit_count;
+}
+
+// The one step that turns a rounded digit string into text, for every
+// form. A text longer than the field buffer takes the 520-asterisk signal.
+int write_layout(const DecimalDigits& digits, const RealLayout& layout, bool plus_sign, char* field)
+{
+    if (text_length(layout, plus_sign) > EDIT_BUFFER_SIZE)
+        return TOO_MANY_DIGITS;
+    char* out = field;
+    if (layout.negative)
+        *out++ = '-';
+    else if (plus_sign)
+        *out++ = '+';
+    if (layout.zero_before_point)
+        *out++ = '0';
+    out = copy_digits(digits, 0, layout.integer_digits, out);
+    *out++ = '.';
+    for (long long k = 0; k < layout.fraction_zeros; ++k)
+        *out++ = '0';
+    out = copy_digits(digits, layout.integer_digits, layout.fraction_digits, out);
+    if (layout.exponent.digit_count > 0)
+        out = write_exponent(layout.exponent, out);
+    return static_cast<int>(out - field);
+}
+
+// A special text fills exactly w characters: cut, or padded with periods.
+// No sign is written, for either infinity. Wider than the field buffer, it
+// takes the 520-asterisk signal like any other text that would not fit.
+int edit_special_text(const char* special, int w, char* field)
+{
+    if (w > EDIT_BUFFER_SIZE)
+        return TOO_MANY_DIGITS;
+    if (w < 0)
+        w = 0;
+    int length = static_cast<int>(std::strlen(special));
+    int kept = length < w ? length : w;
+    std::memcpy(field, special, static_cast<size_t>(kept));
+    std::memset(field + kept, '.', static_cast<size_t>(w - kept));
+    return w;
+}
+
+// Fw.d: i digits before the point (or -i zeros after it), t digits shown
+// from the string, after rounding to them.
+RealLayout fixed_layout(DecimalDigits& digits, long long d, int max_digits)
+{
+    long long i = digits.exponent;
+    long long t = i + d;
+    bool negative = false;
+    if (is_zero(digits)) {
+        i = 0;
+        t = d;
+    } else if (i < -d) {
+        // Below a tenth of the last place shown: only zeros after the point,
+        // and a negative value that shows no nonzero digit loses its sign.
+        i = -d;
+        t = 0;
+    } else {
+        if (round_digits(digits, t < max_digits ? static_cast<int>(t) : max_digits)) {
+            ++i;
+            ++t;
+        }
+        negative = digits.negative;
+    }
+    RealLayout layout{};
+    layout.negative = negative;
+    layout.zero_before_point = i == 0 && t == 0;  // 0.125 under F3.0 -> "0."
+    layout.integer_digits = i > 0 ? i : 0;
+    layout.fraction_zeros = i < 0 ? -i : 0;  // 0.05 under F6.3 -> ".050", no 0 first
+    layout.fraction_digits = d - layout.fraction_zeros;
+    return layout;
+}
+
+int edit_fixed(DecimalDigits& digits, int max_digits, long long d, Int32 scale_factor,
+               bool plus_sign, char* field)
+{
+    // Past these bounds the text is all zeros or outgrows the buffer either
+    // way; clamping keeps round_digits' exponent from wrapping.
+    long long scaled = static_cast<long long>(digits.exponent) + scale_factor;
+    if (scaled > EDIT_BUFFER_SIZE)
+        scaled = EDIT_BUFFER_SIZE;
+    if (scaled < -d - 1)
+        scaled = -d - 1;
+    digits.exponent = static_cast<Int32>(scaled);
+    return write_layout(digits, fixed_layout(digits, d, max_digits), plus_sign, field);
+}
+
+// The exponent part of a shown exponent, or false when it does not fit
+// its digits (so the field is all asterisks).
+bool exponent_part(long long exponent, const RealDescriptor& descriptor, ExponentPart& part)
+{
+    long long magnitude = exponent < 0 ? -exponent : exponent;
+    if (!descriptor.exponent_given) {
+        if (magnitude > LARGEST_THREE_DIGIT_EXPONENT)
+            return false;
+        part = magnitude <= 99 ? ExponentPart{descriptor.exponent_letter, exponent, 2}
+                               : ExponentPart{'\0', exponent, 3};
+        return true;
+    }
+    if (descriptor.e <= 0)
+        return false;
+    if (descriptor.e < DIGITS_OF_ANY_EXPONENT) {
+        long long limit = 1;
+        for (int k = 0; k < descriptor.e; ++k)
+            limit *= 10;
+        if (magnitude >= limit)
+            return false;
+    }
+    part = ExponentPart{descriptor.exponent_letter, exponent, descriptor.e};
+    return true;
+}
+
+// Adds the exponent part to a mantissa layout and writes the text.
+// value_exponent is the exponent a nonzero value shows; zero always
+// shows 0, whatever the scale factor.
+int write_exponent_text(const DecimalDigits& digits, const RealDescriptor& descriptor,
+                        RealLayout& layout, long long value_exponent, char* field)
+{
+    long long exponent = is_zero(digits) ? 0 : value_exponent;
+    if (!exponent_part(exponent, descriptor, layout.exponent))
+        return FIELD_OF_ASTERISKS;
+    layout.negative = digits.negative;
+    return write_layout(digits, layout, descriptor.plus_sign, field);
+}
+
+// Ew.d under the scale factor k. With k = 0 the digits all follow the
+// point; with k < 0, -k zeros come first; with k > 0, k digits stand
+// before the point and d-k+1 after it. Any other k cannot be shown.
+int edit_exponent_form(DecimalDigits& digits, int max_digits, long long d,
+                       const RealDescriptor& descriptor, char* field)
+{
+    long long k = descriptor.scale_factor;
+    bool k_shows_a_digit = (k == 0 && d >= 1) || (k < 0 && -d < k) || (k > 0 && k < d + 2);
+    if (!k_shows_a_digit)
+        return FIELD_OF_ASTERISKS;
+    RealLayout layout{};
+    layout.integer_digits = k > 0 ? k : 0;
+    layout.fraction_zeros = k < 0 ? -k : 0;
+    layout.fraction_digits = k > 0 ? d - k + 1 : d + k;
+    round_to_shown(digits, layout.integer_digits + layout.fraction_digits, max_digits);
+    return write_exponent_text(digits, descriptor, layout, digits.exponent - k, field);
+}
+
+// ESw.d: one digit before the point, d after it.
+int edit_scientific_form(DecimalDigits& digits, int max_digits, long long d,
+                         const RealDescriptor& descriptor, char* field)
+{
+    RealLayout layout{};
+    layout.integer_digits = 1;
+    layout.fraction_digits = d;
+    round_to_shown(digits, 1 + d, max_digits);
+    return write_exponent_text(digits, descriptor, layout, digits.exponent - 1, field);
+}
+
+// Digits before the point in engineering form: 1 to 3, so that the
+// exponent of a value 0.d1d2... times 10^exponent becomes a multiple of 3.
+long long engineering_integer_digits(long long exponent)
+{
+    long long below = exponent - 1;  // the exponent of d1.d2...
+    long long remainder = below % 3;
+    return 1 + (remainder < 0 ? remainder + 3 : remainder);
+}
+
+// ENw.d: 1 to 3 digits before the point and d after it. A carry makes a
+// new leading digit, which may move the exponent to the next multiple of
+// 3: 999.96 under EN9.1 -> "1.0E+03". The string is then 1 and zeros, so
+// the digits need no second rounding.
+int edit_engineering_form(DecimalDigits& digits, int max_digits, long long d,
+                          const RealDescriptor& descriptor, char* field)
+{
+    RealLayout layout{};
+    layout.fraction_digits = d;
+    layout.integer_digits = is_zero(digits) ? 1 : engineering_integer_digits(digits.exponent);
+    round_to_shown(digits, layout.integer_digits + d, max_digits);
+    if (!is_zero(digits))
+        layout.integer_digits = engineering_integer_digits(digits.exponent);
+    return write_exponent_text(digits, descriptor, layout,
+                               digits.exponent - layout.integer_digits, field);
+}
+
+// Blanks after the F text of a G field, where the exponent part would be.
+int append_blanks(int length, long long blanks, char* field)
+{
+    if (length < 0)
+        return length;
+    if (length + blanks > EDIT_BUFFER_SIZE)
+        return TOO_MANY_DIGITS;
+    std::memset(field + length, ' ', static_cast<size_t>(blanks));
+    return length + static_cast<int>(blanks);
+}
+
+// Gw.d: a value whose rounding to d significant digits N has p digits
+// before the point (10^(p-1) <= |N| < 10^p, 0 <= p <= d) is shown in F
+// form with d-p decimals, then blanks where the exponent would stand; any
+// other value in E form, the only case the scale factor acts on. F editing
+// of N shows exactly the digits N has, so N is what is edited.
+int edit_general_form(DecimalDigits& digits, int max_digits, long long d,
+                      const RealDescriptor& descriptor, char* field)
+{
+    if (d == 0)
+        return edit_exponent_form(digits, max_digits, d, descriptor, field);
+    long long blanks = descriptor.exponent_given ? static_cast<long long>(descriptor.e) + 2 : 4;
+    if (is_zero(digits))
+        return append_blanks(edit_fixed(digits, max_digits, d - 1, 0, descriptor.plus_sign, field),
+                             blanks, field);
+    DecimalDigits rounded = digits;
+    round_to_shown(rounded, d, max_digits);
+    long long p = rounded.exponent;
+    if (p < 0 || p > d)
+        return edit_exponent_form(digits, max_digits, d, descriptor, field);
+    return append_blanks(edit_fixed(rounded, max_digits, d - p, 0, descriptor.plus_sign, field),
+                         blanks, field);
+}
+
+int edit_real_digits(DecimalDigits& digits, int max_digits, const RealDescriptor& descriptor,
+                     char* field)
+{
+    if (digits.special != nullptr)
+        return edit_special_text(digits.special, descriptor.w, field);
+    long long d = descriptor.d < 0 ? 0 : descriptor.d;
+    switch (descriptor.form) {
+    case FORM_F:
+        break;
+    case FORM_E:
+        return edit_exponent_form(digits, max_digits, d, descriptor, field);
+    case FORM_G:
+        return edit_general_form(digits, max_digits, d, descriptor, field);
+    case FORM_EN:
+        return edit_engineering_form(digits, max_digits, d, descriptor, field);
+    case FORM_ES:
+        return edit_scientific_form(digits, max_digits, d, descriptor, field);
+    }
+    return edit_fixed(digits, max_digits, d, descriptor.scale_factor, descriptor.plus_sign, field);
+}
+
+RealDescriptor fixed_descriptor(int w, int d, int scale_factor, bool plus_sign)
+{
+    return RealDescriptor{FORM_F, w, d, 0, false, 'E', scale_factor, plus_sign};
+}
+
+}  // namespace
+
+// The digits are edited where they were made: a copy of the structure
+// would read back in wide loads the bytes just written one at a time.
+int edit_real(Real32 value, const RealDescriptor& descriptor, char* field)
+{
+    DecimalDigits digits = real_to_digits(value);
+    return edit_real_digits(digits, REAL32_MAX_DIGITS, descriptor, field);
+}
+
+int edit_real64(Real64 value, const RealDescriptor& descriptor, char* field)
+{
+    DecimalDigits digits = real64_to_digits(value);
+    return edit_real_digits(digits, REAL64_MAX_DIGITS, descriptor, field);
+}
+
+int edit_real(Real32 value, int w, int d, int scale_factor, bool plus_sign, char* field)
+{
+    return edit_real(value, fixed_descriptor(w, d, scale_factor, plus_sign), field);
+}
+
+int edit_real64(Real64 value, int w, int d, int scale_factor, bool plus_sign, char* field)
+{
+    return edit_real64(value, fixed_descriptor(w, d, scale_factor, plus_sign), field);
+}

@@ -1,0 +1,132 @@
+// A test-only program that writes and reads numbered units on files. The
+// first argument names what to do, the second is a file name.
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include "iolib.h"
+
+namespace {
+
+OpenSpecifiers named(const char* name)
+{
+    OpenSpecifiers specifiers{};
+    specifiers.file = TextArgument{name, -1};
+    return specifiers;
+}
+
+void write_text(Int32 unit, const char* text, Int32 length)
+{
+    begin_write(unit, "(A)", -1, nullptr, 0, 0);
+    put_item(text, length);
+    end_write();
+}
+
+void write_text(Int32 unit, const char* text)
+{
+    write_text(unit, text, static_cast<Int32>(std::strlen(text)));
+}
+
+void write_numbered_records(Int32 unit, int count)
+{
+    for (Int32 i = 1; i <= count; ++i) {
+        begin_write(unit, "('record',I4)", -1, nullptr, 0, 0);
+        put_item(i);
+        end_write();
+    }
+}
+
+// The records that show every carriage control the console knows.
+const char* const CONTROLLED_RECORDS[] = {" first", "0after a blank line", "+over", "1new page", "", " last"};
+
+}  // namespace
+
+Int32 program_main(Int32 argument_count, char** arguments, char**)
+{
+    if (argument_count < 3)
+        return 99;
+    const char* action = arguments[1];
+    const char* name = arguments[2];
+    if (std::strcmp(action, "write-and-exit") == 0) {
+        open_file(7, named(name), 0);
+        write_numbered_records(7, 3);
+        write_text(DEFAULT_OUTPUT_UNIT, " written");
+        return 0;
+    }
+    if (std::strcmp(action, "write-and-fail") == 0) {
+        open_file(7, named(name), 0);
+        write_numbered_records(7, 3);
+        write_text(DEFAULT_OUTPUT_UNIT, " written");
+        write_text(9, " never");  // unit 9 is not connected
+        return 0;
+    }
+    if (std::strcmp(action, "write-and-fail-unheard") == 0) {
+        // Standard error becomes a pipe nobody reads: the report's first
+        // write ends the process by its signal.
+        int ends[2];
+        if (pipe(ends) != 0 || dup2(ends[1], 2) < 0)
+            return 98;
+        close(ends[0]);
+        open_file(7, named(name), 0);
+        write_numbered_records(7, 3);
+        write_text(9, " never");
+        return 0;
+    }
+    if (std::strcmp(action, "open-old") == 0) {
+        OpenSpecifiers old = named(name);
+        old.status = TextArgument{"OLD", 3};
+        open_file(7, old, 0);
+        return 0;
+    }
+    if (std::strcmp(action, "read-past-end") == 0) {
+        open_file(7, named(name), 0);
+        for (;;) {
+            char field[20];
+            begin_read(7, "(A20)", -1, nullptr, 0, nullptr, 0);
+            get_item(field, 20);
+            end_read();
+            write_text(DEFAULT_OUTPUT_UNIT, field, 20);
+        }
+    }
+    if (std::strcmp(action, "full-at-exit") == 0) {
+        // Unit 7 cannot be written; unit 8 still gets its data.
+        OpenSpecifiers full = named("/dev/full");
+        full.action = TextArgument{"WRITE", 5};
+        open_file(7, full, 0);
+        open_file(8, named(name), 0);
+        write_text(7, "lost");
+        write_text(8, "kept");
+        write_text(DEFAULT_OUTPUT_UNIT, " done");
+        return 0;
+    }
+    if (std::strcmp(action, "carriage-control") == 0) {
+        // The same records to the console and to a file under the console's
+        // carriage control.
+        OpenSpecifiers printer = named(name);
+        printer.console_carriage_control = true;
+        open_file(7, printer, 0);
+        for (const char* record : CONTROLLED_RECORDS) {
+            write_text(DEFAULT_OUTPUT_UNIT, record);
+            write_text(7, record);
+        }
+        return 0;
+    }
+    if (std::strcmp(action, "one-large-record") == 0) {
+        constexpr Int32 LENGTH = 10 * 1024 * 1024;
+        std::string record(LENGTH, ' ');
+        for (Int32 i = 0; i < LENGTH; ++i)
+            record[static_cast<size_t>(i)] = static_cast<char>('a' + i % 26);
+        open_file(7, named(name), 0);
+        write_text(7, record.data(), LENGTH);
+        rewind_file(7, 0);
+        std::string back(LENGTH, '?');
+        begin_read(7, "(A)", -1, nullptr, 0, nullptr, 0);
+        get_item(back.data(), LENGTH);
+        end_read();
+        bool at_end = false;
+        query_end_of_file(7, &at_end, 0);
+        write_text(DEFAULT_OUTPUT_UNIT, back == record && at_end ? " same" : " different");
+        return 0;
+    }
+    return 99;
+}

@@ -1,0 +1,124 @@
+// Whole runs of a program over numbered units on files in a temporary
+// folder: what reaches the files on every kind of exit, and the reports.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "errors.h"
+#include "run_program.h"
+
+namespace {
+
+const std::string CRLF = "\r\n";
+const std::string THREE_RECORDS = "record   1\nrecord   2\nrecord   3\n";
+
+std::string report(const std::string& heading, Int32 number)
+{
+    return CRLF + "run-time error F" + std::to_string(number) + heading + CRLF + "- " + message_text(number) + CRLF;
+}
+
+class FileRuns : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/files_e2e_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+    }
+
+    void TearDown() override { std::filesystem::remove_all(folder); }
+
+    Result run(const std::string& action, const std::string& name)
+    {
+        ProgramRun run;
+        run.program = program_path("file_probe");
+        run.arguments = {action, name};
+        run.input = Stream::DEV_NULL;
+        return run_program(run);
+    }
+
+    std::string path(const char* name) const { return folder + "/" + name; }
+
+    static std::string contents(const std::string& name)
+    {
+        std::ifstream in(name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    std::string folder;
+};
+
+TEST_F(FileRuns, BufferedRecordsReachTheFileOnANormalExit)
+{
+    Result result = run("write-and-exit", path("out"));
+    EXPECT_EQ(result.output, "written" + CRLF);
+    EXPECT_EQ(result.error, "");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(contents(path("out")), THREE_RECORDS);
+}
+
+TEST_F(FileRuns, BufferedRecordsReachTheFileWhenAnErrorEndsTheRun)
+{
+    Result result = run("write-and-fail", path("out"));
+    EXPECT_EQ(result.output, "written" + CRLF);
+    EXPECT_EQ(result.error, report(": WRITE(9)", 6300));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(contents(path("out")), THREE_RECORDS);
+}
+
+TEST_F(FileRuns, BuffersAreWrittenBeforeTheReport)
+{
+    Result result = run("write-and-fail-unheard", path("out"));
+    EXPECT_EQ(result.status, 128 + SIGPIPE);  // killed by the report's write
+    EXPECT_EQ(contents(path("out")), THREE_RECORDS);
+}
+
+TEST_F(FileRuns, OpenReportNamesTheUnit)
+{
+    Result result = run("open-old", path("missing"));
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.error, report(": OPEN(7)", 6400));
+    EXPECT_EQ(result.status, 1);
+}
+
+TEST_F(FileRuns, ReadingPastTheLastRecordIsEndOfFileOnTheUnit)
+{
+    // A last line without LF; its blank is the console's carriage control.
+    std::ofstream(path("in"), std::ios::binary) << " only line";
+    Result result = run("read-past-end", path("in"));
+    EXPECT_EQ(result.output, "only line" + std::string(10, ' ') + CRLF);
+    EXPECT_EQ(result.error, report(": READ(7)", 6501));
+    EXPECT_EQ(result.status, 1);
+}
+
+TEST_F(FileRuns, FailedCloseAtExitIsReportedAndTheRestStillCloses)
+{
+    Result result = run("full-at-exit", path("kept"));
+    EXPECT_EQ(result.output, "done" + CRLF);
+    EXPECT_EQ(result.error, report(": CLOSE(7)", 6422));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(contents(path("kept")), "kept\n");
+}
+
+TEST_F(FileRuns, CarriageControlFileHoldsTheConsolesBytes)
+{
+    Result result = run("carriage-control", path("printer"));
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.output, "first\r\n\r\nafter a blank line\rover\r\n\f\r \rnew page\r\n\r\nlast\r\n");
+    EXPECT_EQ(contents(path("printer")), result.output);
+}
+
+TEST_F(FileRuns, TenMegabytesInOneRecordGoOutAndComeBack)
+{
+    Result result = run("one-large-record", path("large"));
+    EXPECT_EQ(result.output, "same" + CRLF);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(std::filesystem::file_size(path("large")), 10u * 1024 * 1024 + 1);
+}
+
+}  // namespace

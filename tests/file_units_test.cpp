@@ -1,0 +1,594 @@
+// Numbered units on real files in a temporary folder: the file calls, the
+// records they hold, and the errors each call can return.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "console_capture.h"
+#include "errors.h"
+#include "file_units.h"
+#include "iolib.h"
+
+namespace {
+
+constexpr Int32 RETURN = RETURN_ON_FILE_ERROR;
+
+TextArgument text(const char* value)
+{
+    return TextArgument{value, -1};
+}
+
+// The first status that the statements of a test step returned: each asks
+// for every condition back, so a test can look at what the unit was left
+// with.
+constexpr Int32 ALL_READ_CONDITIONS = RETURN_ON_END_OF_FILE | RETURN_ON_END_OF_RECORD | RETURN_ON_READ_ERROR;
+Int32 first_status = 0;
+
+Int32 noted(Int32 status)
+{
+    if (first_status == 0)
+        first_status = status;
+    return status;
+}
+
+Int32 status_of(const std::function<void()>& statements)
+{
+    first_status = 0;
+    statements();
+    return first_status;
+}
+
+Int32 write_records(Int32 unit, const char* format, std::initializer_list<std::string> records)
+{
+    return status_of([&] {
+        for (const std::string& record : records) {
+            noted(begin_write(unit, format, -1, nullptr, 0, RETURN_ON_WRITE_ERROR));
+            noted(put_item(record.data(), static_cast<Int32>(record.size())));
+            noted(end_write());
+        }
+    });
+}
+
+Int32 write_record(Int32 unit, const std::string& record)
+{
+    return write_records(unit, "(A)", {record});
+}
+
+// One record read under (A) into a field of the given width.
+Int32 read_record(Int32 unit, std::string& record, int width = 40)
+{
+    record.assign(static_cast<size_t>(width), '?');
+    return status_of([&] {
+        noted(begin_read(unit, "(A)", -1, nullptr, 0, nullptr, ALL_READ_CONDITIONS));
+        noted(get_item(record.data(), width));
+        noted(end_read());
+    });
+}
+
+std::string read_record(Int32 unit, int width = 40)
+{
+    std::string record;
+    Int32 status = read_record(unit, record, width);
+    if (status != 0)
+        return "status " + std::to_string(status);
+    while (!record.empty() && record.back() == ' ')
+        record.pop_back();
+    return record;
+}
+
+bool at_end_of_file(Int32 unit)
+{
+    bool at_end = false;
+    EXPECT_EQ(query_end_of_file(unit, &at_end, RETURN), 0);
+    return at_end;
+}
+
+class FileUnits : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/file_units_test_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+    }
+
+    void TearDown() override
+    {
+        close_all_file_units();
+        std::filesystem::remove_all(folder);
+    }
+
+    std::string path(const char* name) const { return folder + "/" + name; }
+
+    Int32 open_unit(Int32 unit, const std::string& name, OpenSpecifiers specifiers = {})
+    {
+        specifiers.file = TextArgument{name.data(), static_cast<Int32>(name.size())};
+        return open_file(unit, specifiers, RETURN);
+    }
+
+    static std::string contents(const std::string& name)
+    {
+        std::ifstream in(name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    static void make_file(const std::string& name, const std::string& bytes)
+    {
+        std::ofstream(name, std::ios::binary) << bytes;
+    }
+
+    std::string folder;
+};
+
+TEST_F(FileUnits, WrittenRecordsReadBackAfterReopening)
+{
+    std::string name = path("data");
+    ASSERT_EQ(open_unit(7, name), 0);
+    ASSERT_EQ(status_of([] {
+        for (Real32 value : {1.5f, -2.25f}) {
+            noted(begin_write(7, "(2F10.2)", -1, nullptr, 0, RETURN_ON_WRITE_ERROR));
+            noted(put_item(value));
+            noted(put_item(value * 2));
+            noted(end_write());
+        }
+    }), 0);
+    EXPECT_EQ(contents(name), "");  // buffered until close
+    ASSERT_EQ(close_file(7, TextArgument{}, RETURN), 0);
+    EXPECT_EQ(contents(name), "      1.50      3.00\n     -2.25     -4.50\n");
+
+    OpenSpecifiers old{};
+    old.status = text("old");
+    old.action = text("READ  ");
+    ASSERT_EQ(open_unit(8, name, old), 0);
+    Real32 a = 0, b = 0;
+    for (Real32 expected : {1.5f, -2.25f}) {
+        ASSERT_EQ(status_of([&] {
+            noted(begin_read(8, "(2F10.2)", -1, nullptr, 0, nullptr, ALL_READ_CONDITIONS));
+            noted(get_item(&a));
+            noted(get_item(&b));
+            noted(end_read());
+        }), 0);
+        EXPECT_EQ(a, expected);
+        EXPECT_EQ(b, expected * 2);
+    }
+    EXPECT_TRUE(at_end_of_file(8));
+    EXPECT_EQ(read_record(8), "status 6501");
+    EXPECT_EQ(read_record(8), "status 6501");  // met again by every further read
+}
+
+TEST_F(FileUnits, ListDirectedRecordsBeginWithTheirBlank)
+{
+    std::string console_line;
+    {
+        ConsoleCapture console;
+        noted(begin_write(DEFAULT_OUTPUT_UNIT, nullptr, 0, nullptr, 0, RETURN_ON_WRITE_ERROR));
+        noted(put_item(Int32{42}));
+        noted(put_item(1.5f));
+        noted(end_write());
+        console_line = console.output();
+    }
+    std::string name = path("list");
+    ASSERT_EQ(open_unit(7, name), 0);
+    ASSERT_EQ(status_of([] {
+        noted(begin_write(7, nullptr, 0, nullptr, 0, RETURN_ON_WRITE_ERROR));
+        noted(put_item(Int32{42}));
+        noted(put_item(1.5f));
+        noted(end_write());
+    }), 0);
+    ASSERT_EQ(close_file(7, TextArgument{}, RETURN), 0);
+    // The console takes the blank as carriage control; a file keeps it.
+    EXPECT_EQ(contents(name), " " + console_line + "\n");
+}
+
+TEST_F(FileUnits, ListDirectedInputReadsWhatListOutputWrote)
+{
+    std::string name = path("list");
+    make_file(name, " 42 1.500000\n");
+    ASSERT_EQ(open_unit(7, name), 0);
+    Int32 i = 0;
+    Real32 x = 0;
+    ASSERT_EQ(status_of([&] {
+        noted(begin_read(7, nullptr, 0, nullptr, 0, nullptr, ALL_READ_CONDITIONS));
+        noted(get_item(&i));
+        noted(get_item(&x));
+        noted(end_read());
+    }), 0);
+    EXPECT_EQ(i, 42);
+    EXPECT_EQ(x, 1.5f);
+}
+
+TEST_F(FileUnits, InputRecordsAreLinesOfAnyLength)
+{
+    std::string name = path("lines");
+    std::string long_line(200000, 'x');
+    make_file(name, "ab\r\ncd\re\n\n" + long_line + "\nlast");
+    ASSERT_EQ(open_unit(7, name), 0);
+    EXPECT_EQ(read_record(7), "ab");      // the CR before the LF is dropped
+    EXPECT_EQ(read_record(7), "cd\re");   // any other CR is data
+    EXPECT_EQ(read_record(7), "");
+    std::string field;
+    ASSERT_EQ(read_record(7, field, 200000), 0);
+    EXPECT_EQ(field, long_line);
+    EXPECT_EQ(read_record(7), "last");    // a last line without LF is a record
+    EXPECT_EQ(read_record(7), "status 6501");
+}
+
+TEST_F(FileUnits, LineEndSplitAcrossTwoReadsIsOneLineEnd)
+{
+    // The CR is the last byte of one read and the LF the first of the next.
+    std::string name = path("split");
+    std::string first(65535, 'y');
+    std::string second(65534, 'z');  // its CR ends the second read
+    make_file(name, first + "\r\n" + second + "\r\nnext\n");
+    ASSERT_EQ(open_unit(7, name), 0);
+    EXPECT_EQ(read_record(7, 3), "yyy");  // the rest passed over in bulk
+    std::string field;
+    ASSERT_EQ(read_record(7, field, 65535), 0);  // byte by byte
+    EXPECT_EQ(field, second + " ");
+    EXPECT_EQ(read_record(7), "next");
+}
+
+TEST_F(FileUnits, AppendWritesAfterWhatTheFileHolds)
+{
+    std::string name = path("log");
+    make_file(name, "first\n");
+    OpenSpecifiers append{};
+    append.position = text("APPEND");
+    ASSERT_EQ(open_unit(7, name, append), 0);
+    ASSERT_EQ(write_record(7, "second"), 0);
+    ASSERT_EQ(close_file(7, TextArgument{}, RETURN), 0);
+    EXPECT_EQ(contents(name), "first\nsecond\n");
+
+    // Without APPEND a write starts at the start and ends the file there.
+    ASSERT_EQ(open_unit(7, name), 0);
+    ASSERT_EQ(write_record(7, "only"), 0);
+    ASSERT_EQ(close_file(7, TextArgument{}, RETURN), 0);
+    EXPECT_EQ(contents(name), "only\n");
+}
+
+TEST_F(FileUnits, RewindAndBackspaceMoveOverRecords)
+{
+    std::string name = path("records");
+    ASSERT_EQ(open_unit(7, name), 0);
+    ASSERT_EQ(write_records(7, "(A)", {"one", "two", "three"}), 0);
+    ASSERT_EQ(backspace_file(7, RETURN), 0);  // writes the buffer, then steps back
+    EXPECT_EQ(contents(name), "one\ntwo\nthree\n");
+    EXPECT_EQ(read_record(7), "three");
+    ASSERT_EQ(rewind_file(7, RETURN), 0);
+    EXPECT_EQ(read_record(7), "one");
+    EXPECT_EQ(read_record(7), "two");
+    ASSERT_EQ(backspace_file(7, RETURN), 0);
+    ASSERT_EQ(backspace_file(7, RETURN), 0);
+    ASSERT_EQ(backspace_file(7, RETURN), 0);  // at the start: nothing
+    EXPECT_EQ(read_record(7), "one");
+    // A write after a read makes its record the last.
+    ASSERT_EQ(write_record(7, "TWO"), 0);
+    ASSERT_EQ(rewind_file(7, RETURN), 0);
+    EXPECT_EQ(read_record(7), "one");
+    EXPECT_EQ(read_record(7), "TWO");
+    EXPECT_TRUE(at_end_of_file(7));
+}
+
+TEST_F(FileUnits, BackspaceFindsALastLineWithoutLineEnd)
+{
+    std::string name = path("partial");
+    make_file(name, "a\nbc");
+    ASSERT_EQ(open_unit(7, name), 0);
+    EXPECT_EQ(read_record(7), "a");
+    EXPECT_EQ(read_record(7), "bc");
+    ASSERT_EQ(backspace_file(7, RETURN), 0);
+    EXPECT_EQ(read_record(7), "bc");
+}
+
+TEST_F(FileUnits, EndFileRemovesWhatFollowsThePosition)
+{
+    std::string name = path("cut");
+    make_file(name, "keep\ndrop\ndrop too\n");
+    ASSERT_EQ(open_unit(7, name), 0);
+    EXPECT_FALSE(at_end_of_file(7));
+    EXPECT_EQ(read_record(7), "keep");
+    EXPECT_FALSE(at_end_of_file(7));
+    ASSERT_EQ(end_file(7, RETURN), 0);
+    EXPECT_TRUE(at_end_of_file(7));
+    EXPECT_EQ(contents(name), "keep\n");
+    EXPECT_EQ(read_record(7), "status 6501");
+}
+
+TEST_F(FileUnits, ScratchFileHasNoNameAndGoesAtClose)
+{
+    OpenSpecifiers scratch{};
+    scratch.status = text("SCRATCH");
+    ASSERT_EQ(open_file(7, scratch, RETURN), 0);
+    ASSERT_EQ(write_records(7, "(A)", {"temporary"}), 0);
+    ASSERT_EQ(rewind_file(7, RETURN), 0);
+    EXPECT_EQ(read_record(7), "temporary");
+    FileInquiry inquiry{};
+    ASSERT_EQ(inquire_unit(7, &inquiry, RETURN), 0);
+    EXPECT_TRUE(inquiry.connected);
+    EXPECT_EQ(inquiry.name_length, 0);
+    EXPECT_STREQ(inquiry.action, "READWRITE");
+    EXPECT_EQ(close_file(7, text("KEEP"), RETURN), 6789);
+    EXPECT_EQ(close_file(7, TextArgument{}, RETURN), 0);
+}
+
+TEST_F(FileUnits, CarriageControlWritesTheConsolesBytes)
+{
+    std::string name = path("printer");
+    OpenSpecifiers console_like{};
+    console_like.console_carriage_control = true;
+    ASSERT_EQ(open_unit(7, name, console_like), 0);
+    ASSERT_EQ(write_records(7, "(A)", {"1top", " abc", "0def", "+ghi", ""}), 0);
+    ASSERT_EQ(close_file(7, TextArgument{}, RETURN), 0);  // the owed line end
+    EXPECT_EQ(contents(name), "\r\n\f\r \rtop\r\nabc\r\n\r\ndef\rghi\r\n\r\n");
+}
+
+TEST_F(FileUnits, ClosingWithDeleteRemovesTheFile)
+{
+    std::string name = path("gone");
+    ASSERT_EQ(open_unit(7, name), 0);
+    EXPECT_EQ(close_file(7, text("delete"), RETURN), 0);
+    EXPECT_FALSE(std::filesystem::exists(name));
+    EXPECT_EQ(close_file(7, TextArgument{}, RETURN), 0);  // not connected: no error
+}
+
+TEST_F(FileUnits, ReopeningTheSameFileChangesNothing)
+{
+    std::string name = path("same");
+    make_file(name, "one\ntwo\n");
+    ASSERT_EQ(open_unit(7, name), 0);
+    EXPECT_EQ(read_record(7), "one");
+    ASSERT_EQ(open_unit(7, name), 0);
+    EXPECT_EQ(read_record(7), "two");  // the position is kept
+    OpenSpecifiers read_only{};
+    read_only.action = text("READ");
+    EXPECT_EQ(open_unit(7, name, read_only), 6796);
+    // Another file on the unit closes the first.
+    ASSERT_EQ(open_unit(7, path("other")), 0);
+    EXPECT_EQ(open_unit(8, name), 0);
+}
+
+TEST_F(FileUnits, InquiryAnswersByUnitAndByName)
+{
+    std::string name = path("asked");
+    ASSERT_EQ(open_unit(9, name), 0);
+    char buffer[256];
+    FileInquiry by_unit{buffer, sizeof buffer, false, false, 0, 0, nullptr};
+    ASSERT_EQ(inquire_unit(9, &by_unit, RETURN), 0);
+    EXPECT_TRUE(by_unit.connected);
+    EXPECT_TRUE(by_unit.exists);
+    EXPECT_EQ(by_unit.unit, 9);
+    EXPECT_EQ(std::string(buffer), name);
+    EXPECT_STREQ(by_unit.action, "READWRITE");
+
+    std::string padded = name + "   ";
+    FileInquiry by_name{};
+    ASSERT_EQ(inquire_file(TextArgument{padded.data(), static_cast<Int32>(padded.size())}, &by_name, RETURN), 0);
+    EXPECT_TRUE(by_name.connected);
+    EXPECT_EQ(by_name.unit, 9);
+    EXPECT_EQ(by_name.name_length, static_cast<Int32>(name.size()));
+
+    FileInquiry absent{};
+    ASSERT_EQ(inquire_file(text(path("absent").c_str()), &absent, RETURN), 0);
+    EXPECT_FALSE(absent.exists);
+    EXPECT_FALSE(absent.connected);
+    FileInquiry idle{};
+    ASSERT_EQ(inquire_unit(10, &idle, RETURN), 0);
+    EXPECT_FALSE(idle.connected);
+    EXPECT_STREQ(idle.action, "UNDEFINED");
+}
+
+TEST_F(FileUnits, WithoutAnActionAFileIsOpenedForWhatItAllows)
+{
+    // Root may write anything but this, which only it may read.
+    std::string name = geteuid() == 0 ? "/sys/kernel/notes" : path("read-only");
+    if (geteuid() != 0) {
+        make_file(name, "text\n");
+        chmod(name.c_str(), 0444);
+    }
+    ASSERT_EQ(open_unit(7, name), 0);
+    FileInquiry inquiry{};
+    ASSERT_EQ(inquire_unit(7, &inquiry, RETURN), 0);
+    EXPECT_STREQ(inquiry.action, "READ");
+    EXPECT_EQ(write_record(7, "x"), 6419);
+}
+
+TEST_F(FileUnits, RecordsBeyondTheMaximumLengthAreRefused)
+{
+    std::string name = path("limited");
+    make_file(name, "12345\n123456\nnext\n");
+    OpenSpecifiers limited{};
+    limited.record_length_limit = 5;
+    ASSERT_EQ(open_unit(7, name, limited), 0);
+    EXPECT_EQ(read_record(7), "12345");
+    EXPECT_EQ(read_record(7), "status 6408");
+    EXPECT_EQ(read_record(7), "next");  // a failed read resumes after its record
+    EXPECT_EQ(write_record(7, "123456"), 6408);
+    ASSERT_EQ(write_record(7, "fits"), 0);
+    ASSERT_EQ(close_file(7, TextArgument{}, RETURN), 0);
+    EXPECT_EQ(contents(name), "12345\n123456\nnext\nfits\n");  // the refused record left nothing
+}
+
+TEST_F(FileUnits, FailedRecordLongerThanTheBufferLeavesNothing)
+{
+    std::string name = path("dropped");
+    ASSERT_EQ(open_unit(7, name), 0);
+    ASSERT_EQ(write_record(7, "kept"), 0);
+    // A record that outgrows the buffer, then an item its format cannot take.
+    std::string big(200000, 'b');
+    EXPECT_EQ(status_of([&] {
+        noted(begin_write(7, "(A,I5)", -1, nullptr, 0, RETURN_ON_WRITE_ERROR));
+        noted(put_item(big.data(), static_cast<Int32>(big.size())));
+        noted(put_item(1.5f));
+        noted(end_write());
+    }), 6206);
+    ASSERT_EQ(write_record(7, "after"), 0);
+    ASSERT_EQ(close_file(7, TextArgument{}, RETURN), 0);
+    EXPECT_EQ(contents(name), "kept\nafter\n");
+}
+
+struct CallError {
+    const char* what;
+    std::function<Int32(const std::string& folder)> call;
+    Int32 number;
+};
+
+OpenSpecifiers named(const std::string& name, const char* status = nullptr, const char* action = nullptr)
+{
+    // The texts live as long as the test's table.
+    static std::string kept[8];
+    static int next = 0;
+    std::string& copy = kept[next++ % 8];
+    copy = name;
+    OpenSpecifiers specifiers{};
+    specifiers.file = TextArgument{copy.data(), static_cast<Int32>(copy.size())};
+    specifiers.status = status != nullptr ? text(status) : TextArgument{};
+    specifiers.action = action != nullptr ? text(action) : TextArgument{};
+    return specifiers;
+}
+
+TEST_F(FileUnits, EachFaultReturnsItsOwnNumber)
+{
+    make_file(path("exists"), "x\n");
+    make_file(path("free"), "x\n");
+    ASSERT_EQ(open_unit(20, path("connected")), 0);
+    ASSERT_EQ(open_unit(21, path("exists"), named("", nullptr, "READ")), 0);
+    ASSERT_EQ(open_unit(22, path("write-only"), named("", nullptr, "WRITE")), 0);
+    OpenSpecifiers scratch{};
+    scratch.status = text("SCRATCH");
+    ASSERT_EQ(open_file(23, scratch, RETURN), 0);
+
+    const CallError cases[] = {
+        {"old missing", [](const std::string& f) { return open_file(7, named(f + "/missing", "OLD"), RETURN); }, 6400},
+        {"new existing", [](const std::string& f) { return open_file(7, named(f + "/free", "NEW"), RETURN); }, 6401},
+        {"zero byte", [](const std::string&) { return open_file(7, named(std::string("a\0b", 3)), RETURN); }, 6403},
+        {"name too long", [](const std::string& f) { return open_file(7, named(f + "/" + std::string(5000, 'n')), RETURN); }, 6403},
+        {"no name", [](const std::string&) { return open_file(7, named("   "), RETURN); }, 6787},
+        {"denied", [](const std::string&) { return open_file(7, named("/sys/iolib-denied", nullptr, "WRITE"), RETURN); }, 6404},
+        {"directory", [](const std::string& f) { return open_file(7, named(f), RETURN); }, 6418},
+        {"bad status", [](const std::string& f) { return open_file(7, named(f + "/a", "OLDER"), RETURN); }, 6304},
+        {"leading blank", [](const std::string& f) { return open_file(7, named(f + "/a", " OLD"), RETURN); }, 6304},
+        {"bad action", [](const std::string& f) { return open_file(7, named(f + "/a", nullptr, "APPEND"), RETURN); }, 6310},
+        {"bad position", [](const std::string& f) {
+             OpenSpecifiers s = named(f + "/a");
+             s.position = text("END");
+             return open_file(7, s, RETURN);
+         }, 6313},
+        {"negative limit", [](const std::string& f) {
+             OpenSpecifiers s = named(f + "/a");
+             s.record_length_limit = -1;
+             return open_file(7, s, RETURN);
+         }, 6308},
+        {"scratch named", [](const std::string& f) { return open_file(7, named(f + "/a", "SCRATCH"), RETURN); }, 6319},
+        {"unit range", [](const std::string& f) { return open_file(32768, named(f + "/a"), RETURN); }, 6314},
+        {"other unit", [](const std::string& f) { return open_file(7, named(f + "/connected"), RETURN); }, 6301},
+        {"close status", [](const std::string&) { return close_file(20, text("PURGE"), RETURN); }, 6790},
+        {"close console", [](const std::string&) { return close_file(DEFAULT_OUTPUT_UNIT, TextArgument{}, RETURN); }, 6791},
+        {"delete read-only", [](const std::string&) { return close_file(21, text("DELETE"), RETURN); }, 6788},
+        {"keep scratch", [](const std::string&) { return close_file(23, text("KEEP"), RETURN); }, 6789},
+        {"rewind idle unit", [](const std::string&) { return rewind_file(30, RETURN); }, 6300},
+        {"backspace idle unit", [](const std::string&) { return backspace_file(30, RETURN); }, 6300},
+        {"end-file idle unit", [](const std::string&) { return end_file(30, RETURN); }, 6300},
+        {"query idle unit", [](const std::string&) { bool b; return query_end_of_file(30, &b, RETURN); }, 6300},
+        {"end-file read-only", [](const std::string&) { return end_file(21, RETURN); }, 6419},
+        {"end-file on a device", [](const std::string&) {
+             open_file(24, named("/dev/null", nullptr, "WRITE"), RETURN);
+             return end_file(24, RETURN);
+         }, 6411},
+        {"delete a removed file", [](const std::string& f) {
+             open_file(25, named(f + "/removed"), RETURN);
+             std::filesystem::remove(f + "/removed");
+             return close_file(25, text("DELETE"), RETURN);
+         }, 6417},
+        {"backspace write-only", [](const std::string&) {
+             write_record(22, "x");
+             return backspace_file(22, RETURN);
+         }, 6409},
+        {"inquire range", [](const std::string&) { FileInquiry q{}; return inquire_unit(-40000, &q, RETURN); }, 6785},
+        {"inquire no name", [](const std::string&) { FileInquiry q{}; return inquire_file(text(""), &q, RETURN); }, 6787},
+        {"write idle unit", [](const std::string&) { return write_record(30, "x"); }, 6300},
+        {"write read-only", [](const std::string&) { return write_record(21, "x"); }, 6419},
+        {"read write-only", [](const std::string&) {
+             std::string r;
+             return read_record(22, r);
+         }, 6420},
+    };
+    for (const CallError& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.call(folder), c.number);
+    }
+}
+
+TEST_F(FileUnits, NoSpaceIsReportedWhenTheBufferIsWritten)
+{
+    ASSERT_EQ(open_unit(7, "/dev/full", named("", nullptr, "WRITE")), 0);
+    ASSERT_EQ(write_record(7, "lost"), 0);  // still in the buffer
+    EXPECT_EQ(close_file(7, TextArgument{}, RETURN), 6422);
+    FileInquiry inquiry{};
+    ASSERT_EQ(inquire_unit(7, &inquiry, RETURN), 0);
+    EXPECT_FALSE(inquiry.connected);  // closed all the same
+
+    ASSERT_EQ(open_unit(7, "/dev/full", named("", nullptr, "WRITE")), 0);
+    std::string big(100000, 'x');  // more than a buffer: written during the statement
+    EXPECT_EQ(write_record(7, big), 6422);
+    EXPECT_EQ(close_file(7, TextArgument{}, RETURN), 0);
+}
+
+TEST_F(FileUnits, FileBeyondTheSizeLimitIsTooLarge)
+{
+    std::string name = path("large");
+    // Beyond the limit a write fails instead of raising the signal.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit limit{1000, saved.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    ASSERT_EQ(open_unit(7, name), 0);
+    Int32 status = write_record(7, std::string(100000, 'x'));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, SIG_DFL);
+    EXPECT_EQ(status, 6424);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FileUnits, ClosingTheUnitOfAStatementInProgressEndsItsTransfer)
+{
+    std::string name = path("closed-under");
+    make_file(name, "1 2\n");
+    ASSERT_EQ(open_unit(7, name), 0);
+    Int32 first = 0;
+    Int32 second = 0;
+    EXPECT_EQ(status_of([&] {
+        noted(begin_read(7, "(2I2)", -1, nullptr, 0, nullptr, ALL_READ_CONDITIONS));
+        noted(get_item(&first));
+        EXPECT_EQ(close_file(7, TextArgument{}, RETURN), 0);
+        noted(get_item(&second));
+        noted(end_read());
+    }), 6300);
+    EXPECT_EQ(first, 1);
+    // A file call between the items of a console statement leaves the
+    // console unit selected.
+    ConsoleCapture console("3 4\n");
+    EXPECT_EQ(status_of([&] {
+        noted(begin_read(DEFAULT_INPUT_UNIT, "(2I2)", -1, nullptr, 0, nullptr, ALL_READ_CONDITIONS));
+        noted(get_item(&first));
+        EXPECT_EQ(rewind_file(8, RETURN), 6300);
+        noted(get_item(&second));
+        noted(end_read());
+    }), 0);
+    EXPECT_EQ(first, 3);
+    EXPECT_EQ(second, 4);
+}
+
+}  // namespace

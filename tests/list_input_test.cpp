@@ -1,0 +1,457 @@
+// List-directed input statements through the statement calls and the
+// console input unit: standard input holds the typed bytes, and each row
+// checks what the items hold afterwards, what the next statement reads,
+// or the error that ends the statement.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cfloat>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "console_capture.h"
+#include "iolib.h"
+
+namespace {
+
+// The item calls of one statement: its items are read in order, each into
+// its own slot of the same kind.
+void begin_list_read()
+{
+    begin_read(DEFAULT_INPUT_UNIT, nullptr, 0, nullptr, 0, nullptr, 0);
+}
+
+// A statement of three Int32 items, then one of a single Int32 item, which
+// shows where the first one left the input.
+struct SeparatorRow {
+    std::string input;
+    Int32 first;
+    Int32 second;
+    Int32 third;
+    Int32 next_statement;
+};
+
+constexpr Int32 KEPT = -1;  // the value every item holds before the statement
+
+TEST(ListDirectedInput, SeparatorsNullsRepeatsAndSlash)
+{
+    const SeparatorRow rows[] = {
+        {"1 2 3\n42\n", 1, 2, 3, 42},
+        {"1,2,3\n42\n", 1, 2, 3, 42},
+        {"  1 ,  2  ,3  \n42\n", 1, 2, 3, 42},
+        {"1\t2\t3\n42\n", 1, 2, 3, 42},
+        {"1\n2\n3\n42\n", 1, 2, 3, 42},  // values across records
+        {"\n\n  \n1 2 3\n42\n", 1, 2, 3, 42},  // empty records hold no value
+        {"1 2,\n3\n42\n", 1, 2, 3, 42},  // a comma at the record end separates
+        {"1 2 3 4 5\n42\n", 1, 2, 3, 42},  // the rest of the last record is dropped
+        {"1\r9 9\n2 3\n42\n", 1, 2, 3, 42},  // a CR ends the record
+        // A record from a file longer than one read: a value across the reads.
+        {std::string(128, ' ') + "12345 6 7\n42\n", 12345, 6, 7, 42},
+        {"1,,3\n42\n", 1, KEPT, 3, 42},
+        {"1, ,3\n42\n", 1, KEPT, 3, 42},
+        {"1,\n,3\n42\n", 1, KEPT, 3, 42},  // a record end between commas is a blank
+        {",2,3\n42\n", KEPT, 2, 3, 42},
+        {",,,\n42\n", KEPT, KEPT, KEPT, 42},
+        {"3*7\n42\n", 7, 7, 7, 42},
+        {"2*7 9\n42\n", 7, 7, 9, 42},
+        {"5*7 9\n42\n", 7, 7, 7, 42},  // copies beyond the items are dropped
+        {"1 2*\n42\n", 1, KEPT, KEPT, 42},
+        {"2*,9\n42\n", KEPT, KEPT, 9, 42},
+        {"2* 9\n42\n", KEPT, KEPT, 9, 42},
+        {"2*\n9\n42\n", KEPT, KEPT, 9, 42},
+        {"0002*5,01\n42\n", 5, 5, 1, 42},
+        {"1*5 1*6 1*7\n42\n", 5, 6, 7, 42},
+        {"99999999999*4\n42\n", 4, 4, 4, 42},
+        {"1/\n42\n", 1, KEPT, KEPT, 42},
+        {"1,2/3\n42\n", 1, 2, KEPT, 42},
+        {"1 2 / 3\n42\n", 1, 2, KEPT, 42},
+        {"1,/\n42\n", 1, KEPT, KEPT, 42},
+        {"1\n/\n42\n", 1, KEPT, KEPT, 42},
+        {"/ 1 2 3\n42\n", KEPT, KEPT, KEPT, 42},
+        {"2*/\n42\n", KEPT, KEPT, KEPT, 42},
+        {"1 2 3/\n42\n", 1, 2, 3, 42},
+    };
+    for (const SeparatorRow& row : rows) {
+        SCOPED_TRACE("«" + row.input + "»");
+        Int32 values[3] = {KEPT, KEPT, KEPT};
+        Int32 next = KEPT;
+        {
+            ConsoleCapture console(row.input);
+            begin_list_read();
+            for (Int32& value : values)
+                get_item(&value);
+            end_read();
+            begin_list_read();
+            get_item(&next);
+            end_read();
+        }
+        EXPECT_EQ(values[0], row.first);
+        EXPECT_EQ(values[1], row.second);
+        EXPECT_EQ(values[2], row.third);
+        EXPECT_EQ(next, row.next_statement);
+    }
+}
+
+TEST(ListDirectedInput, AStatementWithoutItemsConsumesOneRecord)
+{
+    Int32 value = 0;
+    {
+        ConsoleCapture console("1 2\n3\n");
+        begin_list_read();
+        end_read();
+        begin_list_read();
+        get_item(&value);
+        end_read();
+    }
+    EXPECT_EQ(value, 3);
+}
+
+template <typename T>
+T read_one(const std::string& input, T initial)
+{
+    ConsoleCapture console(input);
+    T value = initial;
+    begin_list_read();
+    get_item(&value);
+    end_read();
+    return value;
+}
+
+std::string read_text(const std::string& input, Int32 length)
+{
+    std::string text(static_cast<size_t>(length) + 2, '#');
+    {
+        ConsoleCapture console(input);
+        begin_list_read();
+        get_item(text.data() + 1, length);
+        end_read();
+    }
+    // The guards on both sides must be untouched.
+    EXPECT_EQ(text.front(), '#');
+    EXPECT_EQ(text.back(), '#');
+    return text.substr(1, static_cast<size_t>(length));
+}
+
+TEST(ListDirectedInput, IntegerItemsTakeWhatIInputAccepts)
+{
+    struct Row {
+        const char* input;
+        Int32 expected;
+    };
+    const Row rows[] = {
+        {"12345\n", 12345},
+        {"-7\n", -7},
+        {"+7\n", 7},
+        {"007\n", 7},
+        {"-2147483648\n", -2147483647 - 1},
+        {"2147483647\n", 2147483647},
+        {"16#FF\n", 255},
+        {"#ff\n", 255},
+        {"00#FF\n", 255},  // leading zeros are dropped before the radix is read
+        {"2#101\n", 5},
+        {"+\n", 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.input);
+        EXPECT_EQ(read_one<Int32>(row.input, KEPT), row.expected);
+    }
+    EXPECT_EQ(read_one<Int8>("-128\n", 0), -128);
+    EXPECT_EQ(read_one<Int16>("32767\n", 0), 32767);
+}
+
+std::uint32_t bits_of(Real32 value)
+{
+    return std::bit_cast<std::uint32_t>(value);
+}
+
+TEST(ListDirectedInput, RealItemsTakeWhatFInputAcceptsWithoutImpliedDecimals)
+{
+    struct Row {
+        const char* input;
+        Real32 expected;
+    };
+    const Row rows[] = {
+        {"1.5\n", 1.5f},
+        {"1500\n", 1500.0f},  // no implied decimals
+        {"1e2\n", 100.0f},
+        {"-.5\n", -0.5f},
+        {".25\n", 0.25f},
+        {"1.5+2\n", 150.0f},
+        {"1.5d1\n", 15.0f},
+        {"2.\n", 2.0f},
+        {"-\n", -0.0f},
+        {".\n", 0.0f},
+        {"1E-50\n", 0.0f},
+        {"1.234\n", 1.234f},
+        {"3.4028234663852886E38\n", FLT_MAX},
+        {"-1E-45\n", -1.4e-45f},  // the smallest subnormal
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.input);
+        EXPECT_EQ(bits_of(read_one<Real32>(row.input, 99.0f)), bits_of(row.expected));
+    }
+    EXPECT_EQ(read_one<Real64>("1.7976931348623157E308\n", 0.0), DBL_MAX);
+    EXPECT_EQ(read_one<Real64>("0.1\n", 0.0), 0.1);
+}
+
+TEST(ListDirectedInput, ComplexItemsTakeAParenthesisedPair)
+{
+    struct Row {
+        const char* input;
+        Real32 real;
+        Real32 imaginary;
+    };
+    const Row rows[] = {
+        {"(1.5,2.5)\n", 1.5f, 2.5f},
+        {"( -1.5 , .25 )\n", -1.5f, 0.25f},
+        {"(1.5,\n2.5)\n", 1.5f, 2.5f},
+        {"(\n1.5\n\n,\n2.5\n)\n", 1.5f, 2.5f},
+        {"(1,2)/\n", 1.0f, 2.0f},
+        {"(1e2,-3)\n", 100.0f, -3.0f},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.input);
+        Complex64 value = read_one<Complex64>(row.input, Complex64{9, 9});
+        EXPECT_EQ(value.real, row.real);
+        EXPECT_EQ(value.imaginary, row.imaginary);
+    }
+    Complex128 wide = read_one<Complex128>("(0.1,-0.2)\n", Complex128{});
+    EXPECT_EQ(wide.real, 0.1);
+    EXPECT_EQ(wide.imaginary, -0.2);
+}
+
+TEST(ListDirectedInput, LogicalItemsTakeTOrFAfterAnOptionalPoint)
+{
+    struct Row {
+        const char* input;
+        Bool32 expected;
+    };
+    const Row rows[] = {
+        {".TRUE.\n", Bool32::True}, {"t\n", Bool32::True},  {"T,F\n", Bool32::True},
+        {".f\n", Bool32::False},    {"F\n", Bool32::False}, {"fine\n", Bool32::False},
+        {"Tx/\n", Bool32::True},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.input);
+        EXPECT_EQ(read_one<Bool32>(row.input, Bool32{7}), row.expected);
+    }
+    EXPECT_EQ(read_one<Bool8>(".true.\n", Bool8::False), Bool8::True);
+    EXPECT_EQ(read_one<Bool16>("F\n", Bool16::True), Bool16::False);
+}
+
+TEST(ListDirectedInput, CharItemsTakeADelimitedOrAnUndelimitedText)
+{
+    struct Row {
+        const char* input;
+        Int32 length;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"'abc'\n", 5, "abc  "},
+        {"\"abc\"\n", 5, "abc  "},
+        {"'it''s'\n", 4, "it's"},
+        {"\"say \"\"hi\"\"\"\n", 8, "say \"hi\""},
+        {"'say \"hi\"'\n", 8, "say \"hi\""},  // the other delimiter is a plain character
+        {"'a, b/c'\n", 6, "a, b/c"},
+        {"'ab\ncd'\n", 6, "abcd  "},  // the record end is not part of the text
+        {"'ab\r\ncd'\n", 6, "abcd  "},
+        {"''\n", 3, "   "},
+        {"'abcdefgh'\n", 3, "abc"},  // cut on the right
+        {"abc\n", 5, "abc  "},
+        {"abc,def\n", 5, "abc  "},
+        {"abc/def\n", 5, "abc  "},
+        {"ab'c\n", 5, "ab'c "},  // an apostrophe inside a word is a character
+        {"12'ab'\n", 6, "12'ab'"},
+        {"abcdefgh\n", 4, "abcd"},
+        {"2*xy\n", 3, "xy "},
+        {"'x'\n", 0, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.input);
+        EXPECT_EQ(read_text(row.input, row.length), row.expected);
+    }
+}
+
+// Nulls and a slash leave every kind of item as it was; a repeated
+// constant is converted by the type of each item it serves.
+TEST(ListDirectedInput, NullValuesKeepEveryTypeOfItem)
+{
+    for (const char* input : {",,,,,\n", "5*\n", "/\n", ",/\n", "1*,4*\n"}) {
+        SCOPED_TRACE(input);
+        Int32 integer = 5;
+        Real32 real = 2.5f;
+        Complex64 complex{1, 2};
+        Bool32 logical = Bool32::True;
+        char text[3] = {'a', 'b', 'c'};
+        {
+            ConsoleCapture console(input);
+            begin_list_read();
+            get_item(&integer);
+            get_item(&real);
+            get_item(&complex);
+            get_item(&logical);
+            get_item(text, 3);
+            end_read();
+        }
+        EXPECT_EQ(integer, 5);
+        EXPECT_EQ(real, 2.5f);
+        EXPECT_EQ(complex.real, 1.0f);
+        EXPECT_EQ(complex.imaginary, 2.0f);
+        EXPECT_EQ(logical, Bool32::True);
+        EXPECT_EQ(std::string(text, 3), "abc");
+    }
+}
+
+TEST(ListDirectedInput, ARepeatedConstantServesItemsOfEachType)
+{
+    Int32 integer = 0;
+    Real64 real = 0;
+    char text[3] = {};
+    char quoted[4] = {};
+    char again[2] = {};
+    {
+        ConsoleCapture console("3*1 2*'a b'\n");
+        begin_list_read();
+        get_item(&integer);
+        get_item(&real);
+        get_item(text, 3);
+        get_item(quoted, 4);
+        get_item(again, 2);
+        end_read();
+    }
+    EXPECT_EQ(integer, 1);
+    EXPECT_EQ(real, 1.0);
+    EXPECT_EQ(std::string(text, 3), "1  ");
+    EXPECT_EQ(std::string(quoted, 4), "a b ");
+    EXPECT_EQ(std::string(again, 2), "a ");
+}
+
+// The items before the failing one keep their new values.
+enum class Item { INT8, INT32, REAL32, REAL64, COMPLEX64, BOOL32, CHAR };
+
+void read_items(const std::vector<Item>& items)
+{
+    begin_list_read();
+    for (Item item : items) {
+        Int8 int8 = 0;
+        Int32 int32 = 0;
+        Real32 real32 = 0;
+        Real64 real64 = 0;
+        Complex64 complex{};
+        Bool32 logical{};
+        char text[4];
+        switch (item) {
+        case Item::INT8: get_item(&int8); break;
+        case Item::INT32: get_item(&int32); break;
+        case Item::REAL32: get_item(&real32); break;
+        case Item::REAL64: get_item(&real64); break;
+        case Item::COMPLEX64: get_item(&complex); break;
+        case Item::BOOL32: get_item(&logical); break;
+        case Item::CHAR: get_item(text, 4); break;
+        }
+    }
+    end_read();
+}
+
+struct ErrorRow {
+    std::string input;
+    std::vector<Item> items;
+    int error;
+};
+
+TEST(ListDirectedInput, EachFaultEndsTheStatementWithItsNumber)
+{
+    const ErrorRow rows[] = {
+        {"abc\n", {Item::INT32}, 6101},
+        {"1.5\n", {Item::INT32}, 6101},
+        {"1 2\n", {Item::INT32}, 0},  // no fault: the row shows the others are real
+        {"99999999999\n", {Item::INT32}, 6100},
+        {"128\n", {Item::INT8}, 6100},
+        {"1#1\n", {Item::INT32}, 6303},
+        {"#F#F\n", {Item::INT32}, 6302},
+        {"abc\n", {Item::REAL32}, 6103},
+        {"1.5E\n", {Item::REAL32}, 6103},
+        {"1.2.3\n", {Item::REAL32}, 6103},
+        {"'1.5'\n", {Item::REAL32}, 6103},
+        {"1.E39\n", {Item::REAL32}, 6104},
+        {"9E9999\n", {Item::REAL32}, 6102},
+        {"1E309\n", {Item::REAL64}, 6102},
+        {std::string(5000, '1') + "\n", {Item::REAL64}, 6097},
+        {"x\n", {Item::BOOL32}, 6098},
+        {".\n", {Item::BOOL32}, 6098},
+        {"1\n", {Item::BOOL32}, 6098},
+        {"1.5\n", {Item::COMPLEX64}, 6511},
+        {"(1.5)\n", {Item::COMPLEX64}, 6511},
+        {"(,2)\n", {Item::COMPLEX64}, 6511},
+        {"(1,)\n", {Item::COMPLEX64}, 6511},
+        {"(1,2,3)\n", {Item::COMPLEX64}, 6511},
+        {"(a,2)\n", {Item::COMPLEX64}, 6511},
+        {"(1 2)\n", {Item::COMPLEX64}, 6511},
+        {"2(1,2)\n", {Item::COMPLEX64}, 6511},
+        {"(1E39,0)\n", {Item::COMPLEX64}, 6104},
+        {"(1,2)x\n", {Item::COMPLEX64}, 6507},
+        {"'abc'x\n", {Item::CHAR}, 6507},
+        {"'abc'(\n", {Item::CHAR}, 6507},
+        {"'abc\n", {Item::CHAR}, 6510},
+        {"'abc\ndef\n", {Item::CHAR}, 6510},
+        {"\"abc'\n", {Item::CHAR}, 6510},
+        {"0*5\n", {Item::INT32}, 6508},
+        {"000*\n", {Item::INT32}, 6508},
+        {"", {Item::INT32}, 6501},
+        {"\n\n", {Item::INT32}, 6501},
+        {"1,\n", {Item::INT32, Item::INT32}, 6501},
+        {"1\x1a" "23\n", {Item::INT32}, 6501},
+        {"(1,\n", {Item::COMPLEX64}, 6501},
+        {"2*\n", {Item::INT32, Item::INT32, Item::INT32}, 6501},
+        {"1,2,x\n", {Item::INT32, Item::REAL32, Item::INT32}, 6101},
+    };
+    for (const ErrorRow& row : rows) {
+        SCOPED_TRACE("«" + row.input.substr(0, 40) + "»");
+        if (row.error == 0) {
+            ConsoleCapture console(row.input);
+            read_items(row.items);
+            continue;
+        }
+        auto statement = [&] {
+            ConsoleCapture console(row.input);
+            read_items(row.items);
+        };
+        EXPECT_EXIT(statement(), ::testing::ExitedWithCode(1),
+            "run-time error F" + std::to_string(row.error) + ": READ\\(CON\\)");
+    }
+}
+
+TEST(ListDirectedInput, ItemsBeforeAFailingOneKeepTheirValues)
+{
+    auto statement = [] {
+        ConsoleCapture console("12 (1,2)x\n");
+        Int32 first = 0;
+        Complex64 second{5, 5};
+        begin_list_read();
+        get_item(&first);
+        std::fprintf(stderr, "first=%d\n", first);
+        get_item(&second);
+    };
+    EXPECT_EXIT(statement(), ::testing::ExitedWithCode(1), "first=12\n(.|\n)*F6507");
+}
+
+// A text longer than the value buffer keeps its first characters; the
+// rest of it is still read, so the next value is found.
+TEST(ListDirectedInput, AVeryLongTextIsCutAndReadToItsEnd)
+{
+    char text[3];
+    Int32 after = 0;
+    {
+        ConsoleCapture console("'" + std::string(6000, 'x') + "' 7\n");
+        begin_list_read();
+        get_item(text, 3);
+        get_item(&after);
+        end_read();
+    }
+    EXPECT_EQ(std::string(text, 3), "xxx");
+    EXPECT_EQ(after, 7);
+}
+
+}  // namespace
