@@ -1,10 +1,13 @@
 // Format compilation and the walk: the programs' formats compiled and
-// walked as one statement each, and compile time over texts from ten bytes
-// to a megabyte, which should grow linearly.
+// walked as one statement each, compile time over texts from ten bytes to
+// a megabyte, and walks that do long work between two items (n/ and a
+// repeated literal); the last two should grow linearly.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <fcntl.h>
 #include <string>
+#include <unistd.h>
 
 #include "format_walk.h"
 #include "units.h"
@@ -90,8 +93,71 @@ void compile_long_format(benchmark::State& state)
         static_cast<double>(length), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// Standard output on the null device while a walk writes records, so that
+// the benchmark's own report stays readable.
+class OutputToNullDevice {
+public:
+    OutputToNullDevice() : saved(dup(1))
+    {
+        int null_device = open("/dev/null", O_WRONLY);
+        dup2(null_device, 1);
+        close(null_device);
+        create_console_units(false, false);
+        select_output_unit();
+    }
+    ~OutputToNullDevice()
+    {
+        dup2(saved, 1);
+        close(saved);
+    }
+    OutputToNullDevice(const OutputToNullDevice&) = delete;
+    OutputToNullDevice& operator=(const OutputToNullDevice&) = delete;
+
+private:
+    int saved;
+};
+
+// One walk of a compiled format with no items, as the end of a statement
+// runs it; time per unit of work is the counter to compare across sizes.
+void walk_without_items(benchmark::State& state, const std::string& text, double units)
+{
+    OutputToNullDevice null_output;
+    FormatProgram program = compile_format(text.data(), static_cast<Int32>(text.size()));
+    for (auto _ : state) {
+        FormatCursor cursor;
+        start_format(cursor, program, false, false);
+        finish_format(cursor);
+        end_output_record();
+        benchmark::DoNotOptimize(cursor.position);
+    }
+    state.counters["time_per_unit"] = benchmark::Counter(
+        units, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// "(n/)": n records ended.
+void walk_new_records(benchmark::State& state)
+{
+    long n = state.range(0);
+    std::string text = "(";
+    text += std::to_string(n);
+    text += "/)";
+    walk_without_items(state, text, static_cast<double>(n));
+}
+
+// "(1X,n('ab'))": n passes of a group, 2n literal bytes written.
+void walk_repeated_literal(benchmark::State& state)
+{
+    long n = state.range(0);
+    std::string text = "(1X,";
+    text += std::to_string(n);
+    text += "('ab'))";
+    walk_without_items(state, text, static_cast<double>(n));
+}
+
 }  // namespace
 
+BENCHMARK(walk_new_records)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(walk_repeated_literal)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(compile_program_format)->DenseRange(0, 7);
 BENCHMARK(compile_and_walk_statement)->DenseRange(0, 7);
 BENCHMARK(compile_long_format)->RangeMultiplier(10)->Range(10, 1000000);
