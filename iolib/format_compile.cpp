@@ -1,5 +1,7 @@
 #include "format_compile.h"
 
+#include <cstring>
+
 #include "errors.h"
 #include "format_walk.h"
 #include "platform.h"
@@ -39,6 +41,48 @@ struct FormatArena {
 };
 
 FormatArena arena = {nullptr, 0, nullptr, 0};
+
+// The text of the last compile that reached the outermost closing
+// parenthesis, as far as it was read, and its length. A statement whose
+// text agrees with both compiles to the program the arena still holds, so
+// it takes that program as it stands. A text with a fault is compiled
+// again every time: it ends the statement when the walk reaches it, so its
+// speed does not matter.
+struct LastCompile {
+    char* text;
+    long capacity;
+    Int32 read_length;
+    Int32 length;
+    Int32 entry_count;
+    bool valid;
+};
+
+LastCompile last = {nullptr, 0, 0, 0, 0, false};
+
+// Compared byte by byte up to the first difference: up to there the new
+// text reads as the old one did, so no byte is read that its own compile
+// would not read.
+bool same_as_last(const char* text, Int32 length)
+{
+    if (!last.valid || length != last.length)
+        return false;
+    for (Int32 i = 0; i < last.read_length; i += 1) {
+        if (text[i] != last.text[i])
+            return false;
+    }
+    return true;
+}
+
+void remember_compile(const char* text, Int32 length, Int32 read_length, Int32 entry_count)
+{
+    last.text = static_cast<char*>(reserved_block(last.text, last.capacity, read_length, 1, FIRST_TEXT_CAPACITY));
+    if (read_length > 0)
+        std::memcpy(last.text, text, static_cast<size_t>(read_length));
+    last.read_length = read_length;
+    last.length = length;
+    last.entry_count = entry_count;
+    last.valid = true;
+}
 
 void reserve_entries(long needed)
 {
@@ -638,14 +682,23 @@ Int32 compile_items(Compiler& compiler)
 
 FormatProgram compile_format(const char* text, Int32 length)
 {
+    if (text == nullptr || length < 0)
+        length = 0;
+    if (same_as_last(text, length))
+        return FormatProgram{arena.entries, last.entry_count, arena.texts};
+    // The arena is about to be rewritten, and a compile cut short by
+    // exhausted memory must leave nothing to reuse.
+    last.valid = false;
     reserve_entries(FIRST_ENTRY_CAPACITY);
     reserve_text(FIRST_TEXT_CAPACITY);
     Compiler compiler = {};
     compiler.scanner.text = reinterpret_cast<const unsigned char*>(text);
-    compiler.scanner.length = (text == nullptr || length < 0) ? 0 : length;
+    compiler.scanner.length = length;
     Int32 fault = compile_items(compiler);
     if (fault != NO_FAULT)
         append_entry(compiler, FORMAT_ERROR).error_number = fault;
+    else  // compilation stopped right after the closing parenthesis: nothing beyond it was read
+        remember_compile(text, length, compiler.scanner.position, compiler.entry_count);
     return FormatProgram{arena.entries, compiler.entry_count, arena.texts};
 }
 
@@ -653,5 +706,7 @@ void release_format_storage()
 {
     platform::release_block(arena.entries);
     platform::release_block(arena.texts);
+    platform::release_block(last.text);
     arena = FormatArena{nullptr, 0, nullptr, 0};
+    last = LastCompile{nullptr, 0, 0, 0, 0, false};
 }

@@ -113,6 +113,8 @@ const CompileCase compile_cases[] = {
     {"('',F5.2,2X,F5.2)", -1, "'' F5.2 X2 F5.2 END->0"},
     {"(' ','c=',F4.1,2X,'d=',F5.3)(x, f5.3, 2x, f5.2)", -1, "' ' 'c=' F4.1 X2 'd=' F5.3 END->0"},
     {"(x, f5.3, 2x, f5.2)", 19, "X1 F5.3 X2 F5.2 END->0"},
+    // A counted text is never read past its length.
+    {"(I34)", 3, "I3 ERR6988"},
     // Blanks and tabs, case, commas.
     {"  (1 0X,F 10 . 2,\tI\t3)", -1, "X10 F10.2 I3 END->0"},
     {"(X,F6.3)", -1, "X1 F6.3 END->0"},
@@ -223,6 +225,42 @@ TEST(CompileFormat, CompilesEveryFormAndRecordsFaultsWhereTheyStand)
         }
         EXPECT_EQ(compile_dump(c.text, length), c.expected);
     }
+}
+
+struct ReuseCase {
+    std::string first;
+    std::string second;
+    const char* expected;  // the second text's program
+};
+
+// The program of the last compile serves a text of the same length whose
+// bytes agree as far as that compile read them; bytes it never read (after
+// the outermost closing parenthesis) do not matter.
+const ReuseCase reuse_cases[] = {
+    {"(I34)", "(I3", "I3 ERR6988"},
+    {"(I3", "(I34)", "I34 END->0"},
+    {"(I3)", "(I4)", "I4 END->0"},
+    {"(I3)abc", "(I3)xyz", "I3 END->0"},
+    {"(I3)abc", "(I3)ab", "I3 END->0"},
+    {"('ab')", "('ac')", "'ac' END"},
+    {"(2Hab)", "(2Hac)", "'ac' END"},
+    {"(F5.2,K)", "(F5.2,L)", "F5.2 ERR6980"},
+    {"(F5.2,K)", "(F5.2,K)", "F5.2 ERR6989"},
+    {"(I1 )", "(I1 2)", "I12 END->0"},
+};
+
+TEST(CompileFormat, ReusesTheLastProgramForTheSameTextOnly)
+{
+    for (const ReuseCase& c : reuse_cases) {
+        SCOPED_TRACE(c.first + " then " + c.second);
+        compile_dump(c.first, static_cast<Int32>(c.first.size()));
+        EXPECT_EQ(compile_dump(c.second, static_cast<Int32>(c.second.size())), c.expected);
+    }
+    const char text[] = "(I3)";
+    FormatProgram first = compile_format(text, 4);
+    FormatProgram again = compile_format(text, 4);
+    EXPECT_EQ(again.entries, first.entries);
+    EXPECT_EQ(dump(compile_format(text, 2)), "ERR6980");
 }
 
 TEST(CompileFormat, NullTextIsNoBytes)
