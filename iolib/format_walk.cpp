@@ -281,36 +281,12 @@ void write_literal(FormatCursor& cursor, const char* text, int length)
 
 bool is_data_edit_descriptor(DescriptorKind kind)
 {
-    switch (kind) {
-    case EDIT_I:
-    case EDIT_F:
-    case EDIT_D:
-    case EDIT_E:
-    case EDIT_G:
-    case EDIT_EXTENDED:
-    case EDIT_A:
-    case EDIT_L:
-    case EDIT_Z:
-        return true;
-    default:
-        return false;
-    }
+    return zentra::format_rules::is_data_kind(kind);
 }
 
 bool is_real_descriptor(const FormatCursor& cursor)
 {
-    switch (cursor.kind) {
-    case EDIT_F:
-    case EDIT_D:
-    case EDIT_E:
-    case EDIT_G:
-        return true;
-    case EDIT_EXTENDED:
-        return cursor.sub_kind == EXTENDED_EN || cursor.sub_kind == EXTENDED_ES ||
-               cursor.sub_kind == EXTENDED_E_WITH_D || cursor.sub_kind == EXTENDED_G_WITH_D;
-    default:
-        return false;
-    }
+    return zentra::format_rules::is_real_descriptor(cursor.kind, cursor.sub_kind);
 }
 
 bool is_integer_descriptor(const FormatCursor& cursor)
