@@ -54,16 +54,16 @@ std::string long_format()
     return "(" + std::string(1000, 'X') + ")";
 }
 
-void skip_without_refusable_realloc()
-{
-#if !defined(REFUSABLE_REALLOC)
-    GTEST_SKIP() << "realloc cannot be replaced under this allocator";
+#if defined(REFUSABLE_REALLOC)
+constexpr bool realloc_refusable = true;
+#else
+constexpr bool realloc_refusable = false;
 #endif
-}
 
 TEST(FormatMemoryDeathTest, ExhaustionWhileTheProgramGrowsRaises6700)
 {
-    skip_without_refusable_realloc();
+    if (!realloc_refusable)
+        GTEST_SKIP() << "realloc cannot be replaced under this allocator";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     std::string text = long_format();
     EXPECT_EXIT(
@@ -79,7 +79,8 @@ TEST(FormatMemoryDeathTest, ExhaustionWhileTheProgramGrowsRaises6700)
 
 TEST(FormatMemoryDeathTest, AReusedProgramNeedsNoMemory)
 {
-    skip_without_refusable_realloc();
+    if (!realloc_refusable)
+        GTEST_SKIP() << "realloc cannot be replaced under this allocator";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     std::string text = long_format();
     EXPECT_EXIT(
@@ -99,7 +100,8 @@ TEST(FormatMemoryDeathTest, AReusedProgramNeedsNoMemory)
 // the text compiled before it is compiled afresh, not reused.
 TEST(FormatMemoryDeathTest, ACompileCutShortIsNotReused)
 {
-    skip_without_refusable_realloc();
+    if (!realloc_refusable)
+        GTEST_SKIP() << "realloc cannot be replaced under this allocator";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     std::string text = long_format();
     EXPECT_EXIT(
