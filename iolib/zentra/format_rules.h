@@ -195,51 +195,67 @@ constexpr std::int32_t skip_blanks(const Scanner& scanner, std::int32_t index)
 // Blanks between digits belong to the number: «1 0» is 10. The value is
 // kept from growing past the limit, so any run of digits, leading zeros
 // included, is read in one pass without overflow.
-constexpr Token lex_number(const Scanner& scanner, std::int32_t index)
+// Lexing writes the token in place, field by field: a token built apart
+// and copied in whole would be read back wider than it was written, which
+// stalls the processor on every token.
+constexpr void lex_number(const Scanner& scanner, std::int32_t index, Token& token)
 {
-    Token token = {TOKEN_NUMBER, '0', {0, true, false}, false, index};
+    token.kind = TOKEN_NUMBER;
+    token.symbol = '0';
+    token.number.given = true;
+    token.end = index;
     long long value = 0;
+    bool too_large = false;
     while (index < scanner.length && is_digit(scanner.text[index])) {
-        if (!token.too_large) {
+        if (!too_large) {
             value = value * 10 + (scanner.text[index] - '0');
-            token.too_large = value > INT32_LIMIT;
+            too_large = value > INT32_LIMIT;
         }
         index += 1;
         token.end = index;
         index = skip_blanks(scanner, index);
     }
-    token.number.value = token.too_large ? INT32_LIMIT : static_cast<std::int32_t>(value);
-    return token;
+    token.too_large = too_large;
+    token.number.value = too_large ? INT32_LIMIT : static_cast<std::int32_t>(value);
 }
 
-constexpr Token lex(const Scanner& scanner)
+constexpr void lex(const Scanner& scanner, Token& token)
 {
     std::int32_t index = skip_blanks(scanner, scanner.position);
-    if (index >= scanner.length)
-        return Token{TOKEN_END, 0, {0, false, false}, false, index};
+    token.number.value = 0;
+    token.number.given = false;
+    token.number.at_run_time = false;
+    token.too_large = false;
+    if (index >= scanner.length) {
+        token.kind = TOKEN_END;
+        token.symbol = 0;
+        token.end = index;
+        return;
+    }
     unsigned char c = scanner.text[index];
     if (is_digit(c))
-        return lex_number(scanner, index);
-    Token token = {TOKEN_ILLEGAL, static_cast<char>(c), {0, false, false}, false, index + 1};
+        return lex_number(scanner, index, token);
+    token.symbol = static_cast<char>(c);
+    token.end = index + 1;
     if (c == '^') {
         token.kind = TOKEN_NUMBER;
-        token.number = Operand{0, true, true};
-        return token;
+        token.number.given = true;
+        token.number.at_run_time = true;
+        return;
     }
     char upper = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : static_cast<char>(c);
     if (c < 128 && is_descriptor_letter(upper)) {
         token.kind = TOKEN_LETTER;
         token.symbol = upper;
-        return token;
+        return;
     }
     token.kind = punctuation_kind(c);
-    return token;
 }
 
 constexpr const Token& peek(Scanner& scanner)
 {
     if (!scanner.next_ready) {
-        scanner.next = lex(scanner);
+        lex(scanner, scanner.next);
         scanner.next_ready = true;
     }
     return scanner.next;
