@@ -23,6 +23,9 @@ struct FormatProgram {
 
 // Compiles length bytes at text. The storage behind the program is the
 // library's and stays valid until the next compile_format or
-// release_format_storage. Raises 6700 when memory cannot be had.
+// release_format_storage. A text that agrees, byte for byte as far as the
+// last compile read it and in its length, with the last one that compiled
+// without a fault gets that program again, with no compile and no memory.
+// Raises 6700 when memory cannot be had.
 FormatProgram compile_format(const char* text, Int32 length);
 void release_format_storage();

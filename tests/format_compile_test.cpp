@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "format_compile.h"
+#include "zentra/format.h"
 
 namespace {
 
@@ -261,6 +262,47 @@ TEST(CompileFormat, ReusesTheLastProgramForTheSameTextOnly)
     FormatProgram again = compile_format(text, 4);
     EXPECT_EQ(again.entries, first.entries);
     EXPECT_EQ(dump(compile_format(text, 2)), "ERR6980");
+}
+
+// The compiler run in constant evaluation, over the fixed store a literal
+// format's check uses.
+template <std::size_t N>
+struct ConstantProgram {
+    zentra::detail::FixedStore<static_cast<std::int32_t>(N - 1)> store;
+    zentra::format_rules::CompileResult result;
+};
+
+template <std::size_t N>
+constexpr ConstantProgram<N> compile_constant(const char (&text)[N])
+{
+    ConstantProgram<N> program = {};
+    program.result = zentra::format_rules::compile_program(text, static_cast<std::int32_t>(N - 1), program.store);
+    return program;
+}
+
+template <std::size_t N>
+std::string constant_dump(const ConstantProgram<N>& program)
+{
+    return dump(FormatProgram{program.store.entries, program.result.entry_count, program.store.texts});
+}
+
+#define EXPECT_SAME_PROGRAM_IN_CONSTANT_EVALUATION(text)                          \
+    do {                                                                           \
+        constexpr auto program = compile_constant(text);                           \
+        EXPECT_EQ(constant_dump(program), compile_dump(text, sizeof(text) - 1)) << text; \
+    } while (false)
+
+TEST(CompileFormat, ConstantEvaluationCompilesAsTheRunTimeDoes)
+{
+    EXPECT_SAME_PROGRAM_IN_CONSTANT_EVALUATION("(' ','c=',F10.2,2X,'d=',F10.2)");
+    EXPECT_SAME_PROGRAM_IN_CONSTANT_EVALUATION("(I1,2(I3,(F5.1)),L2)");
+    EXPECT_SAME_PROGRAM_IN_CONSTANT_EVALUATION("('it''s',3Habc,\"q\",'\x80\xff')");
+    EXPECT_SAME_PROGRAM_IN_CONSTANT_EVALUATION("(EN10.3,2ES12.4E2,E10.3D2,G10.3D2,O5.2,B,Q,Z4,A,L2)");
+    EXPECT_SAME_PROGRAM_IN_CONSTANT_EVALUATION("(S,SP,BN,BZ,-2P,/,3/,:,$,T5,TL2,TR3)");
+    EXPECT_SAME_PROGRAM_IN_CONSTANT_EVALUATION("(^I^.^,^X)");
+    EXPECT_SAME_PROGRAM_IN_CONSTANT_EVALUATION("(F5.2,K)");
+    EXPECT_SAME_PROGRAM_IN_CONSTANT_EVALUATION("(XXXX)");
+    EXPECT_SAME_PROGRAM_IN_CONSTANT_EVALUATION("");
 }
 
 TEST(CompileFormat, NullTextIsNoBytes)

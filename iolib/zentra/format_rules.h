@@ -75,6 +75,9 @@ struct EditDescriptor {
     std::int32_t error_number;      // FORMAT_ERROR: 6971 to 6991
 };
 
+// A fault in the text is never raised by the compiler: it becomes a
+// FORMAT_ERROR entry where compilation stopped, and the walk raises it if it
+// gets that far. A literal format's check refuses it wherever it stands.
 
 // What the compiler asks of its storage. Entries are asked for in order,
 // and a text of n bytes compiles to at most n + 1 entries and n literal
@@ -108,7 +111,6 @@ constexpr std::int32_t FAULT_ENDS_EARLY = 6988;
 constexpr std::int32_t FAULT_ILLEGAL = 6989;
 constexpr std::int32_t FAULT_M_ABOVE_W = 6990;
 constexpr std::int32_t FAULT_NUMBER_TOO_LARGE = 6991;
-
 
 enum TokenKind : unsigned char {
     TOKEN_END,
@@ -730,7 +732,6 @@ constexpr std::int32_t compile_items(Compiler<Store>& compiler)
     }
 }
 
-
 }  // namespace detail
 
 struct CompileResult {
@@ -765,7 +766,6 @@ constexpr CompileResult compile_program(const char* text, std::int32_t length, S
     detail::append_entry(compiler, FORMAT_ERROR).error_number = fault;
     return CompileResult{compiler.entry_count, fault, position < 0 ? 0 : position, 0};
 }
-
 
 constexpr bool is_data_kind(DescriptorKind kind)
 {
