@@ -305,6 +305,68 @@ TEST(CompileFormat, ConstantEvaluationCompilesAsTheRunTimeDoes)
     EXPECT_SAME_PROGRAM_IN_CONSTANT_EVALUATION("");
 }
 
+// A store like the check's, which notes where each item starts, sized at
+// run time.
+struct NotingStore {
+    static constexpr bool RECORDS_POSITIONS = true;
+    EditDescriptor& entry(std::int32_t index) { return entries[static_cast<size_t>(index)]; }
+    char* text_room(std::int32_t used, std::int32_t) { return texts.data() + used; }
+    void note_position(std::int32_t index, std::int32_t position) { positions[static_cast<size_t>(index)] = position; }
+    std::vector<EditDescriptor> entries;
+    std::vector<std::int32_t> positions;
+    std::string texts;
+};
+
+TEST(CompileFormat, TheCheckStoreGetsTheSameProgramForEveryCase)
+{
+    for (const CompileCase& c : compile_cases) {
+        Int32 length = c.length == -1 ? static_cast<Int32>(c.text.size()) : c.length;
+        if (length <= 0)
+            continue;
+        SCOPED_TRACE(c.text.size() > 80 ? c.text.substr(0, 80) + "..." : c.text);
+        NotingStore store{std::vector<EditDescriptor>(static_cast<size_t>(length) + 1),
+                          std::vector<std::int32_t>(static_cast<size_t>(length) + 1), std::string(c.text.size(), '\0')};
+        std::vector<char> exact(c.text.begin(), c.text.begin() + length);
+        zentra::format_rules::CompileResult result = zentra::format_rules::compile_program(exact.data(), length, store);
+        EXPECT_EQ(dump(FormatProgram{store.entries.data(), result.entry_count, store.texts.data()}), c.expected);
+        for (Int32 i = 1; i < result.entry_count; ++i)
+            EXPECT_LE(store.positions[static_cast<size_t>(i - 1)], store.positions[static_cast<size_t>(i)]);
+    }
+}
+
+struct FaultPlace {
+    const char* text;
+    Int32 column;  // 1 for the first byte
+};
+
+// Where a literal format's check says compilation stood: at the token it
+// looked at last, or the one it took last when it looked at none after it.
+const FaultPlace fault_places[] = {
+    {"(F5)", 4},        // a point expected at the closing parenthesis
+    {"(F5.2, K)", 8},   // the illegal letter, blanks before it passed over
+    {"(I5", 4},         // the end of the text
+    {"(F5.2,", 7},
+    {"(5Habc)", 3},     // the H whose count runs past the end
+    {"(I3.4)", 5},      // the m that exceeds w
+    {"(2'ab')", 3},     // the literal after the count
+    {"('abc", 2},       // the quote that opens the unclosed literal
+    {"  F5.2", 3},      // the token that should have been the parenthesis
+    {"(2147483648X)", 11},
+};
+
+TEST(CompileFormat, AFaultIsPlacedWhereCompilationStood)
+{
+    for (const FaultPlace& c : fault_places) {
+        SCOPED_TRACE(c.text);
+        Int32 length = static_cast<Int32>(std::strlen(c.text));
+        NotingStore store{std::vector<EditDescriptor>(static_cast<size_t>(length) + 1),
+                          std::vector<std::int32_t>(static_cast<size_t>(length) + 1), std::string(c.text)};
+        zentra::format_rules::CompileResult result = zentra::format_rules::compile_program(c.text, length, store);
+        EXPECT_NE(result.fault, 0);
+        EXPECT_EQ(result.fault_position + 1, c.column);
+    }
+}
+
 TEST(CompileFormat, NullTextIsNoBytes)
 {
     EXPECT_EQ(dump(compile_format(nullptr, 10)), "ERR6981");

@@ -758,9 +758,12 @@ constexpr CompileResult compile_program(const char* text, std::int32_t length, S
     std::int32_t fault = detail::compile_items(compiler);
     if (fault == detail::NO_FAULT)
         return CompileResult{compiler.entry_count, 0, 0, compiler.scanner.position};
-    // The token looked at last, or the one taken last when none is waiting.
+    // The token looked at last, or the one taken last when none is waiting;
+    // a text that ended too early, at its end.
     const detail::Scanner& stop = compiler.scanner;
     std::int32_t position = stop.next_ready ? detail::skip_blanks(stop, stop.position) : stop.position - 1;
+    if (fault == detail::FAULT_ENDS_EARLY && stop.position >= stop.length)
+        position = stop.length;
     if constexpr (Store::RECORDS_POSITIONS)
         compiler.item_position = position;
     detail::append_entry(compiler, FORMAT_ERROR).error_number = fault;
