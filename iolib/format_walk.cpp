@@ -293,7 +293,7 @@ bool is_real_descriptor(const FormatCursor& cursor)
 
 bool is_integer_descriptor(const FormatCursor& cursor)
 {
-    return cursor.kind == EDIT_I || cursor.kind == EDIT_G;
+    return cursor.kind == EDIT_I || zentra::format_rules::is_general_descriptor(cursor.kind, cursor.sub_kind);
 }
 
 void add_pending_skip(FormatCursor& cursor, long long positions)

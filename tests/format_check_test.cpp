@@ -131,9 +131,7 @@ const DescriptorForm descriptor_forms[] = {
 // statement may still refuse these with the number the type used to get.
 bool rule_ahead_of_editing(const DescriptorForm& form, ItemType type, bool input)
 {
-    if (!input)
-        return form.kind == EDIT_G && (is_logical(type) || type == ItemType::Char);
-    return is_integer(type) && is_bits_descriptor(form.kind, form.sub_kind);
+    return input && is_integer(type) && is_bits_descriptor(form.kind, form.sub_kind);
 }
 
 // Through the real statements, one process per cell: the statement ends

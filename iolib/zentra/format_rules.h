@@ -811,6 +811,13 @@ constexpr bool is_bits_descriptor(DescriptorKind kind, ExtendedKind sub_kind)
     return kind == EDIT_Z || (kind == EDIT_EXTENDED && (sub_kind == EXTENDED_O || sub_kind == EXTENDED_B));
 }
 
+// G in any of its forms (Gw.d, Gw.dEe, Gw.dDe): besides reals it serves an
+// integer as I, and on output a logical as L and a Char text as A.
+constexpr bool is_general_descriptor(DescriptorKind kind, ExtendedKind sub_kind)
+{
+    return kind == EDIT_G || (kind == EDIT_EXTENDED && sub_kind == EXTENDED_G_WITH_D);
+}
+
 // The item type errors of formatted transfer.
 constexpr std::int32_t CHAR_NEEDS_A = 6205;
 constexpr std::int32_t REAL_NEEDS_REAL_DESCRIPTOR = 6206;
@@ -833,19 +840,20 @@ constexpr std::int32_t descriptor_refusal(DescriptorKind kind, ExtendedKind sub_
 {
     bool bits = is_bits_descriptor(kind, sub_kind);
     bool real = is_real_descriptor(kind, sub_kind);
+    bool general = is_general_descriptor(kind, sub_kind);
     if (!input && (bits || kind == EDIT_A))
         return 0;
     switch (type) {
     case ItemType::Int8:
     case ItemType::Int16:
     case ItemType::Int32:
-        return kind == EDIT_I || kind == EDIT_G || (input && bits) ? 0 : INTEGER_NEEDS_INTEGER_DESCRIPTOR;
+        return kind == EDIT_I || general || (input && bits) ? 0 : INTEGER_NEEDS_INTEGER_DESCRIPTOR;
     case ItemType::Bool8:
     case ItemType::Bool16:
     case ItemType::Bool32:
-        return kind == EDIT_L || (!input && kind == EDIT_G) ? 0 : LOGICAL_NEEDS_L;
+        return kind == EDIT_L || (!input && general) ? 0 : LOGICAL_NEEDS_L;
     case ItemType::Char:
-        return kind == EDIT_A || (!input && kind == EDIT_G) ? 0 : CHAR_NEEDS_A;
+        return kind == EDIT_A || (!input && general) ? 0 : CHAR_NEEDS_A;
     case ItemType::Real32:
     case ItemType::Real64:
         return real ? 0 : REAL_NEEDS_REAL_DESCRIPTOR;
