@@ -10,9 +10,12 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
 cmake --install "$build_dir" --prefix "$scratch/prefix" >/dev/null
-for file in bin/zentra bin/zentra2 include/iolib.h lib/libiolib.a \
+for file in bin/zentra bin/zentra2 include/iolib.h include/zentra/io.h include/zentra/format.h \
+            include/zentra/format_rules.h lib/libiolib.a \
             lib/cmake/zentra/zentraConfig.cmake lib/pkgconfig/iolib.pc \
-            share/man/man1/zentra.1 share/man/man1/zentra2.1; do
+            share/man/man1/zentra.1 share/man/man1/zentra2.1 share/man/man3/iolib.3 \
+            share/doc/zentra/examples/table.cpp share/doc/zentra/examples/reprompt.cpp \
+            share/doc/zentra/examples/sum_numbers.cpp share/doc/zentra/examples/report_file.cpp; do
     [ -e "$scratch/prefix/$file" ] || { echo "missing from the installed tree: $file"; exit 1; }
 done
 
@@ -27,10 +30,14 @@ check() {
     [ "$status" = 3 ] || { echo "unexpected status $status from $program"; exit 1; }
 }
 
+example="$scratch/prefix/share/doc/zentra/examples/table.cpp"
 cmake -S "$source_dir/tests/install/consumer" -B "$scratch/consumer" -G Ninja \
-      -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_PREFIX_PATH="$scratch/prefix" >/dev/null
+      -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_PREFIX_PATH="$scratch/prefix" -DEXAMPLE="$example" >/dev/null
 cmake --build "$scratch/consumer" >/dev/null
 check "$scratch/consumer/consumer"
+# The installed example through the CMake package and through pkg-config:
+# the same table, from the typed interface over the installed headers.
+table=$("$scratch/consumer/example" </dev/null)
 
 # pkg-config must find the tree from where it was installed, with no
 # variable overridden.
@@ -48,4 +55,10 @@ for source in main.cpp own_main.cpp; do
         $(pkg-config --cflags --libs iolib)
     check "$scratch/pc_consumer"
 done
+"$compiler" -std=c++20 "$example" -o "$scratch/pc_example" $(pkg-config --cflags --libs iolib)
+[ "$("$scratch/pc_example" </dev/null)" = "$table" ] || { echo "the example built through pkg-config differs"; exit 1; }
+case "$table" in
+    *"value         E12.4"*".1235E-03"*) ;;
+    *) echo "unexpected table from the installed example"; printf '%s' "$table" | od -c | head; exit 1 ;;
+esac
 echo "installed tree works"
