@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "input_editing.h"
+#include "number_text.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "../tests/support/console_capture.h"
 #include "format_compile.h"
 #include "input_editing.h"
+#include "number_text.h"
 #include "input_fuzz.h"
 #include "platform.h"
 #include "units.h"

@@ -1,4 +1,4 @@
-#include "input_editing.h"
+#include "number_text.h"
 
 #include <gtest/gtest.h>
 

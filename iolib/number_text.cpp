@@ -1,0 +1,354 @@
+#include "number_text.h"
+
+#include <bit>
+#include <cstdint>
+
+#include "decimal_to_binary.h"
+
+namespace {
+
+using Uint32 = std::uint32_t;
+using Uint64 = std::uint64_t;
+using Int64 = std::int64_t;
+
+constexpr Int64 INT32_LARGEST = 2147483647;
+
+bool is_decimal_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// ---------------------------------------------------------------------------
+// Integer text
+
+// Worth of a digit in radix forms: 0-9, then A-Z in either case as 10-35;
+// 36 for a character that is a digit of no radix.
+int digit_worth(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'z')
+        return c - 'a' + 10;
+    return 36;
+}
+
+int length_before_zero_byte(const char* text, int length)
+{
+    int end = 0;
+    while (end < length && text[end] != '\0')
+        ++end;
+    return end;
+}
+
+bool is_most_negative_text(const char* text, int length)
+{
+    static constexpr char most_negative[] = "-2147483648";
+    constexpr int most_negative_length = sizeof most_negative - 1;
+    if (length != most_negative_length)
+        return false;
+    for (int i = 0; i < length; ++i)
+        if (text[i] != most_negative[i])
+            return false;
+    return true;
+}
+
+// The magnitude never exceeds INT32_LARGEST, so negation cannot overflow.
+IntegerText valid_integer(Int64 magnitude, bool negative)
+{
+    Int32 value = static_cast<Int32>(magnitude);
+    return IntegerText{negative ? -value : value, INTEGER_VALID};
+}
+
+IntegerText parse_radix_digits(const char* text, int begin, int end, Int64 radix, bool negative)
+{
+    if (radix < 2 || radix > 36)
+        return IntegerText{0, INTEGER_BAD_RADIX};
+    Int64 magnitude = 0;
+    for (int i = begin; i < end; ++i) {
+        if (text[i] == '#')
+            return IntegerText{0, INTEGER_SECOND_HASH};
+        int worth = digit_worth(text[i]);
+        if (worth >= radix)
+            return IntegerText{0, INTEGER_BAD_CHARACTER};
+        magnitude = magnitude * radix + worth;
+        if (magnitude > INT32_LARGEST)
+            return IntegerText{0, INTEGER_OVERFLOW};
+    }
+    return valid_integer(magnitude, negative);
+}
+
+// ---------------------------------------------------------------------------
+// Real text: the grammar
+
+// Beyond any sum of d, k and digit counts (each below 2^31) that could bring
+// a clamped exponent back inside the power limits.
+constexpr Int64 EXPONENT_CLAMP = 1000000000000LL;
+constexpr Int64 POWER_LIMIT = 5200;
+
+struct RealSyntax {
+    bool number_found;
+    bool negative;
+    int mantissa_begin;  // first digit
+    int mantissa_end;    // after the last digit or the point
+    bool point_written;
+    bool exponent_digits_written;
+    Int64 exponent;  // clamped to +-EXPONENT_CLAMP
+    int number_end;
+    // The mantissa digits as one integer while there are at most
+    // SHORT_MANTISSA_DIGITS of them: the common case converts from here.
+    Uint64 short_mantissa;
+    int mantissa_digits;
+    int fraction_digits;
+};
+
+constexpr int SHORT_MANTISSA_DIGITS = 19;  // 10^19 - 1 fits 64 bits
+
+bool is_sign(char c)
+{
+    return c == '+' || c == '-';
+}
+
+bool is_exponent_letter(char c)
+{
+    return c == 'E' || c == 'e' || c == 'D' || c == 'd';
+}
+
+// An exponent that starts at i: a letter with an optional sign, or a sign
+// alone, then at least one digit. Returns where it ends, or i when none.
+int read_exponent(const char* text, int i, int length, Int64& exponent)
+{
+    int j = i;
+    if (j < length && is_exponent_letter(text[j]))
+        ++j;
+    bool negative = false;
+    if (j < length && is_sign(text[j])) {
+        negative = text[j] == '-';
+        ++j;
+    }
+    if (j == i || j >= length || !is_decimal_digit(text[j]))
+        return i;
+    Int64 value = 0;
+    for (; j < length && is_decimal_digit(text[j]); ++j)
+        if (value < EXPONENT_CLAMP)
+            value = value * 10 + (text[j] - '0');
+    exponent = negative ? -value : value;
+    return j;
+}
+
+int accumulate_digits(const char* text, int i, int length, RealSyntax& syntax)
+{
+    int begin = i;
+    for (; i < length && is_decimal_digit(text[i]); ++i)
+        if (syntax.mantissa_digits + (i - begin) < SHORT_MANTISSA_DIGITS)
+            syntax.short_mantissa = syntax.short_mantissa * 10 + static_cast<Uint64>(text[i] - '0');
+    syntax.mantissa_digits += i - begin;
+    return i;
+}
+
+RealSyntax read_real_syntax(const char* text, int length)
+{
+    RealSyntax syntax{};
+    int i = 0;
+    if (i < length && is_sign(text[i])) {
+        syntax.negative = text[i] == '-';
+        ++i;
+    }
+    syntax.mantissa_begin = i;
+    i = accumulate_digits(text, i, length, syntax);
+    if (i == syntax.mantissa_begin)
+        return RealSyntax{};
+    if (i < length && text[i] == '.') {
+        syntax.point_written = true;
+        int fraction_begin = i + 1;
+        i = accumulate_digits(text, fraction_begin, length, syntax);
+        syntax.fraction_digits = i - fraction_begin;
+    }
+    syntax.number_found = true;
+    syntax.mantissa_end = i;
+    syntax.number_end = read_exponent(text, i, length, syntax.exponent);
+    syntax.exponent_digits_written = syntax.number_end != i;
+    return syntax;
+}
+
+// ---------------------------------------------------------------------------
+// Real text: the significant digits
+
+// The digits kept for the conversion and the count of those dropped beyond
+// them: the power limits apply to the power of the whole digit string.
+struct SignificantDigits {
+    DecimalValue decimal;  // power: of the whole string, trailing zeros dropped
+    Int64 dropped_count;
+};
+
+void keep_digit(SignificantDigits& kept, int digit, bool& rest_nonzero)
+{
+    DecimalValue& decimal = kept.decimal;
+    if (decimal.digit_count < MAX_SIGNIFICANT_DIGITS) {
+        decimal.digits[decimal.digit_count++] = static_cast<unsigned char>(digit);
+        return;
+    }
+    ++kept.dropped_count;
+    if (digit != 0)
+        rest_nonzero = true;
+}
+
+void keep_zeros(SignificantDigits& kept, Int64 zeros, bool& rest_nonzero)
+{
+    while (zeros > 0 && kept.decimal.digit_count < MAX_SIGNIFICANT_DIGITS) {
+        keep_digit(kept, 0, rest_nonzero);
+        --zeros;
+    }
+    kept.dropped_count += zeros;
+}
+
+// The mantissa digits without leading and trailing zeros, and the power of
+// ten that goes with them before the scale factor and implied decimals.
+SignificantDigits significant_digits(const char* text, const RealSyntax& syntax)
+{
+    SignificantDigits kept;  // digits beyond digit_count are never read
+    DecimalValue& decimal = kept.decimal;
+    decimal.digit_count = 0;
+    kept.dropped_count = 0;
+    Int64 zeros_pending = 0;
+    Int64 fraction_digits = 0;
+    bool after_point = false;
+    bool rest_nonzero = false;
+    for (int i = syntax.mantissa_begin; i < syntax.mantissa_end; ++i) {
+        if (text[i] == '.') {
+            after_point = true;
+            continue;
+        }
+        if (after_point)
+            ++fraction_digits;
+        int digit = text[i] - '0';
+        if (digit == 0) {
+            if (decimal.digit_count > 0)
+                ++zeros_pending;
+            continue;
+        }
+        keep_zeros(kept, zeros_pending, rest_nonzero);
+        zeros_pending = 0;
+        keep_digit(kept, digit, rest_nonzero);
+    }
+    decimal.power = syntax.exponent - fraction_digits + zeros_pending;
+    if (rest_nonzero) {
+        // Stands for the dropped digits: strictly between the kept value and
+        // the next one, which is all the rounding can see.
+        decimal.digits[decimal.digit_count++] = 1;
+        --kept.dropped_count;
+    }
+    return kept;
+}
+
+constexpr Uint64 REAL64_SIGN_BIT = 0x8000000000000000ULL;
+
+Real64 signed_real(Uint64 magnitude_bits, bool negative)
+{
+    return std::bit_cast<Real64>(magnitude_bits | (negative ? REAL64_SIGN_BIT : 0));
+}
+
+}  // namespace
+
+IntegerText parse_integer_text(const char* text, int length)
+{
+    int end = length_before_zero_byte(text, length);
+    if (is_most_negative_text(text, end))
+        return IntegerText{static_cast<Int32>(-INT32_LARGEST - 1), INTEGER_VALID};
+    int i = 0;
+    bool negative = false;
+    if (end > 0 && is_sign(text[0])) {
+        negative = text[0] == '-';
+        i = 1;
+    }
+    Int64 magnitude = 0;
+    bool digits_seen = false;
+    for (; i < end; ++i) {
+        if (text[i] == '#')
+            return parse_radix_digits(text, i + 1, end, digits_seen ? magnitude : 16, negative);
+        if (!is_decimal_digit(text[i]))
+            return IntegerText{0, INTEGER_BAD_CHARACTER};
+        magnitude = magnitude * 10 + (text[i] - '0');
+        if (magnitude > INT32_LARGEST)
+            return IntegerText{0, INTEGER_OVERFLOW};
+        digits_seen = true;
+    }
+    return valid_integer(magnitude, negative);
+}
+
+RealText parse_real_text(const char* text, int length, int d, int k)
+{
+    if (length < 0)
+        length = 0;
+    RealSyntax syntax = read_real_syntax(text, length);
+    if (!syntax.number_found)
+        return RealText{0.0, false, length == 0};
+    bool fully_used = syntax.number_end == length;
+    Int64 adjustment = 0;
+    if (!syntax.exponent_digits_written)
+        adjustment -= k;
+    if (!syntax.point_written)
+        adjustment -= d;
+    if (syntax.mantissa_digits <= SHORT_MANTISSA_DIGITS) {
+        // Trailing zeros left in place change neither the value nor, for
+        // a power this small, the limits.
+        if (syntax.short_mantissa == 0)
+            return RealText{signed_real(0, syntax.negative), false, fully_used};
+        LeadingDigits leading{syntax.short_mantissa,
+                              syntax.exponent - syntax.fraction_digits + adjustment, false};
+        BinaryValue converted{};
+        if (leading_digits_to_binary(leading, converted))
+            return RealText{signed_real(converted.bits, syntax.negative), false, fully_used};
+    }
+    SignificantDigits kept = significant_digits(text, syntax);
+    DecimalValue& decimal = kept.decimal;
+    if (decimal.digit_count == 0)
+        return RealText{signed_real(0, syntax.negative), false, fully_used};
+    Int64 power = decimal.power + adjustment;
+    if (power > POWER_LIMIT)
+        return RealText{0.0, true, fully_used};
+    if (power < -POWER_LIMIT)
+        return RealText{signed_real(0, syntax.negative), false, fully_used};
+    decimal.power = power + kept.dropped_count;
+    BinaryValue conversion = decimal_to_binary(decimal);
+    if (conversion.overflowed)
+        return RealText{0.0, true, fully_used};
+    return RealText{signed_real(conversion.bits, syntax.negative), false, fully_used};
+}
+
+Real32 round_to_real32(Real64 value)
+{
+    constexpr Uint32 REAL32_SIGN_BIT = 0x80000000U;
+    constexpr Uint32 REAL32_LARGEST_BITS = 0x7F7FFFFFU;
+    constexpr int REAL32_LOWEST_BIT = -149;
+    Uint64 bits = std::bit_cast<Uint64>(value);
+    Uint32 sign = (bits & REAL64_SIGN_BIT) != 0 ? REAL32_SIGN_BIT : 0;
+    int biased_exponent = static_cast<int>(bits >> 52 & 0x7FF);
+    if (biased_exponent == 0x7FF)
+        return std::bit_cast<Real32>(sign | REAL32_LARGEST_BITS);
+    if (biased_exponent == 0)  // zero, or a Real64 subnormal: far below any Real32
+        return std::bit_cast<Real32>(sign);
+    Uint64 mantissa = (bits & 0xFFFFFFFFFFFFFULL) | 1ULL << 52;
+    int leading_exponent = biased_exponent - 1023;
+    int lowest = leading_exponent - 23;
+    if (lowest < REAL32_LOWEST_BIT)
+        lowest = REAL32_LOWEST_BIT;
+    int drop = lowest - (leading_exponent - 52);  // 29 or more
+    if (drop > 53)  // under half the smallest subnormal
+        return std::bit_cast<Real32>(sign);
+    Uint64 kept = mantissa >> drop;
+    Uint64 rest = mantissa - (kept << drop);
+    Uint64 half = 1ULL << (drop - 1);
+    if (rest > half || (rest == half && (kept & 1) != 0))
+        ++kept;
+    Uint64 result = (static_cast<Uint64>(lowest - REAL32_LOWEST_BIT) << 23) + kept;
+    if (result > REAL32_LARGEST_BITS)
+        result = REAL32_LARGEST_BITS;
+    return std::bit_cast<Real32>(sign | static_cast<Uint32>(result));
+}
+
+bool beyond_real32_input_limit(Real64 value)
+{
+    return (std::bit_cast<Uint64>(value) & ~REAL64_SIGN_BIT) > REAL32_INPUT_LIMIT_BITS;
+}
