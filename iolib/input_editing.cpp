@@ -1,5 +1,7 @@
 #include "input_editing.h"
 
+#include <cstdint>
+
 #include "errors.h"
 #include "number_text.h"
 #include "units.h"
@@ -46,6 +48,7 @@ void scan_blank(FieldText& field, bool blank_zero)
 
 constexpr Int32 ERROR_FIELD_TOO_WIDE = 6097;
 constexpr Int32 ERROR_BAD_LOGICAL = 6098;
+constexpr Int32 ERROR_BAD_RADIX_DIGIT = 6105;
 constexpr Int32 ERROR_INTEGER_RANGE = 6100;
 constexpr Int32 ERROR_BAD_INTEGER = 6101;
 constexpr Int32 ERROR_REAL_OVERFLOW = 6102;
@@ -125,8 +128,75 @@ Real64 read_real_field(const FormatCursor& cursor, bool single_precision, Int32 
     return parsed.value;
 }
 
+// Bits per digit under Z, O and B; 0 for any other descriptor.
+int radix_digit_bits(const FormatCursor& cursor)
+{
+    if (cursor.kind == EDIT_Z)
+        return 4;
+    if (cursor.kind == EDIT_EXTENDED && cursor.sub_kind == EXTENDED_O)
+        return 3;
+    if (cursor.kind == EDIT_EXTENDED && cursor.sub_kind == EXTENDED_B)
+        return 1;
+    return 0;
+}
+
+int integer_item_bits(ItemType type)
+{
+    switch (type) {
+    case ItemType::Int8:
+        return 8;
+    case ItemType::Int16:
+        return 16;
+    default:
+        return 32;
+    }
+}
+
+// The field is scanned as under I (blanks by the blank mode, leading zeros
+// dropped), so a sign or a point reaches the parser and is a bad digit.
+std::uint32_t read_radix_field(const FormatCursor& cursor, int digit_bits, int item_bits)
+{
+    char text[FIELD_TEXT_SIZE];
+    int length = scan_numeric_field(field_width(cursor), FieldCategory::INTEGER,
+                                    cursor.blank_zero, text);
+    if (length == FIELD_TOO_LONG)
+        raise_read_error(ERROR_FIELD_TOO_WIDE);
+    RadixText parsed = parse_radix_text(text, length, digit_bits, item_bits);
+    switch (parsed.status) {
+    case RADIX_VALID:
+        return parsed.bits;
+    case RADIX_TOO_MANY_BITS:
+        raise_read_error(ERROR_INTEGER_RANGE);
+    case RADIX_BAD_DIGIT:
+        break;
+    }
+    raise_read_error(ERROR_BAD_RADIX_DIGIT);
+}
+
+// The item takes the bits as they stand: FF under Z2 is -1 in an Int8.
+void store_bit_pattern(const InputItem& item, std::uint32_t bits)
+{
+    switch (item.type) {
+    case ItemType::Int8:
+        *static_cast<Int8*>(item.destination) = static_cast<Int8>(static_cast<std::uint8_t>(bits));
+        return;
+    case ItemType::Int16:
+        *static_cast<Int16*>(item.destination) =
+            static_cast<Int16>(static_cast<std::uint16_t>(bits));
+        return;
+    default:
+        *static_cast<Int32*>(item.destination) = static_cast<Int32>(bits);
+        return;
+    }
+}
+
 void read_integer_item(const FormatCursor& cursor, const InputItem& item)
 {
+    int digit_bits = radix_digit_bits(cursor);
+    if (digit_bits != 0) {
+        store_bit_pattern(item, read_radix_field(cursor, digit_bits, integer_item_bits(item.type)));
+        return;
+    }
     Int32 value = read_integer_field(cursor);
     switch (item.type) {
     case ItemType::Int8:

@@ -277,6 +277,22 @@ IntegerText parse_integer_text(const char* text, int length)
     return valid_integer(magnitude, negative);
 }
 
+RadixText parse_radix_text(const char* text, int length, int digit_bits, int item_bits)
+{
+    int end = length_before_zero_byte(text, length);
+    int radix = 1 << digit_bits;
+    Uint64 value = 0;
+    for (int i = 0; i < end; ++i) {
+        int worth = digit_worth(text[i]);
+        if (worth >= radix)
+            return RadixText{0, RADIX_BAD_DIGIT};
+        value = value << digit_bits | static_cast<Uint64>(worth);
+        if (value >> item_bits != 0)
+            return RadixText{0, RADIX_TOO_MANY_BITS};
+    }
+    return RadixText{static_cast<Uint32>(value), RADIX_VALID};
+}
+
 RealText parse_real_text(const char* text, int length, int d, int k)
 {
     if (length < 0)

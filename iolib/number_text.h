@@ -3,6 +3,8 @@
 // formatted and list-directed input.
 #pragma once
 
+#include <cstdint>
+
 #include "iolib.h"
 
 enum IntegerStatus { INTEGER_VALID = 0, INTEGER_OVERFLOW = 1, INTEGER_SECOND_HASH = 2,
@@ -13,6 +15,17 @@ struct IntegerText {
 };
 // A zero byte ends the text like its length does.
 IntegerText parse_integer_text(const char* text, int length);
+
+// Hexadecimal, octal or binary digits (digit_bits 4, 3 or 1), letters in
+// either case, read as the bit pattern of an item of item_bits bits (8, 16
+// or 32). Leading zeros are not significant bits. A zero byte ends the text
+// like its length does; an empty text is 0.
+enum RadixStatus { RADIX_VALID, RADIX_TOO_MANY_BITS, RADIX_BAD_DIGIT };
+struct RadixText {
+    std::uint32_t bits;
+    RadixStatus status;
+};
+RadixText parse_radix_text(const char* text, int length, int digit_bits, int item_bits);
 
 struct RealText {
     Real64 value;
