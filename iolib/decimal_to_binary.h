@@ -24,14 +24,28 @@ struct BinaryValue {
 
 BinaryValue decimal_to_binary(const DecimalValue& decimal);
 
-// At most 19 leading significant digits as one integer: the value is
-// value * 10^power, or lies strictly between that and (value + 1) * 10^power
-// when digits beyond them were cut (truncated). Returns false when these
-// digits alone cannot decide the nearest Real64; the caller then converts
-// all the digits.
+// At most 19 leading significant digits as one nonzero integer: the value
+// is value * 10^power, or lies strictly between that and (value + 1) *
+// 10^power when nonzero digits beyond them were cut (truncated). Decides
+// the nearest Real64 from one 128-bit product, and returns false when the
+// cut digits or the product's own error could still move the result; the
+// caller then converts all the digits with decimal_to_binary.
 struct LeadingDigits {
     std::uint64_t value;
     std::int64_t power;
     bool truncated;
 };
 bool leading_digits_to_binary(const LeadingDigits& leading, BinaryValue& result);
+
+// The table behind that product: the 128 leading bits of 10^power,
+// truncated, and the power of two that goes with them, 10^power being
+// significand * 2^(floor(power * log2 10) - 127). Exposed so that the
+// tests can hold it against exact powers.
+constexpr int FAST_LOWEST_POWER = -342;  // 10^19 * 10^-343 is below half the smallest subnormal
+constexpr int FAST_HIGHEST_POWER = 308;  // 10^309 overflows
+struct PowerSignificand {
+    std::uint64_t high;
+    std::uint64_t low;
+};
+PowerSignificand power_of_ten_significand(int power);
+int power_of_ten_binary_exponent(int power);

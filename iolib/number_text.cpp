@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "decimal_to_binary.h"
 
@@ -86,6 +87,15 @@ IntegerText parse_radix_digits(const char* text, int begin, int end, Int64 radix
 // a clamped exponent back inside the power limits.
 constexpr Int64 EXPONENT_CLAMP = 1000000000000LL;
 constexpr Int64 POWER_LIMIT = 5200;
+// 10^309 and more overflow; below 10^-324 (under half the smallest
+// subnormal) is zero.
+constexpr Int64 REAL64_LARGEST_MAGNITUDE = 308;
+constexpr Int64 REAL64_SMALLEST_MAGNITUDE = -323;
+
+// The mantissa's first LEADING_DIGITS significant digits (from the first
+// nonzero one) are gathered as one integer in the grammar's own pass; most
+// values are decided from them, and only the rest are scanned again.
+constexpr int LEADING_DIGITS = 19;  // 10^19 - 1 fits 64 bits
 
 struct RealSyntax {
     bool number_found;
@@ -96,14 +106,12 @@ struct RealSyntax {
     bool exponent_digits_written;
     Int64 exponent;  // clamped to +-EXPONENT_CLAMP
     int number_end;
-    // The mantissa digits as one integer while there are at most
-    // SHORT_MANTISSA_DIGITS of them: the common case converts from here.
-    Uint64 short_mantissa;
-    int mantissa_digits;
-    int fraction_digits;
+    int fraction_digits;  // after the point, leading zeros included
+    Uint64 leading;
+    int leading_count;  // 0 when no digit is nonzero
+    int later_count;    // significant digits after the leading ones
+    bool later_nonzero;
 };
-
-constexpr int SHORT_MANTISSA_DIGITS = 19;  // 10^19 - 1 fits 64 bits
 
 bool is_sign(char c)
 {
@@ -137,13 +145,45 @@ int read_exponent(const char* text, int i, int length, Int64& exponent)
     return j;
 }
 
-int accumulate_digits(const char* text, int i, int length, RealSyntax& syntax)
+// True when the 8 bytes are all decimal digits: a byte below "0" shows
+// its top bit after the subtraction (the lowest such byte borrows from
+// none), one above "9" after the addition or, from 0xBA up, the subtraction.
+bool eight_digits(Uint64 chunk)
 {
-    int begin = i;
+    constexpr Uint64 TOP_BITS = 0x8080808080808080ULL;
+    return (((chunk - 0x3030303030303030ULL) | (chunk + 0x4646464646464646ULL)) & TOP_BITS) == 0;
+}
+
+// Digits beyond the leading ones only count, and only whether one of them
+// is not 0 matters; long texts are mostly these, so they go 8 at a time.
+int skip_later_digits(const char* text, int i, int length, bool& nonzero)
+{
+    constexpr Uint64 EIGHT_ZEROS = 0x3030303030303030ULL;
+    while (length - i >= 8) {
+        Uint64 chunk;
+        std::memcpy(&chunk, text + i, sizeof chunk);
+        if (!eight_digits(chunk))
+            break;
+        nonzero = nonzero || chunk != EIGHT_ZEROS;
+        i += 8;
+    }
     for (; i < length && is_decimal_digit(text[i]); ++i)
-        if (syntax.mantissa_digits + (i - begin) < SHORT_MANTISSA_DIGITS)
-            syntax.short_mantissa = syntax.short_mantissa * 10 + static_cast<Uint64>(text[i] - '0');
-    syntax.mantissa_digits += i - begin;
+        nonzero = nonzero || text[i] != '0';
+    return i;
+}
+
+int scan_digits(const char* text, int i, int length, RealSyntax& syntax)
+{
+    if (syntax.leading_count == 0)
+        while (i < length && text[i] == '0')
+            ++i;
+    for (; syntax.leading_count < LEADING_DIGITS && i < length && is_decimal_digit(text[i]); ++i) {
+        syntax.leading = syntax.leading * 10 + static_cast<Uint64>(text[i] - '0');
+        ++syntax.leading_count;
+    }
+    int later_begin = i;
+    i = skip_later_digits(text, i, length, syntax.later_nonzero);
+    syntax.later_count += i - later_begin;
     return i;
 }
 
@@ -156,13 +196,13 @@ RealSyntax read_real_syntax(const char* text, int length)
         ++i;
     }
     syntax.mantissa_begin = i;
-    i = accumulate_digits(text, i, length, syntax);
+    i = scan_digits(text, i, length, syntax);
     if (i == syntax.mantissa_begin)
         return RealSyntax{};
     if (i < length && text[i] == '.') {
         syntax.point_written = true;
         int fraction_begin = i + 1;
-        i = accumulate_digits(text, fraction_begin, length, syntax);
+        i = scan_digits(text, fraction_begin, length, syntax);
         syntax.fraction_digits = i - fraction_begin;
     }
     syntax.number_found = true;
@@ -249,6 +289,66 @@ Real64 signed_real(Uint64 magnitude_bits, bool negative)
     return std::bit_cast<Real64>(magnitude_bits | (negative ? REAL64_SIGN_BIT : 0));
 }
 
+// Zeros at the end of the mantissa digits; the mantissa holds a nonzero one.
+Int64 trailing_zeros(const char* text, const RealSyntax& syntax)
+{
+    Int64 zeros = 0;
+    for (int i = syntax.mantissa_end - 1; text[i] == '0' || text[i] == '.'; --i)
+        zeros += text[i] == '0' ? 1 : 0;
+    return zeros;
+}
+
+// All the significant digits, converted exactly.
+BinaryValue convert_all_digits(const char* text, const RealSyntax& syntax, Int64 adjustment)
+{
+    SignificantDigits kept = significant_digits(text, syntax);
+    kept.decimal.power += adjustment + kept.dropped_count;
+    return decimal_to_binary(kept.decimal);
+}
+
+// estimate: decide from the leading digits where they suffice; without it
+// every value takes the exact path.
+RealText parse_real(const char* text, int length, int d, int k, bool estimate)
+{
+    if (length < 0)
+        length = 0;
+    RealSyntax syntax = read_real_syntax(text, length);
+    if (!syntax.number_found)
+        return RealText{0.0, false, length == 0};
+    bool fully_used = syntax.number_end == length;
+    RealText zero{signed_real(0, syntax.negative), false, fully_used};
+    RealText overflow{0.0, true, fully_used};
+    if (syntax.leading_count == 0)
+        return zero;
+    Int64 adjustment = 0;
+    if (!syntax.exponent_digits_written)
+        adjustment -= k;
+    if (!syntax.point_written)
+        adjustment -= d;
+    // The value lies in [10^(magnitude-1), 10^magnitude). The power limits
+    // apply to the power of the last nonzero digit: only a power below the
+    // lower one needs the trailing zeros counted, and above the upper one
+    // the value is beyond the Real64 range anyway.
+    Int64 last_digit_power = syntax.exponent - syntax.fraction_digits + adjustment;
+    Int64 magnitude = last_digit_power + syntax.leading_count + syntax.later_count;
+    if (last_digit_power < -POWER_LIMIT &&
+        last_digit_power + trailing_zeros(text, syntax) < -POWER_LIMIT)
+        return zero;
+    if (magnitude - 1 > REAL64_LARGEST_MAGNITUDE)
+        return overflow;
+    if (magnitude < REAL64_SMALLEST_MAGNITUDE)
+        return zero;
+    BinaryValue converted{};
+    LeadingDigits leading{syntax.leading, last_digit_power + syntax.later_count,
+                          syntax.later_nonzero};
+    bool decided = estimate && leading_digits_to_binary(leading, converted);
+    if (!decided)
+        converted = convert_all_digits(text, syntax, adjustment);
+    if (converted.overflowed)
+        return overflow;
+    return RealText{signed_real(converted.bits, syntax.negative), false, fully_used};
+}
+
 }  // namespace
 
 IntegerText parse_integer_text(const char* text, int length)
@@ -295,42 +395,12 @@ RadixText parse_radix_text(const char* text, int length, int digit_bits, int ite
 
 RealText parse_real_text(const char* text, int length, int d, int k)
 {
-    if (length < 0)
-        length = 0;
-    RealSyntax syntax = read_real_syntax(text, length);
-    if (!syntax.number_found)
-        return RealText{0.0, false, length == 0};
-    bool fully_used = syntax.number_end == length;
-    Int64 adjustment = 0;
-    if (!syntax.exponent_digits_written)
-        adjustment -= k;
-    if (!syntax.point_written)
-        adjustment -= d;
-    if (syntax.mantissa_digits <= SHORT_MANTISSA_DIGITS) {
-        // Trailing zeros left in place change neither the value nor, for
-        // a power this small, the limits.
-        if (syntax.short_mantissa == 0)
-            return RealText{signed_real(0, syntax.negative), false, fully_used};
-        LeadingDigits leading{syntax.short_mantissa,
-                              syntax.exponent - syntax.fraction_digits + adjustment, false};
-        BinaryValue converted{};
-        if (leading_digits_to_binary(leading, converted))
-            return RealText{signed_real(converted.bits, syntax.negative), false, fully_used};
-    }
-    SignificantDigits kept = significant_digits(text, syntax);
-    DecimalValue& decimal = kept.decimal;
-    if (decimal.digit_count == 0)
-        return RealText{signed_real(0, syntax.negative), false, fully_used};
-    Int64 power = decimal.power + adjustment;
-    if (power > POWER_LIMIT)
-        return RealText{0.0, true, fully_used};
-    if (power < -POWER_LIMIT)
-        return RealText{signed_real(0, syntax.negative), false, fully_used};
-    decimal.power = power + kept.dropped_count;
-    BinaryValue conversion = decimal_to_binary(decimal);
-    if (conversion.overflowed)
-        return RealText{0.0, true, fully_used};
-    return RealText{signed_real(conversion.bits, syntax.negative), false, fully_used};
+    return parse_real(text, length, d, k, true);
+}
+
+RealText parse_real_text_exact_path(const char* text, int length, int d, int k)
+{
+    return parse_real(text, length, d, k, false);
 }
 
 Real32 round_to_real32(Real64 value)

@@ -35,6 +35,10 @@ struct RealText {
 // d: implied decimals when no point is written; k: the scale factor, which
 // acts only when no exponent is written.
 RealText parse_real_text(const char* text, int length, int d, int k);
+// The same result without deciding from the leading digits: every value
+// takes the exact conversion of all its digits. The reference that the
+// tests and the benchmarks hold parse_real_text against.
+RealText parse_real_text_exact_path(const char* text, int length, int d, int k);
 
 // 0x47EFFFFFE0000001: one unit in the last place of a Real64 above the
 // largest finite Real32. A value read into a Real32 must not exceed it.

@@ -347,6 +347,120 @@ TEST(ParseRealText, LongDigitStringsRoundAcrossATie)
               0x3FF0000000000001ULL);
 }
 
+// Texts on a halfway point between two Real64 values, and just above and
+// below it by a unit far past the 19 leading digits: the estimate from
+// those digits must leave these to the exact path, or round them right.
+struct HalfwayCase {
+    std::uint64_t odd;  // the halfway point is odd * 2^exponent
+    int exponent;
+    std::uint64_t tie;  // the nearest Real64 of each text, or OVERFLOWS
+    std::uint64_t above;
+    std::uint64_t below;
+};
+
+constexpr std::uint64_t OVERFLOWS = ~0ULL;  // a NaN pattern, never a result
+
+const HalfwayCase halfway_cases[] = {
+    {0x20000000000001ULL, -53, 0x3FF0000000000000ULL, 0x3FF0000000000001ULL, 0x3FF0000000000000ULL},  // 1 + 2^-53
+    {0x20000000000003ULL, -53, 0x3FF0000000000002ULL, 0x3FF0000000000002ULL, 0x3FF0000000000001ULL},  // 1 + 3 * 2^-53
+    {0x20000000000001ULL, 0, 0x4340000000000000ULL, 0x4340000000000001ULL, 0x4340000000000000ULL},    // 2^53 + 1
+    {0x20000000000001ULL, 1, 0x4350000000000000ULL, 0x4350000000000001ULL, 0x4350000000000000ULL},    // 2^54 + 2
+    {0x2A5A058FC295EDULL, 23, 0x44B52D02C7E14AF6ULL, 0x44B52D02C7E14AF7ULL, 0x44B52D02C7E14AF6ULL},   // 10^23
+    {0x3FFFFFFFFFFFFFULL, 970, OVERFLOWS, OVERFLOWS, 0x7FEFFFFFFFFFFFFFULL},                          // past the largest
+    {0x1ULL, -1075, 0x0ULL, 0x1ULL, 0x0ULL},                                                          // half the smallest subnormal
+    {0x1FFFFFFFFFFFFFULL, -1075, 0x0010000000000000ULL, 0x0010000000000000ULL, 0x000FFFFFFFFFFFFFULL}, // the smallest normal
+};
+
+void expect_nearest(const std::string& text, std::uint64_t bits)
+{
+    SCOPED_TRACE(text.size() > 80 ? text.substr(0, 40) + "..." + text.substr(text.size() - 20) : text);
+    RealText parsed = parse(text);
+    EXPECT_TRUE(parsed.fully_used);
+    EXPECT_EQ(parsed.overflowed, bits == OVERFLOWS);
+    if (bits != OVERFLOWS) {
+        EXPECT_EQ(bits_of(parsed.value), bits);
+    }
+}
+
+TEST(ParseRealText, TextsOnAndNextToAHalfwayPoint)
+{
+    for (const HalfwayCase& c : halfway_cases) {
+        ExactText halfway = exact_text(c.odd, c.exponent);
+        SCOPED_TRACE(halfway.text().substr(0, 40));
+        expect_nearest(halfway.text(), c.tie);
+        // 900 digits reach beyond the 800 that the exact path keeps.
+        for (int trailing : {30, 900}) {
+            std::string zeros(static_cast<size_t>(trailing), '0');
+            expect_nearest(halfway.digits + zeros + "1E" + std::to_string(halfway.power - trailing - 1),
+                           c.above);
+            expect_nearest(one_less(halfway.digits + zeros) + "E" +
+                               std::to_string(halfway.power - trailing),
+                           c.below);
+        }
+    }
+}
+
+void expect_same_as_exact_path(const std::string& text)
+{
+    SCOPED_TRACE(text);
+    RealText fast = parse(text);
+    RealText exact = parse_real_text_exact_path(text.data(), static_cast<int>(text.size()), 0, 0);
+    EXPECT_EQ(fast.overflowed, exact.overflowed);
+    EXPECT_EQ(fast.fully_used, exact.fully_used);
+    EXPECT_EQ(bits_of(fast.value), bits_of(exact.value));
+}
+
+// Random long texts across the whole range, subnormals and overflow included.
+TEST(ParseRealText, LeadingDigitsDecideAsTheExactPathDoes)
+{
+    std::mt19937_64 random(1913);
+    for (int i = 0; i < 30000; ++i) {
+        int digit_count = 17 + static_cast<int>(random() % 40);
+        std::string text(1, static_cast<char>('1' + random() % 9));
+        for (int j = 1; j < digit_count; ++j)
+            text += static_cast<char>('0' + random() % 10);
+        if (random() % 2 == 0)
+            text.insert(1 + random() % (digit_count - 1), ".");
+        text += 'E';
+        text += std::to_string(static_cast<int>(random() % 700) - 370);
+        expect_same_as_exact_path(text);
+    }
+}
+
+// The closest calls: the leading digits of a halfway point, cut after 17 to
+// 40 digits and moved by a unit in the last place kept, or left as they are.
+TEST(ParseRealText, LeadingDigitsNearAHalfwayPointDecideAsTheExactPathDoes)
+{
+    std::mt19937_64 random(2087);
+    for (int i = 0; i < 1500; ++i) {
+        Binary below = binary_of(random() % 0x7FF0000000000000ULL);
+        ExactText halfway = exact_text(2 * below.mantissa + 1, below.exponent - 1);
+        size_t kept = 17 + random() % 24;
+        if (kept >= halfway.digits.size())
+            continue;
+        std::string digits = halfway.digits.substr(0, kept);
+        int power = halfway.power + static_cast<int>(halfway.digits.size() - kept);
+        for (const std::string& moved : {digits, one_less(digits), one_less(digits) + "9"}) {
+            int moved_power = power - static_cast<int>(moved.size() - kept);
+            expect_same_as_exact_path(moved + "E" + std::to_string(moved_power));
+        }
+        // The 19 leading digits of the halfway point and then all nines: above
+        // it, by less than a unit of the leading digits.
+        std::string leading = halfway.digits.substr(0, 19) + std::string(16, '9');
+        expect_same_as_exact_path(leading + "E" + std::to_string(halfway.power +
+                                  static_cast<int>(halfway.digits.size()) -
+                                  static_cast<int>(leading.size())));
+        std::string up = digits;
+        size_t last = up.size();
+        while (last > 0 && up[last - 1] == '9')
+            up[--last] = '0';
+        if (last > 0) {
+            ++up[last - 1];
+            expect_same_as_exact_path(up + "E" + std::to_string(power));
+        }
+    }
+}
+
 // strtod is correctly rounded here, so it serves as a reference on the
 // texts that both grammars read alike.
 TEST(ParseRealText, AgreesWithTheStandardConversion)
