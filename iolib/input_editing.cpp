@@ -1,6 +1,7 @@
 #include "input_editing.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "errors.h"
 #include "number_text.h"
@@ -22,6 +23,17 @@ public:
         else
             too_long = true;
     }
+    // count bytes kept as they stand, as count appends would keep them.
+    void append_run(const char* bytes, int count)
+    {
+        int room = FIELD_TEXT_LIMIT - length;
+        if (count > room) {
+            count = room;
+            too_long = true;
+        }
+        std::memcpy(text + length, bytes, static_cast<size_t>(count));
+        length += count;
+    }
     bool empty() const { return length == 0 && !too_long; }
     char last() const { return length > 0 ? text[length - 1] : '\0'; }
     int finish()
@@ -41,6 +53,50 @@ void scan_blank(FieldText& field, bool blank_zero)
     if (!blank_zero || field.empty() || field.last() == 'E' || field.last() == 'e')
         return;
     field.append('0');
+}
+
+// What one character of a numeric field does: it is kept (perhaps behind
+// an inserted "0") or dropped, or the field ends before it (the record end)
+// or with it (a comma, and Ctrl-Z, which is end of file).
+enum class ScanStep { GO_ON, END_BEFORE, END_AFTER, END_OF_FILE };
+
+ScanStep scan_char(FieldText& field, int c, bool real, bool blank_zero)
+{
+    if (c == ' ' || c == '\t') {
+        scan_blank(field, blank_zero);
+        return ScanStep::GO_ON;
+    }
+    if (is_record_end(c))
+        return ScanStep::END_BEFORE;
+    if (c == CTRL_Z)
+        return ScanStep::END_OF_FILE;
+    if (c == ',')
+        return ScanStep::END_AFTER;
+    if (c == '+' || c == '-') {
+        bool first = field.empty();
+        field.append(static_cast<char>(c));
+        if (real && first)
+            field.append('0');
+        return ScanStep::GO_ON;
+    }
+    if (c == '.' && real && field.empty())
+        field.append('0');
+    if (c == '0' && !real && field.empty())
+        return ScanStep::GO_ON;
+    field.append(static_cast<char>(c));
+    return ScanStep::GO_ON;
+}
+
+// Digits are most of a long field and are kept as they stand, so a run of
+// them is copied at once; only a leading "0" of an integer is not kept.
+int kept_digit_run(const FieldText& field, const char* bytes, int length, bool real)
+{
+    if (!real && field.empty() && length > 0 && bytes[0] == '0')
+        return 0;
+    int count = 0;
+    while (count < length && bytes[count] >= '0' && bytes[count] <= '9')
+        ++count;
+    return count;
 }
 
 // ---------------------------------------------------------------------------
@@ -303,32 +359,31 @@ int scan_numeric_field(int w, FieldCategory category, bool blank_zero, char* tex
 {
     FieldText field(text);
     bool real = category == FieldCategory::REAL;
-    for (int position = 0; position < w; ++position) {
-        int c = next_input_char();
-        if (c == ' ' || c == '\t') {
-            scan_blank(field, blank_zero);
-            continue;
+    // The field is walked in runs of the record's unread bytes, and the bytes
+    // it took are passed over once per run; a new record is read only where
+    // the field still wants a character, as one at a time would.
+    for (int position = 0; position < w;) {
+        InputRun run = peek_input_run();
+        int available = run.length < w - position ? run.length : w - position;
+        int taken = 0;
+        ScanStep step = ScanStep::GO_ON;
+        while (taken < available && step == ScanStep::GO_ON) {
+            int digits = kept_digit_run(field, run.bytes + taken, available - taken, real);
+            if (digits > 0) {
+                field.append_run(run.bytes + taken, digits);
+                taken += digits;
+                continue;
+            }
+            step = scan_char(field, static_cast<unsigned char>(run.bytes[taken]), real, blank_zero);
+            if (step != ScanStep::END_BEFORE)
+                ++taken;
         }
-        if (is_record_end(c)) {
-            unread_input_char();
-            break;
-        }
-        if (c == CTRL_Z)
+        consume_input(taken);
+        position += taken;
+        if (step == ScanStep::END_OF_FILE)
             raise_read_error(ERROR_END_OF_FILE);
-        if (c == ',')
+        if (step != ScanStep::GO_ON)
             break;
-        if (c == '+' || c == '-') {
-            bool first = field.empty();
-            field.append(static_cast<char>(c));
-            if (real && first)
-                field.append('0');
-            continue;
-        }
-        if (c == '.' && real && field.empty())
-            field.append('0');
-        if (c == '0' && !real && field.empty())
-            continue;
-        field.append(static_cast<char>(c));
     }
     return field.finish();
 }
