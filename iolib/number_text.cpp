@@ -172,11 +172,31 @@ int skip_later_digits(const char* text, int i, int length, bool& nonzero)
     return i;
 }
 
+// The value of 8 digit bytes, the first in the lowest byte: neighbouring
+// digits, then pairs, then fours are joined in place, each step one
+// multiplication whose lanes cannot carry into one another.
+Uint64 value_of_eight_digits(Uint64 chunk)
+{
+    Uint64 digits = chunk - 0x3030303030303030ULL;
+    Uint64 pairs = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FF00FFULL;
+    Uint64 fours = (pairs * 100 + (pairs >> 16)) & 0x0000FFFF0000FFFFULL;
+    return (fours * 10000 + (fours >> 32)) & 0xFFFFFFFFULL;
+}
+
 int scan_digits(const char* text, int i, int length, RealSyntax& syntax)
 {
     if (syntax.leading_count == 0)
         while (i < length && text[i] == '0')
             ++i;
+    while (syntax.leading_count + 8 <= LEADING_DIGITS && length - i >= 8) {
+        Uint64 chunk;
+        std::memcpy(&chunk, text + i, sizeof chunk);
+        if (!eight_digits(chunk))
+            break;
+        syntax.leading = syntax.leading * 100000000 + value_of_eight_digits(chunk);
+        syntax.leading_count += 8;
+        i += 8;
+    }
     for (; syntax.leading_count < LEADING_DIGITS && i < length && is_decimal_digit(text[i]); ++i) {
         syntax.leading = syntax.leading * 10 + static_cast<Uint64>(text[i] - '0');
         ++syntax.leading_count;
