@@ -280,7 +280,7 @@ bool estimate_binary(Uint64 value, int power, bool truncated, BinaryValue& resul
 // 10^power for power from FAST_LOWEST_POWER up: 5^power shifted (or
 // 2^n / 5^-power divided) to 128 bits, cut below the last bit.
 const PowerSignificand POWERS_OF_TEN_128[FAST_HIGHEST_POWER - FAST_LOWEST_POWER + 1] = {
-    {0xEEF453D6923BD65AULL, 0x113FAA2906A13B3FULL},
+    {0xEEF453D6923BD65AULL, 0x113FAA2906A13B3FULL},  // -342
     {0x9558B4661B6565F8ULL, 0x4AC7CA59A424C507ULL},
     {0xBAAEE17FA23EBF76ULL, 0x5D79BCF00D2DF649ULL},
     {0xE95A99DF8ACE6F53ULL, 0xF4D82C2C107973DCULL},
@@ -954,8 +954,6 @@ BinaryValue decimal_to_binary(const DecimalValue& decimal)
     }
     return convert_exactly(decimal, power);
 }
-
-
 
 bool leading_digits_to_binary(const LeadingDigits& leading, BinaryValue& result)
 {

@@ -461,6 +461,32 @@ TEST(ParseRealText, LeadingDigitsNearAHalfwayPointDecideAsTheExactPathDoes)
     }
 }
 
+// Digits are taken 8 at a time where 8 are at hand, in the leading digits
+// and beyond them: every byte value at every position of a 40-digit text
+// must end the number there (or, as a digit, take part in it) exactly as
+// a byte-by-byte reading would.
+TEST(ParseRealText, EveryByteEndsOrJoinsTheDigitsWhereverItStands)
+{
+    const std::string digits = "3141592653589793238462643383279502884197";
+    const std::string grammar_bytes = ".EeDd+-";
+    for (size_t position = 0; position < digits.size(); ++position) {
+        for (int byte = 0; byte < 256; ++byte) {
+            char c = static_cast<char>(byte);
+            if (grammar_bytes.find(c) != std::string::npos)
+                continue;
+            std::string text = digits;
+            text[position] = c;
+            SCOPED_TRACE(std::to_string(position) + " " + std::to_string(byte));
+            RealText parsed = parse(text);
+            bool digit = byte >= '0' && byte <= '9';
+            EXPECT_EQ(parsed.fully_used, digit);
+            std::string number = digit ? text : text.substr(0, position);
+            double expected = number.empty() ? 0.0 : std::strtod(number.c_str(), nullptr);
+            EXPECT_EQ(bits_of(parsed.value), bits_of(expected));
+        }
+    }
+}
+
 // strtod is correctly rounded here, so it serves as a reference on the
 // texts that both grammars read alike.
 TEST(ParseRealText, AgreesWithTheStandardConversion)
