@@ -4,6 +4,7 @@
 // unit against a C loop over the same file.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -339,21 +340,33 @@ void c_loop_long_fields(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * FIELD_COUNT);
 }
 
+// With --benchmark_repetitions, the fastest and slowest repetition beside
+// the median show the spread.
+void with_spread(benchmark::internal::Benchmark* b)
+{
+    b->ComputeStatistics("min", [](const std::vector<double>& v) {
+        return *std::min_element(v.begin(), v.end());
+    });
+    b->ComputeStatistics("max", [](const std::vector<double>& v) {
+        return *std::max_element(v.begin(), v.end());
+    });
+}
+
 }  // namespace
 
-BENCHMARK(parse_real_and_store);
-BENCHMARK(standard_strtod);
-BENCHMARK(standard_from_chars);
-BENCHMARK(parse_integer);
-BENCHMARK(standard_strtol);
-BENCHMARK(parse_real_long)->Arg(20)->Arg(100)->Arg(500)->Arg(3000);
-BENCHMARK(parse_real_long_exact_path)->Arg(20)->Arg(100)->Arg(500)->Arg(3000);
-BENCHMARK(from_chars_long)->Arg(20)->Arg(100)->Arg(500)->Arg(3000);
-BENCHMARK(strtod_long)->Arg(20)->Arg(100)->Arg(500)->Arg(3000);
-BENCHMARK(statements_long_fields)->Unit(benchmark::kMillisecond);
-BENCHMARK(scanned_long_fields_parse)->Unit(benchmark::kMillisecond);
-BENCHMARK(scanned_long_fields_exact_path)->Unit(benchmark::kMillisecond);
-BENCHMARK(c_loop_long_fields)->Unit(benchmark::kMillisecond);
+BENCHMARK(parse_real_and_store)->Apply(with_spread);
+BENCHMARK(standard_strtod)->Apply(with_spread);
+BENCHMARK(standard_from_chars)->Apply(with_spread);
+BENCHMARK(parse_integer)->Apply(with_spread);
+BENCHMARK(standard_strtol)->Apply(with_spread);
+BENCHMARK(parse_real_long)->Apply(with_spread)->Arg(20)->Arg(100)->Arg(500)->Arg(3000);
+BENCHMARK(parse_real_long_exact_path)->Apply(with_spread)->Arg(20)->Arg(100)->Arg(500)->Arg(3000);
+BENCHMARK(from_chars_long)->Apply(with_spread)->Arg(20)->Arg(100)->Arg(500)->Arg(3000);
+BENCHMARK(strtod_long)->Apply(with_spread)->Arg(20)->Arg(100)->Arg(500)->Arg(3000);
+BENCHMARK(statements_long_fields)->Apply(with_spread)->Unit(benchmark::kMillisecond);
+BENCHMARK(scanned_long_fields_parse)->Apply(with_spread)->Unit(benchmark::kMillisecond);
+BENCHMARK(scanned_long_fields_exact_path)->Apply(with_spread)->Unit(benchmark::kMillisecond);
+BENCHMARK(c_loop_long_fields)->Apply(with_spread)->Unit(benchmark::kMillisecond);
 
 // A raised error would end the process; the results go to standard error
 // so that they stay apart from anything the library writes.

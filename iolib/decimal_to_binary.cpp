@@ -190,26 +190,6 @@ BinaryValue convert_exactly(const DecimalValue& decimal, Int64 power)
     return round_binary(quotient, shift, numerator.size != 0);
 }
 
-constexpr double EXACT_POWERS_OF_TEN[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                          1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-constexpr int LARGEST_EXACT_POWER = 22;
-constexpr Uint64 LARGEST_EXACT_INTEGER = 1ULL << 53;
-
-// integer * 10^power when both are small enough to be exact as Real64
-// operands: then one correctly rounded operation gives the nearest value,
-// and with a result within 1e-22..1e38 it cannot trap.
-bool convert_short(Uint64 integer, Int64 power, Uint64& bits)
-{
-    if (integer > LARGEST_EXACT_INTEGER || power < -LARGEST_EXACT_POWER ||
-        power > LARGEST_EXACT_POWER)
-        return false;
-    double value = static_cast<double>(integer);
-    value = power >= 0 ? value * EXACT_POWERS_OF_TEN[power] : value / EXACT_POWERS_OF_TEN[-power];
-    bits = std::bit_cast<Uint64>(value);
-    return true;
-}
-
 // ---------------------------------------------------------------------------
 // The estimate from the leading digits
 
@@ -949,7 +929,7 @@ BinaryValue decimal_to_binary(const DecimalValue& decimal)
         for (int i = 0; i < decimal.digit_count; ++i)
             integer = integer * 10 + decimal.digits[i];
         Uint64 bits = 0;
-        if (convert_short(integer, power, bits))
+        if (short_decimal_to_binary(integer, power, bits))
             return BinaryValue{bits, false};
     }
     return convert_exactly(decimal, power);
@@ -967,7 +947,7 @@ bool leading_digits_to_binary(const LeadingDigits& leading, BinaryValue& result)
         result = BinaryValue{0, false};
         return true;
     }
-    if (!leading.truncated && convert_short(leading.value, leading.power, result.bits)) {
+    if (!leading.truncated && short_decimal_to_binary(leading.value, leading.power, result.bits)) {
         result.overflowed = false;
         return true;
     }

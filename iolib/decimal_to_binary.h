@@ -3,6 +3,7 @@
 // integer arithmetic wherever a value near the edge of the range could trap.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 // A Real64 halfway point has at most 767 significant decimal digits, so the
@@ -23,6 +24,26 @@ struct BinaryValue {
 };
 
 BinaryValue decimal_to_binary(const DecimalValue& decimal);
+
+inline constexpr double EXACT_POWERS_OF_TEN[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                 1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int LARGEST_EXACT_POWER = 22;
+constexpr std::uint64_t LARGEST_EXACT_INTEGER = 1ULL << 53;
+
+// value * 10^power when both are exact as Real64 operands: then one
+// correctly rounded operation gives the nearest value, and with a result
+// within 1e-22..1e38 it cannot trap. Inline, as the short texts of typed
+// fields all come this way. Returns false when the operands are not exact.
+inline bool short_decimal_to_binary(std::uint64_t value, std::int64_t power, std::uint64_t& bits)
+{
+    if (value > LARGEST_EXACT_INTEGER || power < -LARGEST_EXACT_POWER || power > LARGEST_EXACT_POWER)
+        return false;
+    double real = static_cast<double>(value);
+    real = power >= 0 ? real * EXACT_POWERS_OF_TEN[power] : real / EXACT_POWERS_OF_TEN[-power];
+    bits = std::bit_cast<std::uint64_t>(real);
+    return true;
+}
 
 // At most 19 leading significant digits as one nonzero integer: the value
 // is value * 10^power, or lies strictly between that and (value + 1) *

@@ -107,8 +107,14 @@ struct RealSyntax {
     Int64 exponent;  // clamped to +-EXPONENT_CLAMP
     int number_end;
     int fraction_digits;  // after the point, leading zeros included
+    // While the mantissa holds at most LEADING_DIGITS digits, leading zeros
+    // included, they are gathered as in any short text and leading_count is
+    // left at 0. From the next digit on (long_mantissa), leading holds the
+    // first LEADING_DIGITS significant digits and later digits are counted.
+    bool long_mantissa;
+    int mantissa_digits;
     Uint64 leading;
-    int leading_count;  // 0 when no digit is nonzero
+    int leading_count;  // of a long mantissa; 0 while no digit is nonzero
     int later_count;    // significant digits after the leading ones
     bool later_nonzero;
 };
@@ -183,11 +189,10 @@ Uint64 value_of_eight_digits(Uint64 chunk)
     return (fours * 10000 + (fours >> 32)) & 0xFFFFFFFFULL;
 }
 
-int scan_digits(const char* text, int i, int length, RealSyntax& syntax)
+// A run of 8 digits or more: the leading digits 8 at a time while they
+// fit, then the digits beyond them.
+int scan_long_digits(const char* text, int i, int length, RealSyntax& syntax)
 {
-    if (syntax.leading_count == 0)
-        while (i < length && text[i] == '0')
-            ++i;
     while (syntax.leading_count + 8 <= LEADING_DIGITS && length - i >= 8) {
         Uint64 chunk;
         std::memcpy(&chunk, text + i, sizeof chunk);
@@ -204,6 +209,73 @@ int scan_digits(const char* text, int i, int length, RealSyntax& syntax)
     int later_begin = i;
     i = skip_later_digits(text, i, length, syntax.later_nonzero);
     syntax.later_count += i - later_begin;
+    return i;
+}
+
+// The significant digits of a long mantissa from i on.
+int scan_significant_digits(const char* text, int i, int length, RealSyntax& syntax)
+{
+    if (syntax.leading_count == 0)
+        while (i < length && text[i] == '0')
+            ++i;
+    return scan_long_digits(text, i, length, syntax);
+}
+
+// Digits of a value below 10^LEADING_DIGITS, counted down from the most it
+// can have: a long mantissa seldom starts with zeros.
+int decimal_digit_count(Uint64 value)
+{
+    int count = LEADING_DIGITS;
+    Uint64 lowest = 1000000000000000000ULL;  // 10^(count - 1)
+    while (count > 0 && value < lowest) {
+        --count;
+        lowest /= 10;
+    }
+    return count;
+}
+
+// The digits from i on, however many. At a digit beyond LEADING_DIGITS
+// the mantissa becomes long, and the digits gathered so far, whose leading
+// zeros add nothing to their value, are its first significant ones.
+int scan_digit_run(const char* text, int i, int length, RealSyntax& syntax)
+{
+    if (!syntax.long_mantissa) {
+        while (syntax.mantissa_digits + 8 <= LEADING_DIGITS && length - i >= 8) {
+            Uint64 chunk;
+            std::memcpy(&chunk, text + i, sizeof chunk);
+            if (!eight_digits(chunk))
+                break;
+            syntax.leading = syntax.leading * 100000000 + value_of_eight_digits(chunk);
+            syntax.mantissa_digits += 8;
+            i += 8;
+        }
+        for (; i < length && is_decimal_digit(text[i]); ++i) {
+            if (syntax.mantissa_digits == LEADING_DIGITS) {
+                syntax.long_mantissa = true;
+                syntax.leading_count = decimal_digit_count(syntax.leading);
+                break;
+            }
+            syntax.leading = syntax.leading * 10 + static_cast<Uint64>(text[i] - '0');
+            ++syntax.mantissa_digits;
+        }
+        if (!syntax.long_mantissa)
+            return i;
+    }
+    return scan_significant_digits(text, i, length, syntax);
+}
+
+// The short runs of typed fields stay in a plain loop small enough to be
+// inlined; anything longer goes to scan_digit_run.
+int scan_digits(const char* text, int i, int length, RealSyntax& syntax)
+{
+    if (syntax.long_mantissa || length - i >= 8)
+        return scan_digit_run(text, i, length, syntax);
+    for (; i < length && is_decimal_digit(text[i]); ++i) {
+        if (syntax.mantissa_digits == LEADING_DIGITS)
+            return scan_digit_run(text, i, length, syntax);
+        syntax.leading = syntax.leading * 10 + static_cast<Uint64>(text[i] - '0');
+        ++syntax.mantissa_digits;
+    }
     return i;
 }
 
@@ -338,18 +410,28 @@ RealText parse_real(const char* text, int length, int d, int k, bool estimate)
     bool fully_used = syntax.number_end == length;
     RealText zero{signed_real(0, syntax.negative), false, fully_used};
     RealText overflow{0.0, true, fully_used};
-    if (syntax.leading_count == 0)
-        return zero;
     Int64 adjustment = 0;
     if (!syntax.exponent_digits_written)
         adjustment -= k;
     if (!syntax.point_written)
         adjustment -= d;
+    Int64 last_digit_power = syntax.exponent - syntax.fraction_digits + adjustment;
+    if (!syntax.long_mantissa) {
+        // Trailing zeros left in place change neither the value nor, for
+        // a power this small, the limits.
+        Uint64 bits = 0;
+        if (syntax.leading == 0)
+            return zero;
+        if (short_decimal_to_binary(syntax.leading, last_digit_power, bits))
+            return RealText{signed_real(bits, syntax.negative), false, fully_used};
+        syntax.leading_count = decimal_digit_count(syntax.leading);
+    }
+    if (syntax.leading_count == 0)
+        return zero;
     // The value lies in [10^(magnitude-1), 10^magnitude). The power limits
     // apply to the power of the last nonzero digit: only a power below the
     // lower one needs the trailing zeros counted, and above the upper one
     // the value is beyond the Real64 range anyway.
-    Int64 last_digit_power = syntax.exponent - syntax.fraction_digits + adjustment;
     Int64 magnitude = last_digit_power + syntax.leading_count + syntax.later_count;
     if (last_digit_power < -POWER_LIMIT &&
         last_digit_power + trailing_zeros(text, syntax) < -POWER_LIMIT)
