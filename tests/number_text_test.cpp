@@ -410,20 +410,26 @@ void expect_same_as_exact_path(const std::string& text)
     EXPECT_EQ(bits_of(fast.value), bits_of(exact.value));
 }
 
-// Random long texts across the whole range, subnormals and overflow included.
+// Random long texts across the whole range, subnormals and overflow
+// included, some behind leading zeros that use up the first 19 digits.
 TEST(ParseRealText, LeadingDigitsDecideAsTheExactPathDoes)
 {
     std::mt19937_64 random(1913);
     for (int i = 0; i < 30000; ++i) {
         int digit_count = 17 + static_cast<int>(random() % 40);
-        std::string text(1, static_cast<char>('1' + random() % 9));
+        std::string text(random() % 3 == 0 ? random() % 30 : 0, '0');
+        text += static_cast<char>('1' + random() % 9);
         for (int j = 1; j < digit_count; ++j)
             text += static_cast<char>('0' + random() % 10);
         if (random() % 2 == 0)
-            text.insert(1 + random() % (digit_count - 1), ".");
+            text.insert(1 + random() % (text.size() - 1), ".");
         text += 'E';
         text += std::to_string(static_cast<int>(random() % 700) - 370);
         expect_same_as_exact_path(text);
+        double expected = std::strtod(text.c_str(), nullptr);
+        if (!std::isinf(expected)) {
+            EXPECT_EQ(bits_of(parse(text).value), bits_of(expected)) << text;
+        }
     }
 }
 
