@@ -1,7 +1,6 @@
 #include "input_editing.h"
 
 #include <cstdint>
-#include <cstring>
 
 #include "errors.h"
 #include "number_text.h"
@@ -23,16 +22,15 @@ public:
         else
             too_long = true;
     }
-    // count bytes kept as they stand, as count appends would keep them.
-    void append_run(const char* bytes, int count)
+    // The digits at the front of bytes (at most length of them), kept as
+    // they stand, as appends one at a time would keep them; returns how
+    // many there were.
+    int append_digits(const char* bytes, int length)
     {
-        int room = FIELD_TEXT_LIMIT - length;
-        if (count > room) {
-            count = room;
-            too_long = true;
-        }
-        std::memcpy(text + length, bytes, static_cast<size_t>(count));
-        length += count;
+        int count = 0;
+        for (; count < length && bytes[count] >= '0' && bytes[count] <= '9'; ++count)
+            append(bytes[count]);
+        return count;
     }
     bool empty() const { return length == 0 && !too_long; }
     char last() const { return length > 0 ? text[length - 1] : '\0'; }
@@ -85,18 +83,6 @@ ScanStep scan_char(FieldText& field, int c, bool real, bool blank_zero)
         return ScanStep::GO_ON;
     field.append(static_cast<char>(c));
     return ScanStep::GO_ON;
-}
-
-// Digits are most of a long field and are kept as they stand, so a run of
-// them is copied at once; only a leading "0" of an integer is not kept.
-int kept_digit_run(const FieldText& field, const char* bytes, int length, bool real)
-{
-    if (!real && field.empty() && length > 0 && bytes[0] == '0')
-        return 0;
-    int count = 0;
-    while (count < length && bytes[count] >= '0' && bytes[count] <= '9')
-        ++count;
-    return count;
 }
 
 // ---------------------------------------------------------------------------
@@ -368,11 +354,13 @@ int scan_numeric_field(int w, FieldCategory category, bool blank_zero, char* tex
         int taken = 0;
         ScanStep step = ScanStep::GO_ON;
         while (taken < available && step == ScanStep::GO_ON) {
-            int digits = kept_digit_run(field, run.bytes + taken, available - taken, real);
-            if (digits > 0) {
-                field.append_run(run.bytes + taken, digits);
+            // Digits are most of a long field, and all but the leading
+            // zeros of an integer are kept as they stand.
+            if (real || !field.empty()) {
+                int digits = field.append_digits(run.bytes + taken, available - taken);
                 taken += digits;
-                continue;
+                if (digits > 0)
+                    continue;
             }
             step = scan_char(field, static_cast<unsigned char>(run.bytes[taken]), real, blank_zero);
             if (step != ScanStep::END_BEFORE)
