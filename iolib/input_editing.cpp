@@ -90,12 +90,12 @@ ScanStep scan_char(FieldText& field, int c, bool real, bool blank_zero)
 
 constexpr Int32 ERROR_FIELD_TOO_WIDE = 6097;
 constexpr Int32 ERROR_BAD_LOGICAL = 6098;
-constexpr Int32 ERROR_BAD_RADIX_DIGIT = 6105;
 constexpr Int32 ERROR_INTEGER_RANGE = 6100;
 constexpr Int32 ERROR_BAD_INTEGER = 6101;
 constexpr Int32 ERROR_REAL_OVERFLOW = 6102;
 constexpr Int32 ERROR_BAD_REAL = 6103;
 constexpr Int32 ERROR_REAL32_RANGE = 6104;
+constexpr Int32 ERROR_BAD_RADIX_DIGIT = 6105;
 constexpr Int32 ERROR_CHARACTER_DESCRIPTOR = 6205;
 constexpr Int32 ERROR_REAL_DESCRIPTOR = 6206;
 constexpr Int32 ERROR_INTEGER_DESCRIPTOR = 6207;

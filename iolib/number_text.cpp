@@ -189,16 +189,25 @@ Uint64 value_of_eight_digits(Uint64 chunk)
     return (fours * 10000 + (fours >> 32)) & 0xFFFFFFFFULL;
 }
 
-// A run of 8 digits or more: the leading digits 8 at a time while they
-// fit, then the digits beyond them.
+// Takes the 8 bytes from i into value when there are 8 and all are digits.
+bool gather_eight_digits(const char* text, int i, int length, Uint64& value)
+{
+    if (length - i < 8)
+        return false;
+    Uint64 chunk;
+    std::memcpy(&chunk, text + i, sizeof chunk);
+    if (!eight_digits(chunk))
+        return false;
+    value = value * 100000000 + value_of_eight_digits(chunk);
+    return true;
+}
+
+// The significant digits from i on: the leading ones 8 at a time while
+// they fit, then the digits beyond them.
 int scan_long_digits(const char* text, int i, int length, RealSyntax& syntax)
 {
-    while (syntax.leading_count + 8 <= LEADING_DIGITS && length - i >= 8) {
-        Uint64 chunk;
-        std::memcpy(&chunk, text + i, sizeof chunk);
-        if (!eight_digits(chunk))
-            break;
-        syntax.leading = syntax.leading * 100000000 + value_of_eight_digits(chunk);
+    while (syntax.leading_count + 8 <= LEADING_DIGITS &&
+           gather_eight_digits(text, i, length, syntax.leading)) {
         syntax.leading_count += 8;
         i += 8;
     }
@@ -240,12 +249,8 @@ int decimal_digit_count(Uint64 value)
 int scan_digit_run(const char* text, int i, int length, RealSyntax& syntax)
 {
     if (!syntax.long_mantissa) {
-        while (syntax.mantissa_digits + 8 <= LEADING_DIGITS && length - i >= 8) {
-            Uint64 chunk;
-            std::memcpy(&chunk, text + i, sizeof chunk);
-            if (!eight_digits(chunk))
-                break;
-            syntax.leading = syntax.leading * 100000000 + value_of_eight_digits(chunk);
+        while (syntax.mantissa_digits + 8 <= LEADING_DIGITS &&
+               gather_eight_digits(text, i, length, syntax.leading)) {
             syntax.mantissa_digits += 8;
             i += 8;
         }
