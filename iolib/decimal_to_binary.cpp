@@ -136,20 +136,20 @@ void subtract(BigInteger& a, const BigInteger& b)
 
 // Rounds quotient * 2^-shift (plus a nonzero remainder below its last bit
 // when inexact) to a Real64 magnitude, subnormals included.
-BinaryValue round_binary(Uint128 quotient, int shift, bool inexact)
+NearestReal64 round_binary(Uint128 quotient, int shift, bool inexact)
 {
     int length = 0;
     for (Uint128 q = quotient; q != 0; q >>= 1)
         ++length;
     int leading_exponent = length - 1 - shift;
     if (leading_exponent > REAL64_HIGHEST_EXPONENT)
-        return BinaryValue{0, true};
+        return NearestReal64{0, true};
     int lowest = leading_exponent - (REAL64_MANTISSA_BITS - 1);
     if (lowest < REAL64_LOWEST_BIT)
         lowest = REAL64_LOWEST_BIT;
     int drop = lowest + shift;  // at least 12 bits: the quotient has 65 or more
     if (drop > length)
-        return BinaryValue{0, false};  // below half the smallest subnormal
+        return NearestReal64{0, false};  // below half the smallest subnormal
     Uint128 kept = quotient >> drop;
     Uint128 rest = quotient - (kept << drop);
     Uint128 half = static_cast<Uint128>(1) << (drop - 1);
@@ -159,12 +159,12 @@ BinaryValue round_binary(Uint128 quotient, int shift, bool inexact)
     // the mantissa or out of the subnormal range moves the exponent by one.
     Uint64 bits = (static_cast<Uint64>(lowest - REAL64_LOWEST_BIT) << 52) + static_cast<Uint64>(kept);
     if (bits >= REAL64_INFINITY_BITS)
-        return BinaryValue{0, true};
-    return BinaryValue{bits, false};
+        return NearestReal64{0, true};
+    return NearestReal64{bits, false};
 }
 
 // digits * 10^power by one long division that yields 65 or 66 bits.
-BinaryValue convert_exactly(const DecimalValue& decimal, Int64 power)
+NearestReal64 convert_exactly(const DecimalValue& decimal, Int64 power)
 {
     BigInteger numerator = big_from_digits(decimal);
     BigInteger denominator = big_one();
@@ -209,7 +209,7 @@ int binary_exponent_of_ten(int power)
 // * 2^base, the estimate holding 127 or 128 bits. Rounds it to the nearest
 // Real64 when every value in that range rounds alike, and returns false
 // when the range reaches a halfway point between two Real64 values.
-bool round_estimate(Uint128 estimate, Uint128 error, int base, BinaryValue& result)
+bool round_estimate(Uint128 estimate, Uint128 error, int base, NearestReal64& result)
 {
     int top = (estimate >> 127) != 0 ? 127 : 126;
     int lowest = top + base - (REAL64_MANTISSA_BITS - 1);
@@ -231,12 +231,12 @@ bool round_estimate(Uint128 estimate, Uint128 error, int base, BinaryValue& resu
     // of the mantissa moves the exponent by one.
     Uint64 bits = static_cast<Uint64>(lowest - REAL64_LOWEST_BIT) * REAL64_EXPONENT_ONE +
                   static_cast<Uint64>(kept);
-    result = bits >= REAL64_INFINITY_BITS ? BinaryValue{0, true} : BinaryValue{bits, false};
+    result = bits >= REAL64_INFINITY_BITS ? NearestReal64{0, true} : NearestReal64{bits, false};
     return true;
 }
 
 // value * 10^power with value nonzero and power within the table.
-bool estimate_binary(Uint64 value, int power, bool truncated, BinaryValue& result)
+bool estimate_binary(Uint64 value, int power, bool truncated, NearestReal64& result)
 {
     int shift = std::countl_zero(value);
     if (truncated && shift > 8)
@@ -915,36 +915,36 @@ const PowerSignificand POWERS_OF_TEN_128[FAST_HIGHEST_POWER - FAST_LOWEST_POWER 
 
 }  // namespace
 
-BinaryValue decimal_to_binary(const DecimalValue& decimal)
+NearestReal64 decimal_to_binary(const DecimalValue& decimal)
 {
     Int64 power = decimal.power;
     // digits * 10^power lies in [10^(count+power-1), 10^(count+power)).
     Int64 magnitude = decimal.digit_count + power;
     if (magnitude - 1 > 308)
-        return BinaryValue{0, true};   // at least 1e309
+        return NearestReal64{0, true};   // at least 1e309
     if (magnitude < -323)
-        return BinaryValue{0, false};  // below 1e-324, under half the smallest subnormal
+        return NearestReal64{0, false};  // below 1e-324, under half the smallest subnormal
     if (decimal.digit_count <= SHORT_MANTISSA_DIGITS) {
         Uint64 integer = 0;
         for (int i = 0; i < decimal.digit_count; ++i)
             integer = integer * 10 + decimal.digits[i];
         Uint64 bits = 0;
         if (short_decimal_to_binary(integer, power, bits))
-            return BinaryValue{bits, false};
+            return NearestReal64{bits, false};
     }
     return convert_exactly(decimal, power);
 }
 
-bool leading_digits_to_binary(const LeadingDigits& leading, BinaryValue& result)
+bool leading_digits_to_binary(const LeadingDigits& leading, NearestReal64& result)
 {
     if (leading.value == 0)
         return false;
     if (leading.power > FAST_HIGHEST_POWER) {
-        result = BinaryValue{0, true};
+        result = NearestReal64{0, true};
         return true;
     }
     if (leading.power < FAST_LOWEST_POWER) {
-        result = BinaryValue{0, false};
+        result = NearestReal64{0, false};
         return true;
     }
     if (!leading.truncated && short_decimal_to_binary(leading.value, leading.power, result.bits)) {

@@ -18,12 +18,12 @@ struct DecimalValue {
 
 // The magnitude bits of the nearest Real64, or overflowed when the value
 // lies beyond the largest finite one (rounding included).
-struct BinaryValue {
+struct NearestReal64 {
     std::uint64_t bits;
     bool overflowed;
 };
 
-BinaryValue decimal_to_binary(const DecimalValue& decimal);
+NearestReal64 decimal_to_binary(const DecimalValue& decimal);
 
 inline constexpr double EXACT_POWERS_OF_TEN[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
@@ -56,7 +56,7 @@ struct LeadingDigits {
     std::int64_t power;
     bool truncated;
 };
-bool leading_digits_to_binary(const LeadingDigits& leading, BinaryValue& result);
+bool leading_digits_to_binary(const LeadingDigits& leading, NearestReal64& result);
 
 // The table behind that product: the 128 leading bits of 10^power,
 // truncated, and the power of two that goes with them, 10^power being

@@ -396,7 +396,7 @@ Int64 trailing_zeros(const char* text, const RealSyntax& syntax)
 }
 
 // All the significant digits, converted exactly.
-BinaryValue convert_all_digits(const char* text, const RealSyntax& syntax, Int64 adjustment)
+NearestReal64 convert_all_digits(const char* text, const RealSyntax& syntax, Int64 adjustment)
 {
     SignificantDigits kept = significant_digits(text, syntax);
     kept.decimal.power += adjustment + kept.dropped_count;
@@ -445,7 +445,7 @@ RealText parse_real(const char* text, int length, int d, int k, bool estimate)
         return overflow;
     if (magnitude < REAL64_SMALLEST_MAGNITUDE)
         return zero;
-    BinaryValue converted{};
+    NearestReal64 converted{};
     LeadingDigits leading{syntax.leading, last_digit_power + syntax.later_count,
                           syntax.later_nonzero};
     bool decided = estimate && leading_digits_to_binary(leading, converted);
