@@ -15,6 +15,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "format_compile.h"
 #include "input_editing.h"
 #include "iolib.h"
 #include "number_text.h"
@@ -273,6 +274,31 @@ void statements_long_fields(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * FIELD_COUNT);
 }
 
+// The formatted input driver over a format compiled once: what a statement
+// costs without compiling its format again for every field.
+void formatted_long_fields_compiled_once(benchmark::State& state)
+{
+    FormatProgram program = compile_format("(F40.0)", 7);
+    for (auto _ : state) {
+        state.PauseTiming();
+        input_from_file();
+        state.ResumeTiming();
+        double sum = 0;
+        for (int i = 0; i < FIELD_COUNT; ++i) {
+            Real64 value = 0;
+            select_input_unit();
+            start_input_statement();
+            FormatCursor cursor;
+            start_format(cursor, program, true, false);
+            read_formatted_item(cursor, InputItem{ItemType::Real64, &value, 0});
+            finish_formatted_input(cursor);
+            sum += value;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * FIELD_COUNT);
+}
+
 // The record layer and the field scanner as the statement uses them, then
 // either conversion: the difference the leading digits make, side by side.
 template <typename Parse>
@@ -364,6 +390,7 @@ BENCHMARK(parse_real_long_exact_path)->Apply(with_spread)->Arg(20)->Arg(100)->Ar
 BENCHMARK(from_chars_long)->Apply(with_spread)->Arg(20)->Arg(100)->Arg(500)->Arg(3000);
 BENCHMARK(strtod_long)->Apply(with_spread)->Arg(20)->Arg(100)->Arg(500)->Arg(3000);
 BENCHMARK(statements_long_fields)->Apply(with_spread)->Unit(benchmark::kMillisecond);
+BENCHMARK(formatted_long_fields_compiled_once)->Apply(with_spread)->Unit(benchmark::kMillisecond);
 BENCHMARK(scanned_long_fields_parse)->Apply(with_spread)->Unit(benchmark::kMillisecond);
 BENCHMARK(scanned_long_fields_exact_path)->Apply(with_spread)->Unit(benchmark::kMillisecond);
 BENCHMARK(c_loop_long_fields)->Apply(with_spread)->Unit(benchmark::kMillisecond);
