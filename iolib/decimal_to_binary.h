@@ -37,7 +37,8 @@ constexpr std::uint64_t LARGEST_EXACT_INTEGER = 1ULL << 53;
 // fields all come this way. Returns false when the operands are not exact.
 inline bool short_decimal_to_binary(std::uint64_t value, std::int64_t power, std::uint64_t& bits)
 {
-    if (value > LARGEST_EXACT_INTEGER || power < -LARGEST_EXACT_POWER || power > LARGEST_EXACT_POWER)
+    if (value > LARGEST_EXACT_INTEGER || power < -LARGEST_EXACT_POWER ||
+        power > LARGEST_EXACT_POWER)
         return false;
     double real = static_cast<double>(value);
     real = power >= 0 ? real * EXACT_POWERS_OF_TEN[power] : real / EXACT_POWERS_OF_TEN[-power];

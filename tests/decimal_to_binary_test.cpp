@@ -73,8 +73,9 @@ public:
 
     int bit_length() const
     {
-        return limbs.empty() ? 0
-                             : static_cast<int>(limbs.size() - 1) * 32 + std::bit_width(limbs.back());
+        if (limbs.empty())
+            return 0;
+        return static_cast<int>(limbs.size() - 1) * 32 + std::bit_width(limbs.back());
     }
 
     friend bool operator<=(const Big& a, const Big& b) { return !(b < a); }

@@ -360,20 +360,30 @@ struct HalfwayCase {
 
 constexpr std::uint64_t OVERFLOWS = ~0ULL;  // a NaN pattern, never a result
 
+// Columns: the halfway point as odd * 2^exponent; the nearest Real64 of the
+// text on it, of the texts just above it and of those just below it.
 const HalfwayCase halfway_cases[] = {
-    {0x20000000000001ULL, -53, 0x3FF0000000000000ULL, 0x3FF0000000000001ULL, 0x3FF0000000000000ULL},  // 1 + 2^-53
-    {0x20000000000003ULL, -53, 0x3FF0000000000002ULL, 0x3FF0000000000002ULL, 0x3FF0000000000001ULL},  // 1 + 3 * 2^-53
-    {0x20000000000001ULL, 0, 0x4340000000000000ULL, 0x4340000000000001ULL, 0x4340000000000000ULL},    // 2^53 + 1
-    {0x20000000000001ULL, 1, 0x4350000000000000ULL, 0x4350000000000001ULL, 0x4350000000000000ULL},    // 2^54 + 2
-    {0x2A5A058FC295EDULL, 23, 0x44B52D02C7E14AF6ULL, 0x44B52D02C7E14AF7ULL, 0x44B52D02C7E14AF6ULL},   // 10^23
-    {0x3FFFFFFFFFFFFFULL, 970, OVERFLOWS, OVERFLOWS, 0x7FEFFFFFFFFFFFFFULL},                          // past the largest
-    {0x1ULL, -1075, 0x0ULL, 0x1ULL, 0x0ULL},                                                          // half the smallest subnormal
-    {0x1FFFFFFFFFFFFFULL, -1075, 0x0010000000000000ULL, 0x0010000000000000ULL, 0x000FFFFFFFFFFFFFULL}, // the smallest normal
+    // 1 + 2^-53 and 1 + 3 * 2^-53: ties go to the even neighbour
+    {0x20000000000001ULL, -53, 0x3FF0000000000000ULL, 0x3FF0000000000001ULL, 0x3FF0000000000000ULL},
+    {0x20000000000003ULL, -53, 0x3FF0000000000002ULL, 0x3FF0000000000002ULL, 0x3FF0000000000001ULL},
+    // 2^53 + 1 and 2^54 + 2: integers, the power of ten exact
+    {0x20000000000001ULL, 0, 0x4340000000000000ULL, 0x4340000000000001ULL, 0x4340000000000000ULL},
+    {0x20000000000001ULL, 1, 0x4350000000000000ULL, 0x4350000000000001ULL, 0x4350000000000000ULL},
+    // 10^23, itself a halfway point
+    {0x2A5A058FC295EDULL, 23, 0x44B52D02C7E14AF6ULL, 0x44B52D02C7E14AF7ULL, 0x44B52D02C7E14AF6ULL},
+    // past the largest Real64: the tie and above overflow
+    {0x3FFFFFFFFFFFFFULL, 970, OVERFLOWS, OVERFLOWS, 0x7FEFFFFFFFFFFFFFULL},
+    // half the smallest subnormal, and between the largest subnormal and
+    // the smallest normal
+    {0x1ULL, -1075, 0x0ULL, 0x1ULL, 0x0ULL},
+    SCOPED_TRACE(long_text ? text.substr(0, 40) + "..." + text.substr(text.size() - 20)
+                           : text);
 };
 
 void expect_nearest(const std::string& text, std::uint64_t bits)
 {
-    SCOPED_TRACE(text.size() > 80 ? text.substr(0, 40) + "..." + text.substr(text.size() - 20) : text);
+    bool long_text = text.size() > 80;
+    SCOPED_TRACE(long_text ? text.substr(0, 40) + "..." + text.substr(text.size() - 20) : text);
     RealText parsed = parse(text);
     EXPECT_TRUE(parsed.fully_used);
     EXPECT_EQ(parsed.overflowed, bits == OVERFLOWS);
@@ -391,7 +401,8 @@ TEST(ParseRealText, TextsOnAndNextToAHalfwayPoint)
         // 900 digits reach beyond the 800 that the exact path keeps.
         for (int trailing : {30, 900}) {
             std::string zeros(static_cast<size_t>(trailing), '0');
-            expect_nearest(halfway.digits + zeros + "1E" + std::to_string(halfway.power - trailing - 1),
+            expect_nearest(halfway.digits + zeros + "1E" +
+                               std::to_string(halfway.power - trailing - 1),
                            c.above);
             expect_nearest(one_less(halfway.digits + zeros) + "E" +
                                std::to_string(halfway.power - trailing),
