@@ -376,8 +376,7 @@ const HalfwayCase halfway_cases[] = {
     // half the smallest subnormal, and between the largest subnormal and
     // the smallest normal
     {0x1ULL, -1075, 0x0ULL, 0x1ULL, 0x0ULL},
-    SCOPED_TRACE(long_text ? text.substr(0, 40) + "..." + text.substr(text.size() - 20)
-                           : text);
+    {0x1FFFFFFFFFFFFFULL, -1075, 0x10000000000000ULL, 0x10000000000000ULL, 0xFFFFFFFFFFFFFULL},
 };
 
 void expect_nearest(const std::string& text, std::uint64_t bits)
