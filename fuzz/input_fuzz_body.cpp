@@ -18,6 +18,7 @@
 #include "format_compile.h"
 #include "errors.h"
 #include "input_editing.h"
+#include "number_text.h"
 #include "input_fuzz.h"
 #include "list_input.h"
 #include "platform.h"
@@ -199,6 +200,10 @@ void check_real32_store(Real64 value)
 void check_real(const std::string& text, int d, int k)
 {
     RealText parsed = parse_real_text(text.data(), static_cast<int>(text.size()), d, k);
+    RealText exact = parse_real_text_exact_path(text.data(), static_cast<int>(text.size()), d, k);
+    check(parsed.overflowed == exact.overflowed && parsed.fully_used == exact.fully_used &&
+              std::bit_cast<std::uint64_t>(parsed.value) == std::bit_cast<std::uint64_t>(exact.value),
+          "the leading digits decided otherwise than the exact path");
     if (!parsed.overflowed) {
         std::uint64_t bits = std::bit_cast<std::uint64_t>(parsed.value);
         check((bits & 0x7FF0000000000000ULL) != 0x7FF0000000000000ULL, "Real64 not finite");

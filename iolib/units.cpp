@@ -580,6 +580,20 @@ void unread_input_char()
     }
 }
 
+InputRun peek_input_run()
+{
+    Unit& unit = *current;
+    if (unit.position > unit.data_end)
+        refill(unit);
+    return InputRun{unit.buffer + unit.position, unit.data_end + 1 - unit.position};
+}
+
+void consume_input(int count)
+{
+    current->position += count;
+    input_column += count;
+}
+
 int take_field(int w, char* field)
 {
     int count = 0;

@@ -105,6 +105,15 @@ int next_input_char(Int32 end_of_file_error);
 void unread_input_char();
 bool is_record_end(int c);  // CR or LF: a field stops before it
 int take_field(int w, char* field);  // returns the count collected
+// The unread bytes of the current buffer, for a scanner that walks a run
+// of them at once: the next record is read first when none is left, as
+// next_input_char would. consume_input passes over count of them.
+struct InputRun {
+    const char* bytes;
+    int length;
+};
+InputRun peek_input_run();
+void consume_input(int count);
 int skip_input(int n);  // returns the count passed
 void end_input_record();
 Int32 input_record_position();  // characters taken from the current record

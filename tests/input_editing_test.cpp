@@ -1,407 +1,142 @@
-#include "input_editing.h"
-
+// Items of formatted input read through the console unit: integers under
+// Z, O and B, and the columns that A and L take.
 #include <gtest/gtest.h>
 
-#include <bit>
-#include <cfloat>
-#include <cmath>
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "console_capture.h"
+#include "format_compile.h"
+#include "input_editing.h"
+#include "units.h"
+
 namespace {
 
-// ---------------------------------------------------------------------------
-// Integer text
+void read_statement(const std::string& format, const std::vector<InputItem>& items)
+{
+    select_input_unit();
+    start_input_statement();
+    FormatProgram program = compile_format(format.data(), static_cast<Int32>(format.size()));
+    FormatCursor cursor;
+    start_format(cursor, program, true, false);
+    for (const InputItem& item : items)
+        read_formatted_item(cursor, item);
+    finish_formatted_input(cursor);
+}
 
-struct IntegerCase {
-    std::string text;
-    IntegerStatus status;
+// One integer item of the given type under format, read from line; the
+// stored value widened to Int32, or the error the statement ends with.
+struct RadixRow {
+    const char* format;
+    const char* line;
+    ItemType type;
     Int32 value;
+    int error;
 };
 
-const IntegerCase integer_cases[] = {
-    {"", INTEGER_VALID, 0},
-    {"+", INTEGER_VALID, 0},
-    {"-", INTEGER_VALID, 0},
-    {"12345", INTEGER_VALID, 12345},
-    {"-5", INTEGER_VALID, -5},
-    {"+7", INTEGER_VALID, 7},
-    {"2147483647", INTEGER_VALID, 2147483647},
-    {"-2147483647", INTEGER_VALID, -2147483647},
-    {"-2147483648", INTEGER_VALID, -2147483647 - 1},  // only this exact text
-    {"-02147483648", INTEGER_OVERFLOW, 0},
-    {"2147483648", INTEGER_OVERFLOW, 0},
-    {"99999999999", INTEGER_OVERFLOW, 0},
-    {"99999999999#1", INTEGER_OVERFLOW, 0},  // the radix overflows before "#" is seen
-    {"16#FF", INTEGER_VALID, 255},
-    {"#FFFFF", INTEGER_VALID, 1048575},  // no radix: 16
-    {"#ff", INTEGER_VALID, 255},
-    {"-#10", INTEGER_VALID, -16},
-    {"#", INTEGER_VALID, 0},
-    {"2#101", INTEGER_VALID, 5},
-    {"36#Zz", INTEGER_VALID, 35 * 36 + 35},
-    {"#7FFFFFFF", INTEGER_VALID, 2147483647},
-    {"#80000000", INTEGER_OVERFLOW, 0},
-    {"-#80000000", INTEGER_OVERFLOW, 0},
-    {"1#1", INTEGER_BAD_RADIX, 0},
-    {"37#1", INTEGER_BAD_RADIX, 0},
-    {"0#1", INTEGER_BAD_RADIX, 0},
-    {"16#F#", INTEGER_SECOND_HASH, 0},
-    {"2#12", INTEGER_BAD_CHARACTER, 0},
-    {"16#G", INTEGER_BAD_CHARACTER, 0},
-    {"16#.", INTEGER_BAD_CHARACTER, 0},
-    {"1.5", INTEGER_BAD_CHARACTER, 0},
-    {"abc", INTEGER_BAD_CHARACTER, 0},
-    {"1-2", INTEGER_BAD_CHARACTER, 0},
-    {"--1", INTEGER_BAD_CHARACTER, 0},
-    {"1 2", INTEGER_BAD_CHARACTER, 0},
-    {std::string("12\0ab", 5), INTEGER_VALID, 12},  // a zero byte ends the number
-    {std::string("\0" "9", 2), INTEGER_VALID, 0},
-    {std::string("-2147483648\0x", 13), INTEGER_VALID, -2147483647 - 1},
-    {std::string("16#F\0#", 6), INTEGER_VALID, 15},
-};
-
-TEST(ParseIntegerText, StatusAndValue)
+Int32 read_integer(const RadixRow& row)
 {
-    for (const IntegerCase& c : integer_cases) {
-        SCOPED_TRACE(c.text);
-        IntegerText parsed = parse_integer_text(c.text.data(), static_cast<int>(c.text.size()));
-        EXPECT_EQ(parsed.status, c.status);
-        if (c.status == INTEGER_VALID) {
-            EXPECT_EQ(parsed.value, c.value);
+    ConsoleCapture console(std::string(row.line) + "\n");
+    Int32 wide = 77;
+    Int16 middle = 77;
+    Int8 narrow = 77;
+    void* destination = row.type == ItemType::Int8    ? static_cast<void*>(&narrow)
+                        : row.type == ItemType::Int16 ? static_cast<void*>(&middle)
+                                                      : static_cast<void*>(&wide);
+    read_statement(row.format, {InputItem{row.type, destination, 0}});
+    return row.type == ItemType::Int8 ? narrow : row.type == ItemType::Int16 ? middle : wide;
+}
+
+const RadixRow radix_rows[] = {
+    {"(Z4)", "FF", ItemType::Int32, 255, 0},
+    {"(Z4)", "abCD", ItemType::Int32, 0xABCD, 0},
+    {"(Z8)", "FFFFFFFF", ItemType::Int32, -1, 0},
+    {"(Z8)", "80000000", ItemType::Int32, -2147483647 - 1, 0},
+    {"(Z9)", "100000000", ItemType::Int32, 0, 6100},
+    {"(Z2)", "ff", ItemType::Int8, -1, 0},     // the bit pattern, not the number 255
+    {"(Z3)", "0FF", ItemType::Int8, -1, 0},    // leading zeros are no significant bits
+    {"(Z3)", "100", ItemType::Int8, 0, 6100},  // nine bits
+    {"(Z4)", "8000", ItemType::Int16, -32768, 0},
+    {"(Z5)", "10000", ItemType::Int16, 0, 6100},
+    {"(O3)", "377", ItemType::Int8, -1, 0},
+    {"(O3)", "400", ItemType::Int8, 0, 6100},
+    {"(O11)", "37777777777", ItemType::Int32, -1, 0},
+    {"(O11)", "40000000000", ItemType::Int32, 0, 6100},
+    {"(B8)", "10000001", ItemType::Int8, -127, 0},
+    {"(B9)", "100000000", ItemType::Int8, 0, 6100},
+    {"(B6)", " 1 1", ItemType::Int32, 3, 0},        // blanks ignored
+    {"(BZ,B6)", " 1 1  ", ItemType::Int32, 20, 0},  // blanks after the first digit are zeros
+    {"(Z4)", "", ItemType::Int32, 0, 0},
+    {"(Z4)", "    ", ItemType::Int32, 0, 0},
+    {"(Z2)", "FF12", ItemType::Int32, 255, 0},      // exactly w columns
+    {"(Z4)", "-1", ItemType::Int32, 0, 6105},       // a sign is no digit
+    {"(Z4)", "+1", ItemType::Int32, 0, 6105},
+    {"(Z4)", "1G", ItemType::Int32, 0, 6105},
+    {"(Z4)", "1.5", ItemType::Int32, 0, 6105},
+    {"(O2)", "8", ItemType::Int32, 0, 6105},
+    {"(B2)", "12", ItemType::Int32, 0, 6105},
+    {"(Z3)", "1FFG", ItemType::Int8, 0, 6100},      // the first fault from the left
+};
+
+TEST(RadixInput, StoresTheBitPatternOrRaises)
+{
+    for (const RadixRow& row : radix_rows) {
+        SCOPED_TRACE(std::string(row.format) + " «" + row.line + "»");
+        if (row.error != 0) {
+            EXPECT_EXIT(read_integer(row), ::testing::ExitedWithCode(1),
+                        "run-time error F" + std::to_string(row.error) + ": READ\\(CON\\)");
+            continue;
         }
+        EXPECT_EQ(read_integer(row), row.value);
     }
 }
 
-TEST(ParseIntegerText, ReadsOnlyItsLength)
+TEST(RadixInput, TheMessageSaysWhichDigitsAreMeant)
 {
-    const char text[] = "123456";
-    EXPECT_EQ(parse_integer_text(text, 3).value, 123);
-    EXPECT_EQ(parse_integer_text(text, -4).value, 0);
+    RadixRow row{"(Z4)", "-1", ItemType::Int32, 0, 6105};
+    EXPECT_EXIT(read_integer(row), ::testing::ExitedWithCode(1),
+                "- invalid digit for a hexadecimal, octal or binary field");
 }
 
-// ---------------------------------------------------------------------------
-// Real text
-
-std::uint64_t bits_of(double value)
-{
-    return std::bit_cast<std::uint64_t>(value);
-}
-
-RealText parse(const std::string& text, int d = 0, int k = 0)
-{
-    return parse_real_text(text.data(), static_cast<int>(text.size()), d, k);
-}
-
-struct RealCase {
-    std::string text;
-    int d;
-    int k;
-    double value;
-    bool overflowed;
-    bool fully_used;
+// A Char or logical item under a format that then reads an I2 field: the
+// first descriptor takes exactly w columns, whatever the item's length.
+struct ColumnsRow {
+    const char* format;
+    const char* line;
+    ItemType type;
+    Int32 char_length;
+    const char* text;  // the Char item as stored, or "T" / "F" for a logical
+    Int32 next;
 };
 
-const double negative_zero = std::bit_cast<double>(0x8000000000000000ULL);
-const double smallest_subnormal = std::bit_cast<double>(1ULL);
-const double largest_real64 = std::bit_cast<double>(0x7FEFFFFFFFFFFFFFULL);
-
-const RealCase real_cases[] = {
-    {"", 3, 0, 0.0, false, true},
-    {"1.5", 3, 0, 1.5, false, true},
-    {"1500", 3, 0, 1.5, false, true},  // no point: three implied decimals
-    {"1", 3, 0, 0.001, false, true},
-    {"0.5", 3, 0, 0.5, false, true},
-    {"12.", 3, 0, 12.0, false, true},
-    {"-0", 3, 0, negative_zero, false, true},
-    {"-0.0E7", 0, 0, negative_zero, false, true},
-    {"1.5+2", 3, 0, 150.0, false, true},
-    {"1.5-2", 3, 0, 0.015, false, true},
-    {"1.5d1", 3, 0, 15.0, false, true},
-    {"1.5D+1", 3, 0, 15.0, false, true},
-    {"1.5e-1", 3, 0, 0.15, false, true},
-    {"1e2", 3, 0, 0.1, false, true},  // implied decimals apply to the mantissa
-    {"12.E1", 3, 0, 120.0, false, true},
-    {"1.5E", 3, 0, 1.5, false, false},  // a letter without exponent digits is not part of it
-    {"1.5E+", 3, 0, 1.5, false, false},
-    {"1.5+", 3, 0, 1.5, false, false},
-    {"1.2.3", 3, 0, 1.2, false, false},
-    {"abc", 3, 0, 0.0, false, false},
-    {"+", 0, 0, 0.0, false, false},
-    {".5", 0, 0, 0.0, false, false},  // the scanner supplies the leading "0"
-    {std::string("1\0", 2), 0, 0, 1.0, false, false},
-    {"1.E38", 3, 0, 1e38, false, true},
-    {"9E9999", 3, 0, 0.0, true, true},
-    {"1E-50", 3, 0, 1e-53, false, true},
-    {"-1E-400", 0, 0, negative_zero, false, true},
-    // Scale factor only without exponent digits; a written point overrides d.
-    {"1.5", 3, 2, 0.015, false, true},
-    {"1.5E0", 3, 2, 1.5, false, true},
-    {"15", 1, -2, 150.0, false, true},
-    // Power of ten beyond 5200 either way, after trailing zeros are dropped.
-    {"1E5201", 0, 0, 0.0, true, true},
-    {"100E5199", 0, 0, 0.0, true, true},
-    {"-1E-5201", 0, 0, negative_zero, false, true},
-    {"0E99999", 0, 0, 0.0, false, true},  // no nonzero digit: zero, whatever the power
-    {"99999999999E99999999999999999999", 0, 0, 0.0, true, true},
-    {"1E-99999999999999999999", 0, 0, 0.0, false, true},
-    {"1", 2147483647, 0, 0.0, false, true},
-    {"1", 0, -2147483647 - 1, 0.0, true, true},
-    {"1", -2147483647 - 1, 0, 0.0, true, true},
-    {"1", -2147483647 - 1, 2147483647, 10.0, false, true},
-    // The edges of the Real64 range.
-    {"4.9406564584124654E-324", 0, 0, smallest_subnormal, false, true},
-    {"2.4703282292062328E-324", 0, 0, smallest_subnormal, false, true},
-    {"2.4703282292062327E-324", 0, 0, 0.0, false, true},
-    {"2.2250738585072014E-308", 0, 0, DBL_MIN, false, true},
-    {"1.7976931348623157E308", 0, 0, largest_real64, false, true},
-    {"1.7976931348623158E308", 0, 0, largest_real64, false, true},
-    {"1.7976931348623159E308", 0, 0, 0.0, true, true},
-    {"1E309", 0, 0, 0.0, true, true},
-    // Exact cases that the short path handles, and just beyond it.
-    {"9007199254740993", 0, 0, 9007199254740992.0, false, true},  // 2^53 + 1: tie to even
-    {"9007199254740995", 0, 0, 9007199254740996.0, false, true},
-    {"1E22", 0, 0, 1e22, false, true},
-    {"1E23", 0, 0, 1e23, false, true},
-    {"123456789012345678901234567890", 0, 0, 1.2345678901234568e29, false, true},
+const ColumnsRow columns_rows[] = {
+    {"(A3,I2)", "abc12", ItemType::Char, 3, "abc", 12},
+    {"(A3,I2)", "abc12", ItemType::Char, 5, "abc  ", 12},  // padded on the right
+    {"(A5,I2)", "abcde12", ItemType::Char, 3, "cde", 12},  // the rightmost characters
+    {"(A3,I2)", "ab", ItemType::Char, 3, "ab ", 0},        // a short record reads as blanks
+    {"(L1,I2)", "T12", ItemType::Bool32, 0, "T", 12},
+    {"(L3,I2)", "  f12", ItemType::Bool32, 0, "F", 12},
+    {"(L4,I2)", ".TRU12", ItemType::Bool32, 0, "T", 12},   // the rest of the word is ignored
 };
 
-TEST(ParseRealText, GrammarValueAndUse)
+TEST(CharacterAndLogicalInput, TakeExactlyWColumns)
 {
-    for (const RealCase& c : real_cases) {
-        SCOPED_TRACE(c.text + " d=" + std::to_string(c.d) + " k=" + std::to_string(c.k));
-        RealText parsed = parse(c.text, c.d, c.k);
-        EXPECT_EQ(parsed.overflowed, c.overflowed);
-        EXPECT_EQ(parsed.fully_used, c.fully_used);
-        if (!c.overflowed) {
-            EXPECT_EQ(bits_of(parsed.value), bits_of(c.value)) << parsed.value;
-        }
+    for (const ColumnsRow& row : columns_rows) {
+        SCOPED_TRACE(std::string(row.format) + " «" + row.line + "»");
+        ConsoleCapture console(std::string(row.line) + "\n");
+        char text[8] = {'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x'};
+        Bool32 logical = Bool32::False;
+        Int32 next = -1;
+        InputItem first = row.type == ItemType::Char
+                              ? InputItem{ItemType::Char, text, row.char_length}
+                              : InputItem{row.type, &logical, 0};
+        read_statement(row.format, {first, InputItem{ItemType::Int32, &next, 0}});
+        std::string stored = row.type == ItemType::Char
+                                 ? std::string(text, static_cast<size_t>(row.char_length))
+                                 : std::string(logical == Bool32::True ? "T" : "F");
+        EXPECT_EQ(stored, row.text);
+        EXPECT_EQ(next, row.next);
     }
-}
-
-TEST(ParseRealText, PowerBelowLimitIsZeroEvenWhenTheDigitsAreMany)
-{
-    // 5001 digits times 10^-5300: about 1e-300 as a number, but the power of
-    // ten is beyond the limit.
-    std::string text = "1" + std::string(5000, '1') + "E-5300";
-    RealText parsed = parse(text);
-    EXPECT_TRUE(parsed.fully_used);
-    EXPECT_EQ(bits_of(parsed.value), 0u);
-    // The same digits with a power inside the limit convert normally.
-    parsed = parse("1" + std::string(5000, '1') + "E-5100");
-    EXPECT_EQ(parsed.value, 1.1111111111111111e-100);
-}
-
-// ---------------------------------------------------------------------------
-// Exact decimal texts of binary values and of the halfway points between
-// them: a slow twin built on plain decimal arithmetic.
-
-class Decimal {
-public:
-    explicit Decimal(std::uint64_t value)
-    {
-        for (; value != 0; value /= BASE)
-            limbs.push_back(static_cast<std::uint32_t>(value % BASE));
-    }
-
-    void multiply(std::uint32_t factor)
-    {
-        std::uint64_t carry = 0;
-        for (std::uint32_t& limb : limbs) {
-            std::uint64_t product = static_cast<std::uint64_t>(limb) * factor + carry;
-            limb = static_cast<std::uint32_t>(product % BASE);
-            carry = product / BASE;
-        }
-        if (carry != 0)
-            limbs.push_back(static_cast<std::uint32_t>(carry));
-    }
-
-    std::string digits() const
-    {
-        if (limbs.empty())
-            return "0";
-        std::string text = std::to_string(limbs.back());
-        for (size_t i = limbs.size() - 1; i-- > 0;) {
-            std::string part = std::to_string(limbs[i]);
-            text += std::string(9 - part.size(), '0') + part;
-        }
-        return text;
-    }
-
-private:
-    static constexpr std::uint64_t BASE = 1000000000;
-    std::vector<std::uint32_t> limbs;
-};
-
-// mantissa * 2^exponent as a digit string and a power of ten.
-struct ExactText {
-    std::string digits;
-    int power;
-    std::string text() const { return digits + "E" + std::to_string(power); }
-};
-
-ExactText exact_text(std::uint64_t mantissa, int exponent)
-{
-    Decimal value(mantissa);
-    for (int i = 0; i < std::abs(exponent); ++i)
-        value.multiply(exponent > 0 ? 2 : 5);
-    return ExactText{value.digits(), exponent > 0 ? 0 : exponent};
-}
-
-// The digit string less one unit in its last place (no leading zero left).
-std::string one_less(std::string digits)
-{
-    size_t i = digits.size();
-    while (digits[--i] == '0')
-        digits[i] = '9';
-    --digits[i];
-    if (digits.size() > 1 && digits[0] == '0')
-        digits.erase(0, 1);
-    return digits;
-}
-
-// The value just above a Real64 of these bits, as mantissa * 2^exponent.
-struct Binary {
-    std::uint64_t mantissa;
-    int exponent;
-};
-
-Binary binary_of(std::uint64_t bits)
-{
-    int biased = static_cast<int>(bits >> 52);
-    std::uint64_t fraction = bits & 0xFFFFFFFFFFFFFULL;
-    if (biased == 0)
-        return Binary{fraction, -1074};
-    return Binary{fraction | 1ULL << 52, biased - 1075};
-}
-
-void check_halfway_above(std::uint64_t bits)
-{
-    SCOPED_TRACE(bits);
-    Binary below = binary_of(bits);
-    ExactText halfway = exact_text(2 * below.mantissa + 1, below.exponent - 1);
-    bool next_overflows = bits + 1 >= 0x7FF0000000000000ULL;
-    std::uint64_t even = (bits & 1) == 0 ? bits : bits + 1;
-
-    RealText tie = parse(halfway.text());
-    EXPECT_EQ(tie.overflowed, even == 0x7FF0000000000000ULL);
-    if (!tie.overflowed) {
-        EXPECT_EQ(bits_of(tie.value), even);
-    }
-
-    RealText above = parse(halfway.digits + "000001E" + std::to_string(halfway.power - 6));
-    EXPECT_EQ(above.overflowed, next_overflows);
-    if (!above.overflowed) {
-        EXPECT_EQ(bits_of(above.value), bits + 1);
-    }
-
-    RealText under = parse(one_less(halfway.digits + "000000") + "E" +
-                           std::to_string(halfway.power - 6));
-    EXPECT_FALSE(under.overflowed);
-    EXPECT_EQ(bits_of(under.value), bits);
-
-    ExactText exact = exact_text(below.mantissa, below.exponent);
-    EXPECT_EQ(bits_of(parse(exact.text()).value), bits);
-}
-
-TEST(ParseRealText, RoundsHalfwayPointsToEven)
-{
-    std::vector<std::uint64_t> samples = {
-        0, 1, 2, 3,                        // below the smallest subnormal and up
-        0x000FFFFFFFFFFFFFULL,             // largest subnormal
-        0x0010000000000000ULL,             // smallest normal
-        0x3FF0000000000000ULL,             // 1
-        0x3FF0000000000001ULL,
-        0x7FEFFFFFFFFFFFFEULL,
-        0x7FEFFFFFFFFFFFFFULL,             // largest: its halfway point overflows
-        0x47EFFFFFE0000000ULL,             // largest Real32
-        REAL32_INPUT_LIMIT_BITS,
-    };
-    for (std::uint64_t biased = 1; biased < 0x7FF; biased += 23)
-        samples.push_back(biased << 52);   // powers of two across the range
-    std::mt19937_64 random(20240611);
-    for (int i = 0; i < 150; ++i)
-        samples.push_back(random() % 0x7FF0000000000000ULL);
-    for (std::uint64_t bits : samples)
-        check_halfway_above(bits);
-}
-
-TEST(ParseRealText, LongDigitStringsRoundAcrossATie)
-{
-    // 1 + 2^-53 exactly, the halfway point between 1 and the next Real64.
-    const std::string halfway = "100000000000000011102230246251565404236316680908203125";
-    std::string tie = halfway + std::string(500 - halfway.size(), '0');
-    EXPECT_EQ(parse(tie.substr(0, 1) + "." + tie.substr(1)).value, 1.0);
-    std::string above = tie.substr(0, 499) + "1";
-    EXPECT_EQ(bits_of(parse(above.substr(0, 1) + "." + above.substr(1)).value),
-              0x3FF0000000000001ULL);
-    std::string below = "0." + std::string(100, '0') + one_less(tie);
-    EXPECT_EQ(bits_of(parse(below + "E101").value), 0x3FF0000000000000ULL);
-    // Far more digits than any halfway point holds.
-    std::string many = halfway + std::string(3000, '0') + "1";
-    EXPECT_EQ(bits_of(parse(many.substr(0, 1) + "." + many.substr(1)).value),
-              0x3FF0000000000001ULL);
-}
-
-// strtod is correctly rounded here, so it serves as a reference on the
-// texts that both grammars read alike.
-TEST(ParseRealText, AgreesWithTheStandardConversion)
-{
-    std::mt19937_64 random(7);
-    for (int i = 0; i < 20000; ++i) {
-        int digit_count = 1 + static_cast<int>(random() % 30);
-        std::string text;
-        for (int j = 0; j < digit_count; ++j)
-            text += static_cast<char>('0' + random() % 10);
-        if (random() % 2 == 0)
-            text.insert(1 + random() % digit_count, ".");
-        if (random() % 4 != 0)
-            text += "E" + std::to_string(static_cast<int>(random() % 700) - 350);
-        if (random() % 3 == 0)
-            text = "-" + text;
-        SCOPED_TRACE(text);
-        double expected = std::strtod(text.c_str(), nullptr);
-        RealText parsed = parse(text);
-        EXPECT_TRUE(parsed.fully_used);
-        EXPECT_EQ(parsed.overflowed, std::isinf(expected));
-        if (!parsed.overflowed) {
-            EXPECT_EQ(bits_of(parsed.value), bits_of(expected));
-        }
-    }
-}
-
-// ---------------------------------------------------------------------------
-// Real32 store
-
-TEST(RoundToReal32, MatchesTheHardwareConversionWithinRange)
-{
-    std::vector<double> samples = {0.0, negative_zero, 1.0, 1.234, FLT_MAX, -FLT_MAX,
-                                   FLT_MIN, 0x1p-149, 0x1p-150, 0x1.8p-150, 0x1p-151,
-                                   0x1.000001p0, 0x1.000003p0, 0x1.0000018p0, 1e-50};
-    std::mt19937_64 random(11);
-    for (int i = 0; i < 100000; ++i) {
-        std::uint64_t bits = random();
-        // Exponents from below the subnormal range to the top of the Real32 range.
-        std::uint64_t biased = 1023 - 160 + random() % 288;
-        samples.push_back(std::bit_cast<double>((bits & 0x800FFFFFFFFFFFFFULL) | biased << 52));
-    }
-    for (double value : samples) {
-        SCOPED_TRACE(value);
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(round_to_real32(value)),
-                  std::bit_cast<std::uint32_t>(static_cast<float>(value)));
-    }
-}
-
-TEST(RoundToReal32, ClampsAboveTheLargestReal32)
-{
-    const double limit = std::bit_cast<double>(REAL32_INPUT_LIMIT_BITS);
-    EXPECT_EQ(round_to_real32(limit), FLT_MAX);
-    EXPECT_EQ(round_to_real32(-limit), -FLT_MAX);
-    EXPECT_EQ(round_to_real32(1e300), FLT_MAX);
 }
 
 }  // namespace
