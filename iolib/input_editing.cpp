@@ -370,6 +370,12 @@ int scan_numeric_field(int w, FieldCategory category, bool blank_zero, char* tex
         position += taken;
         if (step == ScanStep::END_OF_FILE)
             raise_read_error(ERROR_END_OF_FILE);
+        if (step == ScanStep::END_BEFORE) {
+            // Stepping back over the record's end is what tells
+            // non-advancing input that the field was cut short.
+            next_input_char();
+            unread_input_char();
+        }
         if (step != ScanStep::GO_ON)
             break;
     }

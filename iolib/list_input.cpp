@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "errors.h"
+#include "number_text.h"
 #include "units.h"
 
 // A value is read in two steps: its characters are taken from the records
@@ -143,7 +144,7 @@ template <typename Takes>
 int take_while(Takes takes, bool keep_them, Int32 end_of_file_error = ERROR_END_OF_FILE)
 {
     for (;;) {
-        BufferedInput run = buffered_input();
+        InputRun run = buffered_input();
         int taken = 0;
         // The length in a local: a store through the char array could
         // otherwise be taken to change it, and it would be reloaded per byte.
@@ -160,7 +161,7 @@ int take_while(Takes takes, bool keep_them, Int32 end_of_file_error = ERROR_END_
                 value.too_long = true;
         }
         value.length = length;
-        take_buffered_input(taken);
+        consume_input(taken);
         if (taken < run.length)
             return static_cast<unsigned char>(run.bytes[taken]);
         int c = next_input_char(end_of_file_error);
@@ -349,12 +350,6 @@ int normalized_real_text(const char* text, int length, char* normalized)
     for (; i < length; ++i)
         normalized[out++] = text[i];
     return out;
-}
-
-bool beyond_real32_input_limit(Real64 number)
-{
-    constexpr std::uint64_t MAGNITUDE_BITS = 0x7FFFFFFFFFFFFFFFULL;
-    return (std::bit_cast<std::uint64_t>(number) & MAGNITUDE_BITS) > REAL32_INPUT_LIMIT_BITS;
 }
 
 // A real read as F input reads it with no implied decimals and no scale

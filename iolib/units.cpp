@@ -42,6 +42,17 @@ bool record_end_seen = false;
 // Characters that fields took since the statement's unit was selected.
 Int32 field_characters = 0;
 
+// A scanner's run over a file unit is one byte, taken when peeked.
+char file_byte = 0;
+bool file_byte_peeked = false;
+
+InputRun peek_file_byte()
+{
+    file_byte = static_cast<char>(file_next_input_char());
+    file_byte_peeked = true;
+    return InputRun{&file_byte, 1};
+}
+
 // With two units, a non-advancing prompt's line is ended by the answer's
 // Enter, as on the shared unit: the input statement that answers it takes
 // the record off the output unit, and when the input record ends the line
@@ -582,16 +593,38 @@ void unread_input_char()
 
 InputRun peek_input_run()
 {
+    if (current == nullptr)
+        return peek_file_byte();
     Unit& unit = *current;
     if (unit.position > unit.data_end)
         refill(unit);
     return InputRun{unit.buffer + unit.position, unit.data_end + 1 - unit.position};
 }
 
+InputRun buffered_input()
+{
+    if (current == nullptr)
+        return InputRun{nullptr, 0};
+    const Unit& unit = *current;
+    int length = unit.data_end - unit.position + 1;
+    return InputRun{unit.buffer + unit.position, length > 0 ? length : 0};
+}
+
 void consume_input(int count)
 {
+    if (current == nullptr) {
+        // The byte peeked was taken from the file; one left is put back.
+        if (file_byte_peeked && count == 0)
+            file_unread_input_char();
+        file_byte_peeked = false;
+        return;
+    }
+    if (count <= 0)
+        return;
     current->position += count;
     input_column += count;
+    field_characters += count;
+    input_record_started = true;
 }
 
 int take_field(int w, char* field)
@@ -651,20 +684,3 @@ Int32 input_record_position()
     return input_column;
 }
 
-BufferedInput buffered_input()
-{
-    // A file unit hands its bytes over one call at a time.
-    if (current == nullptr)
-        return BufferedInput{nullptr, 0};
-    const Unit& unit = *current;
-    int length = unit.data_end - unit.position + 1;
-    return BufferedInput{unit.buffer + unit.position, length > 0 ? length : 0};
-}
-
-void take_buffered_input(int length)
-{
-    if (current == nullptr)
-        return;
-    current->position += length;
-    input_column += length;
-}

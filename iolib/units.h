@@ -105,26 +105,20 @@ int next_input_char(Int32 end_of_file_error);
 void unread_input_char();
 bool is_record_end(int c);  // CR or LF: a field stops before it
 int take_field(int w, char* field);  // returns the count collected
-// The unread bytes of the current buffer, for a scanner that walks a run
-// of them at once: the next record is read first when none is left, as
-// next_input_char would. consume_input passes over count of them.
+// The unread bytes of the current input record, for a scanner that walks
+// a run of them at once instead of calling next_input_char per byte.
+// peek_input_run reads the next record first when none is left, as
+// next_input_char would; buffered_input only looks (empty when the next
+// byte needs a read). Taking the first count of them with consume_input
+// is the same as that many calls of next_input_char. A file unit hands
+// its bytes over one at a time.
 struct InputRun {
     const char* bytes;
     int length;
 };
 InputRun peek_input_run();
+InputRun buffered_input();
 void consume_input(int count);
 int skip_input(int n);  // returns the count passed
 void end_input_record();
 Int32 input_record_position();  // characters taken from the current record
-
-// The bytes of the current input record that have been read and not yet
-// taken, up to the end of the last read (empty when the next byte needs a
-// read). Taking the first length of them is the same as that many calls
-// of next_input_char: a scanner runs over them without a call per byte.
-struct BufferedInput {
-    const char* bytes;
-    int length;
-};
-BufferedInput buffered_input();
-void take_buffered_input(int length);

@@ -38,11 +38,6 @@ std::string type_name(ItemType type)
     return "?";
 }
 
-bool is_integer(ItemType type)
-{
-    return type == ItemType::Int8 || type == ItemType::Int16 || type == ItemType::Int32;
-}
-
 bool is_logical(ItemType type)
 {
     return type == ItemType::Bool8 || type == ItemType::Bool16 || type == ItemType::Bool32;
@@ -125,15 +120,6 @@ const DescriptorForm descriptor_forms[] = {
     {"Z5", EDIT_Z, EXTENDED_NONE},          {"", FORMAT_END, EXTENDED_NONE},
 };
 
-// Cells where the rule already has what the editing paths are being given
-// in parallel work: on output G edits a logical as L and a Char text as A;
-// on input Z, O and B read integers. Until both paths are in, the
-// statement may still refuse these with the number the type used to get.
-bool rule_ahead_of_editing(const DescriptorForm& form, ItemType type, bool input)
-{
-    return input && is_integer(type) && is_bits_descriptor(form.kind, form.sub_kind);
-}
-
 // Through the real statements, one process per cell: the statement ends
 // normally when the rule accepts, and reports the rule's number when not.
 TEST(FormatRulesDeathTest, TypeRuleAgreesWithTheStatements)
@@ -148,12 +134,7 @@ TEST(FormatRulesDeathTest, TypeRuleAgreesWithTheStatements)
                              + std::to_string(refusal));
                 std::string direction = input ? "READ" : "WRITE";
                 std::string report = "run-time error F" + std::to_string(refusal) + ": " + direction;
-                if (rule_ahead_of_editing(form, type, input)) {
-                    std::string old_number = is_integer(type) ? "6207" : is_logical(type) ? "6208" : "6205";
-                    EXPECT_EXIT(run_statement(format, type, input),
-                                [](int status) { return WIFEXITED(status) && WEXITSTATUS(status) <= 1; },
-                                "^$|F" + old_number + ": " + direction);
-                } else if (refusal == 0) {
+                if (refusal == 0) {
                     EXPECT_EXIT(run_statement(format, type, input), testing::ExitedWithCode(0), "");
                 } else {
                     EXPECT_EXIT(run_statement(format, type, input), testing::ExitedWithCode(1), report);
