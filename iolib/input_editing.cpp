@@ -295,7 +295,7 @@ void read_character_item(const FormatCursor& cursor, const InputItem& item)
     int length = item.length > 0 ? item.length : 0;
     int w = cursor.w > 0 ? cursor.w : length;
     // A record that ends before the rightmost characters leaves all blanks.
-    bool reached = w <= length || skip_input(w - length) == w - length;
+    bool reached = w <= length || drop_field_input(w - length) == w - length;
     int taken = reached ? take_field(w < length ? w : length, destination) : 0;
     for (int i = taken; i < length; ++i)
         destination[i] = ' ';
@@ -311,7 +311,7 @@ void read_logical_item(const FormatCursor& cursor, const InputItem& item)
     int w = cursor.w > 0 ? cursor.w : 0;
     int length = take_field(w < FIELD_TEXT_SIZE ? w : FIELD_TEXT_SIZE, field);
     if (length == FIELD_TEXT_SIZE && w > FIELD_TEXT_SIZE)
-        skip_input(w - FIELD_TEXT_SIZE);
+        drop_field_input(w - FIELD_TEXT_SIZE);
     int i = 0;
     while (i < length && (field[i] == ' ' || field[i] == '\t'))
         ++i;

@@ -641,9 +641,8 @@ int take_field(int w, char* field)
     return count;
 }
 
-int skip_input(int n)
+int drop_field_input(int n)
 {
-    Int32 taken = field_characters;
     int passed = n < 0 ? 0 : n;
     for (int i = 0; i < n; ++i) {
         if (is_record_end(next_input_char())) {
@@ -652,6 +651,13 @@ int skip_input(int n)
             break;
         }
     }
+    return passed;
+}
+
+int skip_input(int n)
+{
+    Int32 taken = field_characters;
+    int passed = drop_field_input(n);
     field_characters = taken;
     return passed;
 }

@@ -120,5 +120,9 @@ InputRun peek_input_run();
 InputRun buffered_input();
 void consume_input(int count);
 int skip_input(int n);  // returns the count passed
+// The same for characters a field takes and does not keep (the left part
+// of an A field wider than its item, the rest of a wide L field): they
+// count as taken from the record.
+int drop_field_input(int n);
 void end_input_record();
 Int32 input_record_position();  // characters taken from the current record

@@ -5,6 +5,8 @@
 // death tests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -308,6 +310,25 @@ TEST(NonAdvancing, SizeTargetCountsWhatTheFieldsTook)
         ReadOutcome outcome = read_one(c.format, "NO", c.options, &size);
         EXPECT_EQ(outcome.end_status, c.status);
         EXPECT_EQ(size, c.size);
+    }
+    // The characters an A or L field takes and does not keep are taken too.
+    struct WideFieldCase {
+        const char* format;
+        Int32 size;
+    };
+    for (const WideFieldCase& c : {WideFieldCase{"(A5)", 5}, WideFieldCase{"(L600)", 600}}) {
+        SCOPED_TRACE(c.format);
+        ConsoleCapture console(" T" + std::string(120, 'x') + "\n");
+        Int32 size = -1;
+        char text[2];
+        Bool8 logical{};
+        begin_read(DEFAULT_INPUT_UNIT, c.format, -1, "NO", 2, &size, RETURN_ON_END_OF_RECORD);
+        if (c.format[1] == 'A')
+            get_item(text, 2);
+        else
+            get_item(&logical);
+        end_read();
+        EXPECT_EQ(size, std::min(c.size, 122));
     }
     // An advancing statement stores nothing through its size target.
     ConsoleCapture console("12\n");
