@@ -52,6 +52,10 @@ struct FileUnit {
     long long buffer_offset;
     Int32 position;
     Int32 data_end;
+    // Input: the bytes from position up to this index can be handed out
+    // without a look: no CR among them, which might stand before an LF,
+    // and no length to check. 0 while the unit is not reading.
+    Int32 plain_end;
     long long record_start;  // output: where the statement's part of the current record begins
     long long record_length;  // output: characters of the current record
     long long ended_record_length;  // output: of the record last ended, should it be left open
@@ -382,6 +386,7 @@ void settle_position(FileUnit& unit, StatementKind kind)
     unit.mode = Mode::IDLE;
     unit.position = 0;
     unit.data_end = 0;
+    unit.plain_end = 0;
 }
 
 // The record being written when an error came, with its prefix, goes:
@@ -497,6 +502,16 @@ void begin_reading(FileUnit& unit, StatementKind kind)
     clear_record_state(unit);
 }
 
+void find_plain_end(FileUnit& unit)
+{
+    unit.plain_end = 0;
+    if (unit.record_limit > 0 || unit.position >= unit.data_end)
+        return;
+    const char* start = unit.buffer + unit.position;
+    const void* cr = std::memchr(start, CR, static_cast<size_t>(unit.data_end - unit.position));
+    unit.plain_end = cr != nullptr ? static_cast<Int32>(static_cast<const char*>(cr) - unit.buffer) : unit.data_end;
+}
+
 // Reads the next piece of the file behind the last keep bytes of the
 // buffer, which move to its front. Returns false at the end of the file.
 bool refill(FileUnit& unit, Int32 keep, StatementKind kind)
@@ -506,11 +521,13 @@ bool refill(FileUnit& unit, Int32 keep, StatementKind kind)
     unit.buffer_offset += unit.data_end - keep;
     unit.position = keep;
     unit.data_end = keep;
+    unit.plain_end = 0;
     platform::Transfer done =
         platform::read_once(unit.handle, unit.buffer + keep, FILE_BUFFER_SIZE - keep);
     if (done.bytes < 0)
         raise_error(6500, kind);
     unit.data_end += static_cast<Int32>(done.bytes);
+    find_plain_end(unit);
     return done.bytes > 0;
 }
 
@@ -534,9 +551,9 @@ int end_of_data(FileUnit& unit)
     return LF;
 }
 
-// Everything but a byte already in the buffer that is not CR: the switch
-// to reading, refills, the CR dropped before an LF, the end of the data.
-// Kept out of line so that the common byte costs no stack frame.
+// Everything but a plain byte: the switch to reading, refills, the CR
+// dropped before an LF, the length check, the end of the data. Kept out
+// of line so that the common byte costs no stack frame.
 [[gnu::noinline]] int next_char_slow(FileUnit& unit, LengthCheck check)
 {
     if (unit.mode != Mode::READING)
@@ -556,6 +573,8 @@ int end_of_data(FileUnit& unit)
     ++unit.input_column;
     if (c != LF)
         check_input_length(unit, unit.input_column, check);
+    if (unit.position >= unit.plain_end)
+        find_plain_end(unit);  // past a CR
     return c;
 }
 
@@ -864,6 +883,7 @@ void go_to(FileUnit& unit, long long offset)
     unit.buffer_offset = offset;
     unit.position = 0;
     unit.data_end = 0;
+    unit.plain_end = 0;
     unit.record_start = offset;
     clear_record_state(unit);
 }
@@ -1014,14 +1034,14 @@ Int32 file_output_record_length()
     return static_cast<Int32>(length < LARGEST ? length : LARGEST);
 }
 
-// Kept a leaf for the common byte: in the buffer, not CR, no length to
-// check. Everything else takes the slow path.
+// Kept a leaf for the common byte, a plain one. Everything else takes the
+// slow path.
 int file_next_input_char()
 {
     FileUnit* unit = selected;
-    if (unit != nullptr && unit->record_limit == 0) {
+    if (unit != nullptr) {
         Int32 position = unit->position;
-        if (position < unit->data_end && unit->buffer[position] != CR) {
+        if (position < unit->plain_end) {
             unit->position = position + 1;
             ++unit->input_column;
             return static_cast<unsigned char>(unit->buffer[position]);
@@ -1049,17 +1069,16 @@ void file_unread_input_char()
         unit.record_entered = true;
 }
 
-// The common case runs over the buffer in place: bytes already read, no
-// CR among them that might stand before an LF, no length to check.
+// The plain bytes are taken in place.
 int file_take_field(int w, char* field)
 {
     int count = 0;
     FileUnit* unit = selected;
-    if (unit != nullptr && unit->record_limit == 0) {
-        Int32 available = unit->data_end - unit->position;
+    if (unit != nullptr) {
+        Int32 available = unit->plain_end - unit->position;
         int n = w < available ? w : available;
         const char* bytes = unit->buffer + unit->position;
-        while (count < n && bytes[count] != LF && bytes[count] != CR) {
+        while (count < n && bytes[count] != LF) {
             field[count] = bytes[count];
             ++count;
         }
