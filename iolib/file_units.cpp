@@ -1069,23 +1069,26 @@ void file_unread_input_char()
         unit.record_entered = true;
 }
 
-// The plain bytes are taken in place.
+// The plain bytes are taken in place, a run at a time; the byte path
+// fills the buffer again and decides at a CR.
 int file_take_field(int w, char* field)
 {
     int count = 0;
-    FileUnit* unit = selected;
-    if (unit != nullptr) {
-        Int32 available = unit->plain_end - unit->position;
-        int n = w < available ? w : available;
-        const char* bytes = unit->buffer + unit->position;
-        while (count < n && bytes[count] != LF) {
-            field[count] = bytes[count];
-            ++count;
-        }
-        unit->position += count;
-        unit->input_column += count;
-    }
     while (count < w) {
+        FileUnit* unit = selected;
+        if (unit != nullptr && unit->position < unit->plain_end) {
+            Int32 available = unit->plain_end - unit->position;
+            int n = w - count < available ? w - count : available;
+            const char* bytes = unit->buffer + unit->position;
+            const void* lf = std::memchr(bytes, LF, static_cast<size_t>(n));
+            int run = lf != nullptr ? static_cast<int>(static_cast<const char*>(lf) - bytes) : n;
+            std::memcpy(field + count, bytes, static_cast<size_t>(run));
+            unit->position += run;
+            unit->input_column += run;
+            count += run;
+            if (count == w)
+                break;
+        }
         int c = file_next_input_char();
         if (c == LF) {
             file_unread_input_char();
