@@ -1,10 +1,13 @@
 // Format compilation and the walk: the programs' formats compiled and
-// walked as one statement each, and compile time over texts from ten bytes
-// to a megabyte, which should grow linearly.
+// walked as one statement each, compile time over texts from ten bytes to
+// a megabyte, and walks that do long work between two items (n/ and a
+// repeated literal); the last two should grow linearly.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <fcntl.h>
 #include <string>
+#include <unistd.h>
 
 #include "format_walk.h"
 #include "units.h"
@@ -28,12 +31,30 @@ const ProgramFormat program_formats[] = {
     {"(x, f5.3, 2x, f5.2)", 19, 2},
 };
 
+// A text followed by one byte that its compile never reads, given with its
+// length and with one more in turn, so that no compile can reuse the last.
+struct AlternatingLength {
+    AlternatingLength(const char* text, Int32 length) : bytes(text, static_cast<size_t>(length)), length(length)
+    {
+        bytes += ' ';
+    }
+    Int32 next_length()
+    {
+        longer = !longer;
+        return longer ? length + 1 : length;
+    }
+    std::string bytes;
+    Int32 length;
+    bool longer = false;
+};
+
 void compile_program_format(benchmark::State& state)
 {
     const ProgramFormat& format = program_formats[state.range(0)];
     state.SetLabel(format.text);
+    AlternatingLength text(format.text, format.length);
     for (auto _ : state) {
-        FormatProgram program = compile_format(format.text, format.length);
+        FormatProgram program = compile_format(text.bytes.data(), text.next_length());
         benchmark::DoNotOptimize(program.entries);
         benchmark::ClobberMemory();
     }
@@ -42,26 +63,45 @@ void compile_program_format(benchmark::State& state)
 // One statement: compile, the walk for each item with its field written
 // into the record, and the statement's end. Selecting the output unit
 // starts the record afresh, so nothing reaches the stream and only the
-// library's own work is timed.
+// library's own work is timed. The same text every time: from the second
+// statement on, the compiled program is reused.
+void walk_statement(const char* text, Int32 length, int item_count)
+{
+    const char field[] = "1234567890";
+    select_output_unit();
+    FormatProgram program = compile_format(text, length);
+    FormatCursor cursor;
+    start_format(cursor, program, false, false);
+    for (int k = 0; k < item_count; ++k) {
+        next_edit_descriptor(cursor);
+        write_text(cursor, field, cursor.w < 10 ? cursor.w : 10);
+    }
+    finish_format(cursor);
+    benchmark::DoNotOptimize(cursor.pending_skip);
+    benchmark::ClobberMemory();
+}
+
 void compile_and_walk_statement(benchmark::State& state)
 {
     const ProgramFormat& format = program_formats[state.range(0)];
     state.SetLabel(format.text);
     create_console_units(false, false);
-    const char field[] = "1234567890";
-    for (auto _ : state) {
-        select_output_unit();
-        FormatProgram program = compile_format(format.text, format.length);
-        FormatCursor cursor;
-        start_format(cursor, program, false, false);
-        for (int k = 0; k < format.item_count; ++k) {
-            next_edit_descriptor(cursor);
-            write_text(cursor, field, cursor.w < 10 ? cursor.w : 10);
-        }
-        finish_format(cursor);
-        benchmark::DoNotOptimize(cursor.pending_skip);
-        benchmark::ClobberMemory();
-    }
+    for (auto _ : state)
+        walk_statement(format.text, format.length, format.item_count);
+}
+
+// The same statements with the text given alternately with its length and
+// with one byte more, which the compile never reads (it follows the closing
+// parenthesis): the same work, but every statement compiles, as each one
+// did before programs were reused.
+void compile_and_walk_statement_alternating(benchmark::State& state)
+{
+    const ProgramFormat& format = program_formats[state.range(0)];
+    state.SetLabel(format.text);
+    create_console_units(false, false);
+    AlternatingLength text(format.text, format.length);
+    for (auto _ : state)
+        walk_statement(text.bytes.data(), text.next_length(), format.item_count);
 }
 
 // "(F6.3,F6.3,...)" of about the given length, with a literal every tenth
@@ -77,10 +117,11 @@ std::string long_format(long length)
 
 void compile_long_format(benchmark::State& state)
 {
-    std::string text = long_format(state.range(0));
-    Int32 length = static_cast<Int32>(text.size());
+    std::string format = long_format(state.range(0));
+    Int32 length = static_cast<Int32>(format.size());
+    AlternatingLength text(format.data(), length);
     for (auto _ : state) {
-        FormatProgram program = compile_format(text.data(), length);
+        FormatProgram program = compile_format(text.bytes.data(), text.next_length());
         benchmark::DoNotOptimize(program.entries);
         benchmark::ClobberMemory();
     }
@@ -90,10 +131,74 @@ void compile_long_format(benchmark::State& state)
         static_cast<double>(length), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// Standard output on the null device while a walk writes records, so that
+// the benchmark's own report stays readable.
+class OutputToNullDevice {
+public:
+    OutputToNullDevice() : saved(dup(1))
+    {
+        int null_device = open("/dev/null", O_WRONLY);
+        dup2(null_device, 1);
+        close(null_device);
+        create_console_units(false, false);
+        select_output_unit();
+    }
+    ~OutputToNullDevice()
+    {
+        dup2(saved, 1);
+        close(saved);
+    }
+    OutputToNullDevice(const OutputToNullDevice&) = delete;
+    OutputToNullDevice& operator=(const OutputToNullDevice&) = delete;
+
+private:
+    int saved;
+};
+
+// One walk of a compiled format with no items, as the end of a statement
+// runs it; time per unit of work is the counter to compare across sizes.
+void walk_without_items(benchmark::State& state, const std::string& text, double units)
+{
+    OutputToNullDevice null_output;
+    FormatProgram program = compile_format(text.data(), static_cast<Int32>(text.size()));
+    for (auto _ : state) {
+        FormatCursor cursor;
+        start_format(cursor, program, false, false);
+        finish_format(cursor);
+        end_output_record();
+        benchmark::DoNotOptimize(cursor.position);
+    }
+    state.counters["time_per_unit"] = benchmark::Counter(
+        units, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// "(n/)": n records ended.
+void walk_new_records(benchmark::State& state)
+{
+    long n = state.range(0);
+    std::string text = "(";
+    text += std::to_string(n);
+    text += "/)";
+    walk_without_items(state, text, static_cast<double>(n));
+}
+
+// "(1X,n('ab'))": n passes of a group, 2n literal bytes written.
+void walk_repeated_literal(benchmark::State& state)
+{
+    long n = state.range(0);
+    std::string text = "(1X,";
+    text += std::to_string(n);
+    text += "('ab'))";
+    walk_without_items(state, text, static_cast<double>(n));
+}
+
 }  // namespace
 
+BENCHMARK(walk_new_records)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(walk_repeated_literal)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(compile_program_format)->DenseRange(0, 7);
 BENCHMARK(compile_and_walk_statement)->DenseRange(0, 7);
+BENCHMARK(compile_and_walk_statement_alternating)->DenseRange(0, 7);
 BENCHMARK(compile_long_format)->RangeMultiplier(10)->Range(10, 1000000);
 
 BENCHMARK_MAIN();

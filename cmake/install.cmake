@@ -14,6 +14,18 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/zentraConfigVersion.cmake
 install(FILES ${PROJECT_BINARY_DIR}/zentraConfig.cmake ${PROJECT_BINARY_DIR}/zentraConfigVersion.cmake
     DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/zentra)
 
+# The pkg-config file finds the tree from its own place, so that it stays
+# right wherever the tree is installed (cmake --install --prefix DIR).
+# Directories given as absolute paths are taken as they are.
+file(RELATIVE_PATH IOLIB_PC_PREFIX_FROM_PCFILEDIR /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
+string(REGEX REPLACE "/$" "" IOLIB_PC_PREFIX_FROM_PCFILEDIR "${IOLIB_PC_PREFIX_FROM_PCFILEDIR}")
+foreach(kind LIBDIR INCLUDEDIR)
+    if(IS_ABSOLUTE "${CMAKE_INSTALL_${kind}}")
+        set(IOLIB_PC_${kind} "${CMAKE_INSTALL_${kind}}")
+    else()
+        set(IOLIB_PC_${kind} "\${prefix}/${CMAKE_INSTALL_${kind}}")
+    endif()
+endforeach()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/iolib.pc.in ${PROJECT_BINARY_DIR}/iolib.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/iolib.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 

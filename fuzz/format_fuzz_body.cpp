@@ -29,6 +29,9 @@ constexpr int MAX_ITEMS = 8;
 // bound of the walk then keeps every record far below 2^31 characters.
 constexpr Int32 MAX_WALKED_SKIP = 8;
 constexpr Int32 MAX_WALKED_RECORDS = 4;
+// Passes the nested groups of the walked copy may make together: the
+// library walks every pass a format asks for, up to a bound of 2^31 units.
+constexpr Int32 MAX_WALKED_PASSES = 16;
 constexpr int MAX_FIELD_WIDTH = 16;
 // Typed lines for the input walk: one per reversion is all it can use.
 const std::string TYPED_LINES(4 * MAX_ITEMS, '\n');
@@ -144,6 +147,7 @@ bool raises_when_loaded(const EditDescriptor& entry, bool input)
 std::vector<EditDescriptor> walkable_copy(const ProgramCopy& program, bool input, bool keep_target)
 {
     std::vector<EditDescriptor> entries;
+    std::vector<Int32> passes = {1};  // of each open group, its count times those around it
     for (const EditDescriptor& entry : program.entries) {
         entries.push_back(entry);
         EditDescriptor& copy = entries.back();
@@ -159,6 +163,14 @@ std::vector<EditDescriptor> walkable_copy(const ProgramCopy& program, bool input
             copy.w.value = copy.w.value > MAX_WALKED_SKIP ? MAX_WALKED_SKIP : copy.w.value;
         if (copy.kind == NEW_RECORD && copy.count.value > MAX_WALKED_RECORDS)
             copy.count.value = MAX_WALKED_RECORDS;
+        if (copy.kind == GROUP_OPEN) {
+            Int32 allowed = MAX_WALKED_PASSES / passes.back();
+            if (copy.count.value > allowed)
+                copy.count.value = allowed;
+            passes.push_back(passes.back() * (copy.count.value > 1 ? copy.count.value : 1));
+        }
+        if (copy.kind == GROUP_CLOSE && passes.size() > 1)
+            passes.pop_back();
     }
     return entries;
 }

@@ -1,5 +1,7 @@
-// The process entry. It sits in a file of its own so that the unit tests,
-// which bring their own main, can link the rest of the library.
+// The process entry of a program that supplies program_main. A program
+// that defines main itself never links this file and keeps its own main;
+// both kinds get the same start-up, which has already run by the time
+// either main is called.
 #include "iolib.h"
 #include "process.h"
 

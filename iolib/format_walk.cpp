@@ -12,21 +12,17 @@ constexpr Int32 DEFAULT_W = 0;
 constexpr Int32 DEFAULT_D = 1;
 constexpr Int32 DEFAULT_E = 2;
 
-// Work that serves no item is bounded, so that no format can keep one call
-// busy for good: nested counts multiply, and «(2147483647(2147483647(X)),I5)»
-// would take 2^62 passes before its I5. Each call may spend this much on
-// going back over group bodies and on the extra records of n/, counting one
-// unit per entry loaded, per literal byte and RECORD_WORK per record. Once
-// it is spent, every group still open finishes its current pass and stops
-// repeating, and an n/ ends one record: the walk only moves forward from
-// there, so it stops within two passes over the program. The entries of
-// one forward pass and one reversion come on top, so a long format is never
-// cut short. A group that holds a data edit descriptor ends each call at
-// that descriptor, and the next item starts with a new budget: only
-// repetition that writes or skips without serving an item (more than about
-// a million units of it for one item) is ever cut.
-constexpr long long MAX_WORK_WITHOUT_ITEM = 1 << 20;
-constexpr long long RECORD_WORK = 128;
+// Every record, literal byte and position a format asks for is produced,
+// but the work between two items is bounded so that no format keeps one call
+// busy for good: nested counts multiply, and «(2147483647(2147483647('a')),I5)»
+// asks for 2^62 bytes before its I5. A unit is an entry loaded, a literal
+// byte written, a position skipped or a record ended. 2^31 units hold any
+// one count a format can write together with its own entry, and they keep
+// the positions one call can skip within the Int32 pending count, so none
+// is lost to saturation. A walk that would pass the bound raises
+// WALK_WORK_EXCEEDED before the action that would pass it starts.
+constexpr long long MAX_WORK_BETWEEN_ITEMS = 1LL << 31;
+constexpr Int32 WALK_WORK_EXCEEDED = 6713;
 
 StatementKind statement_kind(const FormatCursor& cursor)
 {
@@ -85,18 +81,25 @@ void load_operands(FormatCursor& cursor, const EditDescriptor& entry)
     cursor.e_given = entry.e.given;
 }
 
-struct WalkBudget {
-    long long work_left;
+struct WalkWork {
+    long long units;
     bool reverted;
 };
 
-void close_group(FormatCursor& cursor, WalkBudget& budget)
+void spend(const FormatCursor& cursor, WalkWork& work, long long units)
+{
+    work.units += units;
+    if (work.units > MAX_WORK_BETWEEN_ITEMS)
+        raise_error(WALK_WORK_EXCEEDED, statement_kind(cursor));
+}
+
+void close_group(FormatCursor& cursor)
 {
     if (cursor.group_depth == 0)
         return;
     GroupFrame& frame = cursor.groups[cursor.group_depth - 1];
     frame.repetitions_left -= 1;
-    if (frame.repetitions_left > 0 && budget.work_left > 0) {
+    if (frame.repetitions_left > 0) {
         cursor.position = frame.first_entry;
         return;
     }
@@ -113,14 +116,25 @@ void open_group(FormatCursor& cursor, const EditDescriptor& entry)
     cursor.group_depth += 1;
 }
 
-void new_record(FormatCursor& cursor, const EditDescriptor& entry, WalkBudget& budget)
+// / and 0/ end one record, n/ ends n.
+void new_record(FormatCursor& cursor, const EditDescriptor& entry, WalkWork& work)
 {
+    Int32 records = operand_or(entry.count, 0);
+    if (records < 1)
+        records = 1;
+    spend(cursor, work, records);
     cursor.pending_skip = 0;
-    end_record(cursor);
-    for (Int32 n = operand_or(entry.count, 0); n > 1 && budget.work_left > 0; n -= 1) {
-        budget.work_left -= RECORD_WORK;
+    for (Int32 n = 0; n < records; n += 1)
         end_record(cursor);
-    }
+}
+
+// Tn counts the positions it adds to those pending; a move back costs none.
+void tab_to_counted(FormatCursor& cursor, WalkWork& work, Int32 column)
+{
+    Int32 skip = (column - 1) - record_end(cursor);
+    if (skip > cursor.pending_skip)
+        spend(cursor, work, static_cast<long long>(skip) - cursor.pending_skip);
+    tab_to(cursor, column);
 }
 
 // The walk shared by next_edit_descriptor and finish_format. Returns false
@@ -133,7 +147,7 @@ bool walk(FormatCursor& cursor, bool item_waiting)
     }
     cursor.repeat_left = 0;
     const FormatProgram& program = cursor.program;
-    WalkBudget budget = {MAX_WORK_WITHOUT_ITEM + 2LL * program.entry_count, false};
+    WalkWork work = {0, false};
     for (;;) {
         // Every program ends in FORMAT_END or FORMAT_ERROR, and neither
         // moves the position past itself; an empty program acts as the end.
@@ -144,7 +158,7 @@ bool walk(FormatCursor& cursor, bool item_waiting)
         const EditDescriptor& entry = program.entries[cursor.position];
         if (entry.kind != FORMAT_END && entry.kind != FORMAT_ERROR)
             cursor.position += 1;
-        budget.work_left -= 1;
+        spend(cursor, work, 1);
         if (needs_run_time_value(entry))
             raise_error(6992, statement_kind(cursor));
         load_operands(cursor, entry);
@@ -156,26 +170,27 @@ bool walk(FormatCursor& cursor, bool item_waiting)
         case LITERAL:
             if (cursor.input)
                 raise_error(6509, KIND_READ);
+            spend(cursor, work, entry.text_length);
             write_literal(cursor, program.texts + entry.text_offset, entry.text_length);
-            budget.work_left -= entry.text_length;
             break;
         case TAB_RIGHT:
+            spend(cursor, work, cursor.w > 0 ? cursor.w : 0);
             add_pending_skip(cursor, cursor.w);
             break;
         case TAB_LEFT:
             tab_left(cursor, cursor.w);
             break;
         case TAB_TO:
-            tab_to(cursor, cursor.w);
+            tab_to_counted(cursor, work, cursor.w);
             break;
         case GROUP_OPEN:
             open_group(cursor, entry);
             break;
         case GROUP_CLOSE:
-            close_group(cursor, budget);
+            close_group(cursor);
             break;
         case NEW_RECORD:
-            new_record(cursor, entry, budget);
+            new_record(cursor, entry, work);
             break;
         case COLON:
             if (!item_waiting)
@@ -200,10 +215,11 @@ bool walk(FormatCursor& cursor, bool item_waiting)
             // A stretch from the reversion target always holds a data edit
             // descriptor, so a second reversion in one call cannot happen
             // for a compiled program; it stops rather than spins.
-            if (!item_waiting || entry.reversion_target < 0 || budget.reverted
+            if (!item_waiting || entry.reversion_target < 0 || work.reverted
                 || entry.reversion_target >= program.entry_count)
                 return true;
-            budget.reverted = true;
+            spend(cursor, work, 1);
+            work.reverted = true;
             cursor.position = entry.reversion_target;
             cursor.group_depth = 0;
             cursor.pending_skip = 0;
@@ -267,41 +283,17 @@ void write_literal(FormatCursor& cursor, const char* text, int length)
 
 bool is_data_edit_descriptor(DescriptorKind kind)
 {
-    switch (kind) {
-    case EDIT_I:
-    case EDIT_F:
-    case EDIT_D:
-    case EDIT_E:
-    case EDIT_G:
-    case EDIT_EXTENDED:
-    case EDIT_A:
-    case EDIT_L:
-    case EDIT_Z:
-        return true;
-    default:
-        return false;
-    }
+    return zentra::format_rules::is_data_kind(kind);
 }
 
 bool is_real_descriptor(const FormatCursor& cursor)
 {
-    switch (cursor.kind) {
-    case EDIT_F:
-    case EDIT_D:
-    case EDIT_E:
-    case EDIT_G:
-        return true;
-    case EDIT_EXTENDED:
-        return cursor.sub_kind == EXTENDED_EN || cursor.sub_kind == EXTENDED_ES ||
-               cursor.sub_kind == EXTENDED_E_WITH_D || cursor.sub_kind == EXTENDED_G_WITH_D;
-    default:
-        return false;
-    }
+    return zentra::format_rules::is_real_descriptor(cursor.kind, cursor.sub_kind);
 }
 
 bool is_integer_descriptor(const FormatCursor& cursor)
 {
-    return cursor.kind == EDIT_I || cursor.kind == EDIT_G;
+    return cursor.kind == EDIT_I || zentra::format_rules::is_general_descriptor(cursor.kind, cursor.sub_kind);
 }
 
 void add_pending_skip(FormatCursor& cursor, long long positions)

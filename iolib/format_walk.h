@@ -7,7 +7,7 @@
 #include "format_compile.h"
 
 // Groups nested inside the outermost parentheses; the compiler refuses more.
-constexpr int MAX_GROUP_DEPTH = 16;
+constexpr int MAX_GROUP_DEPTH = zentra::format_rules::MAX_GROUP_DEPTH;
 
 struct GroupFrame {
     Int32 first_entry;  // first entry of the group's body

@@ -151,7 +151,7 @@ constexpr const char* run_time_texts[] = {
     "storage freed twice",
     "an input item was given a null destination",
     "deallocating a pointer that does not point to an allocated object",
-    "array bounds exceeded",
+    "format asks for more work between two items than the bound of 2147483648 units (entries loaded, bytes written or skipped, records ended)",
     "array subscript below its lower bound",
     "array subscript above its upper bound",
     "substring start out of range",

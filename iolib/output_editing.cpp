@@ -219,8 +219,7 @@ void write_real64(FormatCursor& cursor, Real64 value, char* field)
 // A with its width.
 bool is_general_descriptor(const FormatCursor& cursor)
 {
-    return cursor.kind == EDIT_G ||
-           (cursor.kind == EDIT_EXTENDED && cursor.sub_kind == EXTENDED_G_WITH_D);
+    return zentra::format_rules::is_general_descriptor(cursor.kind, cursor.sub_kind);
 }
 
 // Iw.m; a G descriptor serving an integer acts as Iw.

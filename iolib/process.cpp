@@ -1,7 +1,5 @@
 #include "process.h"
 
-#include <cstring>
-
 #include "errors.h"
 #include "file_units.h"
 #include "statement.h"
@@ -9,6 +7,7 @@
 
 namespace {
 
+bool startup_done = false;
 bool shutdown_done = false;
 
 struct TrapName {
@@ -42,10 +41,27 @@ TrapName trap_name(platform::TrapCause cause)
     return {6101, "invalid"};
 }
 
+// The longest name is 15 characters; the message fits with room left.
+constexpr int TRAP_MESSAGE_SIZE = 64;
+
+// Copies text behind the first length bytes of a trap message and returns
+// the new length, leaving room for the terminator. Done by hand: a string
+// function of the C library would link its variants for every processor
+// into the program, and each of them is pages that a run maps.
+int append_text(char* message, int length, const char* text)
+{
+    for (; *text != '\0' && length < TRAP_MESSAGE_SIZE - 1; ++text)
+        message[length++] = *text;
+    return length;
+}
+
 }  // namespace
 
 void library_startup()
 {
+    if (startup_done)
+        return;
+    startup_done = true;
     // Classified once, before the units are made: a terminal and the null
     // device both count as character devices.
     bool input_is_character_device = platform::is_character_device(platform::STANDARD_INPUT);
@@ -56,6 +72,28 @@ void library_startup()
     platform::clear_floating_point_flags();
     platform::at_exit(library_shutdown);
 }
+
+// A harness that drives the library inside a process it owns (the unit
+// tests, benchmarks and fuzz targets, which bring their own main and make
+// the units they need) links a definition of this. In a program it stays
+// undefined, and a weak reference to it is null.
+[[gnu::weak]] extern const bool harness_owns_process;
+
+namespace {
+
+// The start-up runs before every other constructor of the program and
+// before any main, so a program that brings its own main gets the same
+// process as one that supplies program_main, and a static object of the
+// program may already execute statements. Every statement call can raise
+// an error, and a report asks whether shutdown is running, so this file is
+// linked whenever a program uses the statement calls.
+[[gnu::constructor(101)]] void start_before_main()
+{
+    if (&harness_owns_process == nullptr)
+        library_startup();
+}
+
+}  // namespace
 
 void library_shutdown()
 {
@@ -85,9 +123,9 @@ void setup_floating_point()
 void on_floating_point_trap(platform::TrapCause cause)
 {
     TrapName trap = trap_name(cause);
-    // The longest name is 15 characters; the message fits with room left.
-    char message[64] = "floating-point error: ";
-    std::strncat(message, trap.name, sizeof message - std::strlen(message) - 1);
+    char message[TRAP_MESSAGE_SIZE];
+    int length = append_text(message, 0, "floating-point error: ");
+    message[append_text(message, length, trap.name)] = '\0';
     write_error_report(RunTimeError{trap.number, KIND_MATH, nullptr, message});
     // Reached only when the trap came while shutting down.
     platform::exit_immediately(1);

@@ -3,6 +3,7 @@
 
 #include "platform.h"
 
+// Runs once, before main: a second call returns at once.
 void library_startup();
 void library_shutdown();
 bool shutdown_running();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "format_compile.h"
+#include "zentra/format.h"
 
 namespace {
 
@@ -113,6 +114,8 @@ const CompileCase compile_cases[] = {
     {"('',F5.2,2X,F5.2)", -1, "'' F5.2 X2 F5.2 END->0"},
     {"(' ','c=',F4.1,2X,'d=',F5.3)(x, f5.3, 2x, f5.2)", -1, "' ' 'c=' F4.1 X2 'd=' F5.3 END->0"},
     {"(x, f5.3, 2x, f5.2)", 19, "X1 F5.3 X2 F5.2 END->0"},
+    // A counted text is never read past its length.
+    {"(I34)", 3, "I3 ERR6988"},
     // Blanks and tabs, case, commas.
     {"  (1 0X,F 10 . 2,\tI\t3)", -1, "X10 F10.2 I3 END->0"},
     {"(X,F6.3)", -1, "X1 F6.3 END->0"},
@@ -222,6 +225,145 @@ TEST(CompileFormat, CompilesEveryFormAndRecordsFaultsWhereTheyStand)
             continue;
         }
         EXPECT_EQ(compile_dump(c.text, length), c.expected);
+    }
+}
+
+struct ReuseCase {
+    std::string first;
+    std::string second;
+    const char* expected;  // the second text's program
+};
+
+// The program of the last compile serves a text of the same length whose
+// bytes agree as far as that compile read them; bytes it never read (after
+// the outermost closing parenthesis) do not matter.
+const ReuseCase reuse_cases[] = {
+    {"(I34)", "(I3", "I3 ERR6988"},
+    {"(I3", "(I34)", "I34 END->0"},
+    {"(I3)", "(I4)", "I4 END->0"},
+    {"(I3)abc", "(I3)xyz", "I3 END->0"},
+    {"(I3)abc", "(I3)ab", "I3 END->0"},
+    {"('ab')", "('ac')", "'ac' END"},
+    {"(2Hab)", "(2Hac)", "'ac' END"},
+    {"(F5.2,K)", "(F5.2,L)", "F5.2 ERR6980"},
+    {"(F5.2,K)", "(F5.2,K)", "F5.2 ERR6989"},
+    {"(I1 )", "(I1 2)", "I12 END->0"},
+};
+
+TEST(CompileFormat, ReusesTheLastProgramForTheSameTextOnly)
+{
+    for (const ReuseCase& c : reuse_cases) {
+        SCOPED_TRACE(c.first + " then " + c.second);
+        compile_dump(c.first, static_cast<Int32>(c.first.size()));
+        EXPECT_EQ(compile_dump(c.second, static_cast<Int32>(c.second.size())), c.expected);
+    }
+    const char text[] = "(I3)";
+    FormatProgram first = compile_format(text, 4);
+    FormatProgram again = compile_format(text, 4);
+    EXPECT_EQ(again.entries, first.entries);
+    EXPECT_EQ(dump(compile_format(text, 2)), "ERR6980");
+}
+
+// The compiler run in constant evaluation, over the fixed store a literal
+// format's check uses.
+template <std::size_t N>
+struct ConstantProgram {
+    zentra::detail::FixedStore<static_cast<std::int32_t>(N - 1)> store;
+    zentra::format_rules::CompileResult result;
+};
+
+template <std::size_t N>
+constexpr ConstantProgram<N> compile_constant(const char (&text)[N])
+{
+    ConstantProgram<N> program = {};
+    program.result = zentra::format_rules::compile_program(text, static_cast<std::int32_t>(N - 1), program.store);
+    return program;
+}
+
+template <std::size_t N>
+std::string constant_dump(const ConstantProgram<N>& program)
+{
+    return dump(FormatProgram{program.store.entries, program.result.entry_count, program.store.texts});
+}
+
+#define EXPECT_SAME_PROGRAM_IN_CONSTANT_EVALUATION(text)                          \
+    do {                                                                           \
+        constexpr auto program = compile_constant(text);                           \
+        EXPECT_EQ(constant_dump(program), compile_dump(text, sizeof(text) - 1)) << text; \
+    } while (false)
+
+TEST(CompileFormat, ConstantEvaluationCompilesAsTheRunTimeDoes)
+{
+    EXPECT_SAME_PROGRAM_IN_CONSTANT_EVALUATION("(' ','c=',F10.2,2X,'d=',F10.2)");
+    EXPECT_SAME_PROGRAM_IN_CONSTANT_EVALUATION("(I1,2(I3,(F5.1)),L2)");
+    EXPECT_SAME_PROGRAM_IN_CONSTANT_EVALUATION("('it''s',3Habc,\"q\",'\x80\xff')");
+    EXPECT_SAME_PROGRAM_IN_CONSTANT_EVALUATION("(EN10.3,2ES12.4E2,E10.3D2,G10.3D2,O5.2,B,Q,Z4,A,L2)");
+    EXPECT_SAME_PROGRAM_IN_CONSTANT_EVALUATION("(S,SP,BN,BZ,-2P,/,3/,:,$,T5,TL2,TR3)");
+    EXPECT_SAME_PROGRAM_IN_CONSTANT_EVALUATION("(^I^.^,^X)");
+    EXPECT_SAME_PROGRAM_IN_CONSTANT_EVALUATION("(F5.2,K)");
+    EXPECT_SAME_PROGRAM_IN_CONSTANT_EVALUATION("(XXXX)");
+    EXPECT_SAME_PROGRAM_IN_CONSTANT_EVALUATION("");
+}
+
+// A store like the check's, which notes where each item starts, sized at
+// run time.
+struct NotingStore {
+    static constexpr bool RECORDS_POSITIONS = true;
+    EditDescriptor& entry(std::int32_t index) { return entries[static_cast<size_t>(index)]; }
+    char* text_room(std::int32_t used, std::int32_t) { return texts.data() + used; }
+    void note_position(std::int32_t index, std::int32_t position) { positions[static_cast<size_t>(index)] = position; }
+    std::vector<EditDescriptor> entries;
+    std::vector<std::int32_t> positions;
+    std::string texts;
+};
+
+TEST(CompileFormat, TheCheckStoreGetsTheSameProgramForEveryCase)
+{
+    for (const CompileCase& c : compile_cases) {
+        Int32 length = c.length == -1 ? static_cast<Int32>(c.text.size()) : c.length;
+        if (length <= 0)
+            continue;
+        SCOPED_TRACE(c.text.size() > 80 ? c.text.substr(0, 80) + "..." : c.text);
+        NotingStore store{std::vector<EditDescriptor>(static_cast<size_t>(length) + 1),
+                          std::vector<std::int32_t>(static_cast<size_t>(length) + 1), std::string(c.text.size(), '\0')};
+        std::vector<char> exact(c.text.begin(), c.text.begin() + length);
+        zentra::format_rules::CompileResult result = zentra::format_rules::compile_program(exact.data(), length, store);
+        EXPECT_EQ(dump(FormatProgram{store.entries.data(), result.entry_count, store.texts.data()}), c.expected);
+        for (Int32 i = 1; i < result.entry_count; ++i)
+            EXPECT_LE(store.positions[static_cast<size_t>(i - 1)], store.positions[static_cast<size_t>(i)]);
+    }
+}
+
+struct FaultPlace {
+    const char* text;
+    Int32 column;  // 1 for the first byte
+};
+
+// Where a literal format's check says compilation stood: at the token it
+// looked at last, or the one it took last when it looked at none after it.
+const FaultPlace fault_places[] = {
+    {"(F5)", 4},        // a point expected at the closing parenthesis
+    {"(F5.2, K)", 8},   // the illegal letter, blanks before it passed over
+    {"(I5", 4},         // the end of the text
+    {"(F5.2,", 7},
+    {"(5Habc)", 3},     // the H whose count runs past the end
+    {"(I3.4)", 5},      // the m that exceeds w
+    {"(2'ab')", 3},     // the literal after the count
+    {"('abc", 2},       // the quote that opens the unclosed literal
+    {"  F5.2", 3},      // the token that should have been the parenthesis
+    {"(2147483648X)", 11},
+};
+
+TEST(CompileFormat, AFaultIsPlacedWhereCompilationStood)
+{
+    for (const FaultPlace& c : fault_places) {
+        SCOPED_TRACE(c.text);
+        Int32 length = static_cast<Int32>(std::strlen(c.text));
+        NotingStore store{std::vector<EditDescriptor>(static_cast<size_t>(length) + 1),
+                          std::vector<std::int32_t>(static_cast<size_t>(length) + 1), std::string(c.text)};
+        zentra::format_rules::CompileResult result = zentra::format_rules::compile_program(c.text, length, store);
+        EXPECT_NE(result.fault, 0);
+        EXPECT_EQ(result.fault_position + 1, c.column);
     }
 }
 

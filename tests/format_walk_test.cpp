@@ -6,9 +6,18 @@
 
 #include "console_capture.h"
 #include "format_walk.h"
+#include "iolib.h"
 #include "units.h"
 
 namespace {
+
+std::string repeated(const std::string& piece, int count)
+{
+    std::string text;
+    for (int k = 0; k < count; ++k)
+        text += piece;
+    return text;
+}
 
 FormatProgram compile(const char* format)
 {
@@ -97,8 +106,7 @@ const WalkCase walk_cases[] = {
     {"(1X,F2.0,:,K)", 1, "aa\r\n"},
     {"(1X,2F2.0,K)", 1, "aa\r\n"},
     {"(1X,I1,'x',F5.2,^X)", 1, "ax\r\n"},
-    // Repetition without items is bounded; here it writes nothing at all.
-    {"(2147483647(2147483647('')),1X,I1)", 1, "a\r\n"},
+    // A colon inside huge counts stops the walk at its first pass.
     {"(1X,I1,2147483647(2147483647(:X)))", 1, "a\r\n"},
     {"(1X,I1,3('ab'))", 1, "aababab\r\n"},
 };
@@ -111,16 +119,65 @@ TEST(FormatWalk, OutputFollowsTheFormat)
     }
 }
 
-// Repeating a group that serves no item is cut after about a million units
-// of work per item; below that the count is honoured exactly.
-TEST(FormatWalk, IdleRepetitionIsHonouredUpToItsBound)
+std::string numbered_lines(int count)
 {
-    std::string thousand = output_of("(1X,1000('-'),I1)", 1);
-    EXPECT_EQ(thousand, std::string(1000, '-') + "a\r\n");
-    std::string huge = output_of("(1X,2147483647('-'),I1)", 1);
-    EXPECT_GT(huge.size(), 100000u);
-    EXPECT_LT(huge.size(), 2000000u);
-    EXPECT_EQ(huge.substr(huge.size() - 3), "a\r\n");
+    std::string lines;
+    for (int k = 0; k < count; ++k)
+        lines += std::to_string(k) + "\n";
+    return lines;
+}
+
+// Long stretches of work between two items are done in full: every record,
+// literal byte and position.
+TEST(FormatWalk, LongWorkBetweenItemsIsDoneInFull)
+{
+    {
+        ConsoleCapture console;
+        begin_write(DEFAULT_OUTPUT_UNIT, "(1X,I1,10000/,1X,I1)", -1, nullptr, 0, 0);
+        put_item(Int32{1});
+        put_item(Int32{2});
+        end_write();
+        std::string records = console.output_at_exit();
+        EXPECT_EQ(records, "1\r\n" + repeated("\r\n", 9999) + "2\r\n");
+    }
+    {
+        ConsoleCapture console;
+        begin_write(DEFAULT_OUTPUT_UNIT, "(1X,300000('ab'),I1)", -1, nullptr, 0, 0);
+        put_item(Int32{7});
+        end_write();
+        std::string record = console.output_at_exit();
+        EXPECT_EQ(record.size(), 600003u);
+        EXPECT_EQ(record, repeated("ab", 300000) + "7\r\n");
+    }
+    {
+        ConsoleCapture console(numbered_lines(20000));
+        Int32 value = -1;
+        begin_read(DEFAULT_INPUT_UNIT, "(10000/,I5)", -1, nullptr, 0, nullptr, 0);
+        get_item(&value);
+        end_read();
+        EXPECT_EQ(value, 10000);
+    }
+    {
+        ConsoleCapture console(std::string(600000, ' ') + "12345\n");
+        Int32 value = -1;
+        begin_read(DEFAULT_INPUT_UNIT, "(600000(1X),I5)", -1, nullptr, 0, nullptr, 0);
+        get_item(&value);
+        end_read();
+        EXPECT_EQ(value, 12345);
+    }
+}
+
+// The walk's work between two items reaches 2^31 units exactly here: the
+// group opening, two passes of an X and its positions, the closing twice,
+// the I1. On input the positions cost nothing beyond the record end.
+TEST(FormatWalk, WorkUpToTheBoundIsAllowed)
+{
+    ConsoleCapture console("7\n");
+    Int32 value = -1;
+    begin_read(DEFAULT_INPUT_UNIT, "(2(1073741821X),I1)", -1, nullptr, 0, nullptr, 0);
+    get_item(&value);
+    end_read();
+    EXPECT_EQ(value, 0);  // the field lies beyond the record: blanks
 }
 
 TEST(FormatWalk, ControlsSetTheCursorState)
@@ -212,6 +269,14 @@ const FaultCase fault_cases[] = {
     {"(I1,ES10.3E0)", true, 2, "^\\s*run-time error F6972: READ\\(CON\\)"},
     {"(I1,' ',I1)", true, 2, "^\\s*run-time error F6509: READ\\(CON\\)"},
     {"(I1,'')", true, 1, "^\\s*run-time error F6509: READ\\(CON\\)"},
+    // More work between two items than the bound, found where it is passed:
+    // at an X's positions, on a group's second pass, in nested huge counts,
+    // and in the work after the last item.
+    {"(1X,2147483647X,I1)", false, 1, "^\\s*run-time error F6713: WRITE\\(CON\\)\r\n- format asks "
+                                      "for more work between two items than the bound of 2147483648"},
+    {"(2(1073741822X),I1)", true, 1, "^\\s*run-time error F6713: READ\\(CON\\)"},
+    {"(I1,2147483647(2147483647(1000000X)),I5)", true, 2, "^\\s*run-time error F6713: READ\\(CON\\)"},
+    {"(F5.2,T2147483647,10X)", false, 1, "^\\[field 1\\]\\s*run-time error F6713: WRITE\\(CON\\)"},
 };
 
 void run_fault_case(const FaultCase& c)

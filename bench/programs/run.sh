@@ -3,39 +3,69 @@
 # least cost: a zentra2 run on one input line against a static C program
 # making the same system calls, and bulk formatted output through the
 # library against snprintf and one write per record. Builds what it
-# compares; run from anywhere. Usage: bench/programs/run.sh [RUNS]
+# compares; run from anywhere. Each comparison runs in three rounds and
+# reports the median of the rounds with their spread (min to max).
+# Usage: bench/programs/run.sh [RUNS]   (runs of each program per round)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 runs=${1:-2000}
+rounds=3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-cmake --preset release -S "$root" >/dev/null
-cmake --build "$root/build/release" --target zentra2 iolib >/dev/null
+cmake --preset programs -S "$root" >/dev/null
+cmake --build "$root/build/programs" --target zentra2 iolib >/dev/null
 cc -O2 -static -o "$work/startup_baseline" "$here/startup_baseline.c"
 cc -O2 -static -o "$work/bulk_baseline" "$here/bulk_baseline.c"
-c++ -std=c++20 -O2 -static -I"$root/iolib" -o "$work/bulk_output" "$here/bulk_output.cpp" \
-    "$root/build/release/iolib/libiolib.a"
+# Linked as the programs are, with the same link options.
+c++ -std=c++20 -O2 -static -Wl,--defsym=_ZN9__gnu_cxx27__verbose_terminate_handlerEv=abort \
+    -Wl,-T,"$root/programs/startup_path.ld" -I"$root/iolib" -o "$work/bulk_output" "$here/bulk_output.cpp" \
+    "$root/build/programs/iolib/libiolib.a"
+cp "$root/build/programs/bin/zentra2" "$work/zentra2"
 # Static, so that its own small footprint, which a child inherits until it
 # execs, stays below what the programs measured use.
 cc -O2 -static -o "$work/compare" "$here/compare.c"
 
-printf '  1.5  2.25\n' >"$work/line"
-echo "== start-up: one zentra2 run from a file ($runs runs each, alternating)"
-"$work/compare" "$runs" "$work/line" "$work/out" "$root/build/release/bin/zentra2" "$work/startup_baseline"
+# The median of some values, one a line, with their spread (min to max).
+median_and_spread() {
+    sort -g | awk -v format="$1" '{ v[NR] = $1 } END {
+        printf format " (" format " to " format ")", v[int((NR + 1) / 2)], v[1], v[NR] }'
+}
+summary() {
+    awk -v column="$1" '{ print $column }' "$2" | median_and_spread "%.1f"
+}
+ratio_summary() {
+    awk -v a="$1" -v b="$2" '{ print $a / $b }' "$3" | median_and_spread "%.2fx"
+}
 
-echo "== bulk output: 100,000 records of two F10.2 values to /dev/null"
-"$work/compare" 21 /dev/null /dev/null "$work/bulk_output" "$work/bulk_baseline"
-echo "== bulk output: the same to a file"
-"$work/compare" 21 /dev/null "$work/bulk_file" "$work/bulk_output" "$work/bulk_baseline"
+compare_rounds() {
+    local title=$1 count=$2 input=$3 output=$4 a=$5 b=$6
+    local figures="$work/figures.$a"
+    : >"$figures"
+    echo "== $title ($rounds rounds of $count runs each, alternating)"
+    for round in $(seq "$rounds"); do
+        "$work/compare" "$count" "$input" "$output" "$work/$a" "$work/$b" >"$work/round"
+        sed -n 's/^figures: //p' "$work/round" >>"$figures"
+    done
+    printf '%-18s wall us %-28s peak RSS KiB %s\n' "$a" "$(summary 1 "$figures")" "$(summary 3 "$figures")"
+    printf '%-18s wall us %-28s peak RSS KiB %s\n' "$b" "$(summary 2 "$figures")" "$(summary 4 "$figures")"
+    printf '%-18s wall    %-28s peak RSS     %s\n' "ratio A/B" "$(ratio_summary 1 2 "$figures")" \
+        "$(ratio_summary 3 4 "$figures")"
+}
+
+printf '  1.5  2.25\n' >"$work/line"
+compare_rounds "start-up: one zentra2 run from a file" "$runs" "$work/line" "$work/out" \
+    zentra2 startup_baseline
+compare_rounds "bulk output: 100,000 records of two F10.2 values to /dev/null" 21 /dev/null /dev/null \
+    bulk_output bulk_baseline
+compare_rounds "bulk output: the same to a file" 21 /dev/null "$work/bulk_file" bulk_output bulk_baseline
 # A reader drains the pipe; a second writer held open keeps it from seeing
 # end of file between runs.
 mkfifo "$work/fifo"
 cat "$work/fifo" >/dev/null &
 reader=$!
 exec 3>"$work/fifo"
-echo "== bulk output: the same to a pipe"
-"$work/compare" 21 /dev/null "$work/fifo" "$work/bulk_output" "$work/bulk_baseline"
+compare_rounds "bulk output: the same to a pipe" 21 /dev/null "$work/fifo" bulk_output bulk_baseline
 exec 3>&-
 wait "$reader"

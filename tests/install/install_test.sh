@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build tree into a scratch prefix, then builds and runs a
-# small consumer against it, once through the CMake package and once
-# through pkg-config.
+# small consumer against it, once through the CMake package and through
+# pkg-config both with program_main and with a main of its own.
 set -euo pipefail
 build_dir=$1
 source_dir=$2
@@ -32,8 +32,20 @@ cmake -S "$source_dir/tests/install/consumer" -B "$scratch/consumer" -G Ninja \
 cmake --build "$scratch/consumer" >/dev/null
 check "$scratch/consumer/consumer"
 
-PKG_CONFIG_PATH="$scratch/prefix/lib/pkgconfig" PKG_CONFIG_SYSROOT_DIR= \
-    "$compiler" -std=c++20 "$source_dir/tests/install/consumer/main.cpp" -o "$scratch/pc_consumer" \
-    $(PKG_CONFIG_PATH="$scratch/prefix/lib/pkgconfig" pkg-config --define-variable=prefix="$scratch/prefix" --cflags --libs iolib)
-check "$scratch/pc_consumer"
+# pkg-config must find the tree from where it was installed, with no
+# variable overridden.
+export PKG_CONFIG_PATH="$scratch/prefix/lib/pkgconfig"
+for variable in includedir libdir; do
+    place=$(pkg-config --variable=$variable iolib)
+    [ -d "$place" ] || { echo "pkg-config's $variable is no directory: $place"; exit 1; }
+done
+[ "$(realpath "$(pkg-config --variable=includedir iolib)")" = "$(realpath "$scratch/prefix/include")" ] ||
+    { echo "pkg-config gives a wrong include path: $(pkg-config --cflags iolib)"; exit 1; }
+[ "$(realpath "$(pkg-config --variable=libdir iolib)")" = "$(realpath "$scratch/prefix/lib")" ] ||
+    { echo "pkg-config gives a wrong library path: $(pkg-config --libs iolib)"; exit 1; }
+for source in main.cpp own_main.cpp; do
+    "$compiler" -std=c++20 "$source_dir/tests/install/consumer/$source" -o "$scratch/pc_consumer" \
+        $(pkg-config --cflags --libs iolib)
+    check "$scratch/pc_consumer"
+done
 echo "installed tree works"

@@ -1,0 +1,375 @@
+// Formats checked while the program compiles. A format given as a string
+// literal is compiled by the library's own compiler in constant evaluation,
+// and every fault it holds is a compile error: what the compiler records,
+// a number written as '^' (no statement supplies one), a literal in an
+// input format, and every value whose type the descriptor serving it
+// refuses. A format made at run time is marked with runtime_format and
+// checked when its statement runs, as the statement calls always do.
+//
+// A failing check calls one of the format_fault_ functions below, which
+// constant evaluation cannot call, so the compiler's message names the
+// fault; the column of the text where it stands (1 for the first byte) and,
+// for a value, its place among the values (1 for the first) are the
+// arguments of the call.
+#pragma once
+
+#include <complex>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "format_rules.h"
+
+namespace zentra {
+
+namespace detail {
+
+template <class T>
+struct output_item_type {};
+template <class T>
+struct input_item_type {};
+
+template <ItemType type>
+struct item_type_is {
+    static constexpr ItemType value = type;
+};
+
+template <> struct output_item_type<std::int8_t> : item_type_is<ItemType::Int8> {};
+template <> struct output_item_type<std::int16_t> : item_type_is<ItemType::Int16> {};
+template <> struct output_item_type<std::int32_t> : item_type_is<ItemType::Int32> {};
+template <> struct output_item_type<bool> : item_type_is<ItemType::Bool8> {};
+template <> struct output_item_type<float> : item_type_is<ItemType::Real32> {};
+template <> struct output_item_type<double> : item_type_is<ItemType::Real64> {};
+template <> struct output_item_type<std::complex<float>> : item_type_is<ItemType::Complex64> {};
+template <> struct output_item_type<std::complex<double>> : item_type_is<ItemType::Complex128> {};
+template <> struct output_item_type<std::string_view> : item_type_is<ItemType::Char> {};
+template <> struct output_item_type<const char*> : item_type_is<ItemType::Char> {};
+template <std::size_t N> struct output_item_type<char[N]> : item_type_is<ItemType::Char> {};
+
+template <> struct input_item_type<std::int8_t> : item_type_is<ItemType::Int8> {};
+template <> struct input_item_type<std::int16_t> : item_type_is<ItemType::Int16> {};
+template <> struct input_item_type<std::int32_t> : item_type_is<ItemType::Int32> {};
+template <> struct input_item_type<bool> : item_type_is<ItemType::Bool8> {};
+template <> struct input_item_type<float> : item_type_is<ItemType::Real32> {};
+template <> struct input_item_type<double> : item_type_is<ItemType::Real64> {};
+template <> struct input_item_type<std::complex<float>> : item_type_is<ItemType::Complex64> {};
+template <> struct input_item_type<std::complex<double>> : item_type_is<ItemType::Complex128> {};
+template <> struct input_item_type<std::string> : item_type_is<ItemType::Char> {};
+template <std::size_t E> struct input_item_type<std::span<char, E>> : item_type_is<ItemType::Char> {};
+template <std::size_t E> struct input_item_type<const std::span<char, E>> : item_type_is<ItemType::Char> {};
+
+}  // namespace detail
+
+// The item type a value is written or read as. Only the types listed above
+// have one: other arithmetic types (long, the unsigned types, plain char)
+// are refused rather than narrowed. An input value must be writable.
+template <class T>
+inline constexpr ItemType output_item_type_v = detail::output_item_type<std::remove_cvref_t<T>>::value;
+template <class T>
+inline constexpr ItemType input_item_type_v = detail::input_item_type<std::remove_reference_t<T>>::value;
+
+template <class T>
+concept output_value = requires { detail::output_item_type<std::remove_cvref_t<T>>::value; };
+template <class T>
+concept input_value = requires { detail::input_item_type<std::remove_reference_t<T>>::value; };
+
+// A format text made at run time, to be checked when its statement runs.
+struct runtime_format_text {
+    const char* text;
+    std::int32_t length;
+};
+
+constexpr runtime_format_text runtime_format(std::string_view text)
+{
+    constexpr std::size_t largest = 2147483647;
+    return runtime_format_text{text.data(), static_cast<std::int32_t>(text.size() < largest ? text.size() : largest)};
+}
+
+// The faults of a literal format. Declared only: a check that fails calls
+// one of them, which constant evaluation refuses.
+void format_fault_d_above_w_in_en_or_es(int column);
+void format_fault_zero_exponent_width_in_en_or_es(int column);
+void format_fault_missing_number(int column);
+void format_fault_missing_opening_parenthesis(int column);
+void format_fault_zero_or_signed_number_not_allowed(int column);
+void format_fault_count_not_allowed(int column);
+void format_fault_h_or_p_without_count(int column);
+void format_fault_groups_nested_too_deep(int column);
+void format_fault_missing_period_after_width(int column);
+void format_fault_format_ends_early(int column);
+void format_fault_illegal_character_or_token(int column);
+void format_fault_minimum_digits_above_width(int column);
+void format_fault_number_too_large(int column);
+void format_fault_run_time_number_not_supplied(int column);
+void format_fault_literal_in_input_format(int column);
+void format_fault_value_without_descriptor(int value, int column);
+void format_fault_character_value_needs_a(int value, int column);
+void format_fault_real_value_needs_real_descriptor(int value, int column);
+void format_fault_integer_value_needs_integer_descriptor(int value, int column);
+void format_fault_logical_value_needs_l(int value, int column);
+void format_fault_complex_value_needs_real_descriptors(int value, int column);
+
+namespace detail {
+
+using format_rules::DescriptorKind;
+using format_rules::EditDescriptor;
+
+// A text of N bytes compiles to at most N + 1 entries and N literal bytes.
+template <std::int32_t N>
+struct FixedStore {
+    static constexpr bool RECORDS_POSITIONS = true;
+
+    constexpr EditDescriptor& entry(std::int32_t index) { return entries[index]; }
+    constexpr char* text_room(std::int32_t used, std::int32_t) { return texts + used; }
+    constexpr void note_position(std::int32_t index, std::int32_t position) { positions[index] = position; }
+
+    EditDescriptor entries[N + 1];
+    std::int32_t positions[N + 1];
+    char texts[N > 0 ? N : 1];
+};
+
+// The failing calls go through these, whose arguments the compiler's
+// notes show with their values.
+constexpr void fault_at_column(int column, void (*fault)(int))
+{
+    fault(column);
+}
+
+constexpr void value_fault_at_column(int value, int column, void (*fault)(int, int))
+{
+    fault(value, column);
+}
+
+constexpr void fail_text_fault(std::int32_t number, int column)
+{
+    switch (number) {
+    case 6971: return fault_at_column(column, format_fault_d_above_w_in_en_or_es);
+    case 6972: return fault_at_column(column, format_fault_zero_exponent_width_in_en_or_es);
+    case 6980: return fault_at_column(column, format_fault_missing_number);
+    case 6981: return fault_at_column(column, format_fault_missing_opening_parenthesis);
+    case 6982: return fault_at_column(column, format_fault_zero_or_signed_number_not_allowed);
+    case 6983: return fault_at_column(column, format_fault_count_not_allowed);
+    case 6984: return fault_at_column(column, format_fault_h_or_p_without_count);
+    case 6986: return fault_at_column(column, format_fault_groups_nested_too_deep);
+    case 6987: return fault_at_column(column, format_fault_missing_period_after_width);
+    case 6988: return fault_at_column(column, format_fault_format_ends_early);
+    case 6990: return fault_at_column(column, format_fault_minimum_digits_above_width);
+    case 6991: return fault_at_column(column, format_fault_number_too_large);
+    default: return fault_at_column(column, format_fault_illegal_character_or_token);
+    }
+}
+
+constexpr void fail_value_fault(std::int32_t number, int value, int column)
+{
+    switch (number) {
+    case format_rules::CHAR_NEEDS_A:
+        return value_fault_at_column(value, column, format_fault_character_value_needs_a);
+    case format_rules::REAL_NEEDS_REAL_DESCRIPTOR:
+        return value_fault_at_column(value, column, format_fault_real_value_needs_real_descriptor);
+    case format_rules::INTEGER_NEEDS_INTEGER_DESCRIPTOR:
+        return value_fault_at_column(value, column, format_fault_integer_value_needs_integer_descriptor);
+    case format_rules::LOGICAL_NEEDS_L:
+        return value_fault_at_column(value, column, format_fault_logical_value_needs_l);
+    default:
+        return value_fault_at_column(value, column, format_fault_complex_value_needs_real_descriptors);
+    }
+}
+
+constexpr bool written_at_run_time(const EditDescriptor& entry)
+{
+    return entry.count.at_run_time || entry.w.at_run_time || entry.d.at_run_time || entry.e.at_run_time;
+}
+
+// Which descriptor serves each value, found as the walk finds it but
+// without unrolling a count: a data edit descriptor's count is a number of
+// values in a row, a group that holds no data edit descriptor is stepped
+// over whatever its count (it serves nothing), and every pass through a
+// group that holds one, and every reversion, serves a value. So each value
+// costs at most two passes over the program, however large the counts.
+template <std::int32_t N>
+class StaticWalk {
+public:
+    constexpr StaticWalk(const EditDescriptor* entries, std::int32_t entry_count)
+        : entries(entries), entry_count(entry_count)
+    {
+        std::int32_t open[format_rules::MAX_GROUP_DEPTH + 1] = {};
+        int depth = 0;
+        for (std::int32_t i = 0; i < entry_count; ++i) {
+            if (entries[i].kind == format_rules::GROUP_OPEN) {
+                open[depth++] = i;
+                group_close[i] = i;
+                holds_data[i] = false;
+            } else if (entries[i].kind == format_rules::GROUP_CLOSE && depth > 0) {
+                group_close[open[--depth]] = i;
+            } else if (format_rules::is_data_kind(entries[i].kind)) {
+                for (int k = 0; k < depth; ++k)
+                    holds_data[open[k]] = true;
+            }
+        }
+    }
+
+    // The index of the entry that serves the next value.
+    constexpr std::int32_t next()
+    {
+        if (repeat_left > 1) {
+            --repeat_left;
+            return current;
+        }
+        repeat_left = 0;
+        bool reverted = false;
+        for (;;) {
+            if (position >= entry_count)
+                return entry_count - 1;
+            const EditDescriptor& entry = entries[position];
+            std::int32_t index = position;
+            if (entry.kind != format_rules::FORMAT_END)
+                ++position;
+            if (format_rules::is_data_kind(entry.kind)) {
+                current = index;
+                repeat_left = entry.count.given ? entry.count.value : 0;
+                return index;
+            }
+            switch (entry.kind) {
+            case format_rules::GROUP_OPEN:
+                if (!holds_data[index]) {
+                    position = group_close[index] + 1;
+                } else if (depth < format_rules::MAX_GROUP_DEPTH) {
+                    frames[depth] = Frame{position, entry.count.given ? entry.count.value : 0};
+                    ++depth;
+                }
+                break;
+            case format_rules::GROUP_CLOSE:
+                if (depth > 0) {
+                    Frame& frame = frames[depth - 1];
+                    if (--frame.repetitions_left > 0)
+                        position = frame.first_entry;
+                    else
+                        --depth;
+                }
+                break;
+            case format_rules::FORMAT_END:
+                if (entry.reversion_target < 0 || reverted)
+                    return index;
+                reverted = true;
+                position = entry.reversion_target;
+                depth = 0;
+                break;
+            default:
+                break;
+            }
+        }
+    }
+
+private:
+    struct Frame {
+        std::int32_t first_entry;
+        std::int32_t repetitions_left;
+    };
+
+    const EditDescriptor* entries;
+    std::int32_t entry_count;
+    std::int32_t group_close[N + 1] = {};
+    bool holds_data[N + 1] = {};
+    Frame frames[format_rules::MAX_GROUP_DEPTH] = {};
+    int depth = 0;
+    std::int32_t position = 0;
+    std::int32_t repeat_left = 0;
+    std::int32_t current = 0;
+};
+
+// 1 for the first byte; blanks before the item are passed over.
+constexpr int column_of(const char* text, std::int32_t length, std::int32_t position)
+{
+    while (position < length && (text[position] == ' ' || text[position] == '\t'))
+        ++position;
+    return position + 1;
+}
+
+template <std::int32_t N>
+constexpr void check_format(const char* text, bool input, const ItemType* types, int type_count)
+{
+    FixedStore<N> store = {};
+    format_rules::CompileResult result = format_rules::compile_program(text, N, store);
+    if (result.fault != 0)
+        return fail_text_fault(result.fault, result.fault_position + 1);
+    for (std::int32_t i = 0; i < result.entry_count; ++i) {
+        int column = column_of(text, N, store.positions[i]);
+        if (written_at_run_time(store.entries[i]))
+            return fault_at_column(column, format_fault_run_time_number_not_supplied);
+        if (input && store.entries[i].kind == format_rules::LITERAL)
+            return fault_at_column(column, format_fault_literal_in_input_format);
+    }
+    StaticWalk<N> walk(store.entries, result.entry_count);
+    for (int value = 0; value < type_count; ++value) {
+        bool complex = types[value] == ItemType::Complex64 || types[value] == ItemType::Complex128;
+        for (int part = 0; part < (complex ? 2 : 1); ++part) {
+            std::int32_t index = walk.next();
+            const EditDescriptor& entry = store.entries[index];
+            int column = column_of(text, N, store.positions[index]);
+            if (entry.kind == format_rules::FORMAT_END)
+                return value_fault_at_column(value + 1, column, format_fault_value_without_descriptor);
+            std::int32_t refusal = format_rules::descriptor_refusal(entry.kind, entry.sub_kind, types[value], input);
+            if (refusal != 0)
+                return fail_value_fault(refusal, value + 1, column);
+        }
+    }
+}
+
+template <std::size_t N>
+constexpr std::int32_t literal_length()
+{
+    static_assert(N >= 1 && N - 1 <= 2147483647, "a format literal holds at most 2147483647 bytes");
+    return static_cast<std::int32_t>(N - 1);
+}
+
+}  // namespace detail
+
+// The format of an output statement whose values have the types Args.
+template <class... Args>
+    requires(output_value<Args> && ...)
+class output_format {
+public:
+    // The literal without its terminating zero.
+    template <std::size_t N>
+    consteval output_format(const char (&text)[N]) : format_text(text), format_length(detail::literal_length<N>())
+    {
+        constexpr ItemType types[] = {output_item_type_v<Args>..., ItemType::Char};
+        detail::check_format<detail::literal_length<N>()>(text, false, types, sizeof...(Args));
+    }
+
+    constexpr output_format(runtime_format_text text) : format_text(text.text), format_length(text.length) {}
+
+    constexpr const char* text() const { return format_text; }
+    constexpr std::int32_t length() const { return format_length; }
+
+private:
+    const char* format_text;
+    std::int32_t format_length;
+};
+
+// The format of an input statement whose values have the types Args.
+template <class... Args>
+    requires(input_value<Args> && ...)
+class input_format {
+public:
+    template <std::size_t N>
+    consteval input_format(const char (&text)[N]) : format_text(text), format_length(detail::literal_length<N>())
+    {
+        constexpr ItemType types[] = {input_item_type_v<Args>..., ItemType::Char};
+        detail::check_format<detail::literal_length<N>()>(text, true, types, sizeof...(Args));
+    }
+
+    constexpr input_format(runtime_format_text text) : format_text(text.text), format_length(text.length) {}
+
+    constexpr const char* text() const { return format_text; }
+    constexpr std::int32_t length() const { return format_length; }
+
+private:
+    const char* format_text;
+    std::int32_t format_length;
+};
+
+}  // namespace zentra

@@ -1,0 +1,129 @@
+// A format whose program cannot grow for want of memory raises 6700, and a
+// statement that reuses the last compiled program needs no memory at all.
+//
+// The library's stores grow through realloc; this test replaces it so that
+// it can be made to refuse. Sanitizer runtimes own the allocator, so there
+// the test is skipped.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdlib>
+#include <string>
+
+#include "console_capture.h"
+#include "errors.h"
+#include "format_compile.h"
+#include "iolib.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
+#define SANITIZED_HEAP 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define SANITIZED_HEAP 1
+#endif
+#if defined(__GLIBC__) && !defined(SANITIZED_HEAP)
+#define REFUSABLE_REALLOC 1
+#endif
+
+namespace {
+
+bool growth_refused = false;
+
+}  // namespace
+
+#if defined(REFUSABLE_REALLOC)
+extern "C" {
+void* __libc_realloc(void* block, std::size_t size);
+
+void* realloc(void* block, std::size_t size) noexcept
+{
+    if (growth_refused)
+        return nullptr;
+    return __libc_realloc(block, size);
+}
+}
+#endif
+
+namespace {
+
+// More entries than the store starts with, so that compiling it must grow.
+std::string long_format()
+{
+    return "(" + std::string(1000, 'X') + ")";
+}
+
+#if defined(REFUSABLE_REALLOC)
+constexpr bool realloc_refusable = true;
+#else
+constexpr bool realloc_refusable = false;
+#endif
+
+TEST(FormatMemoryDeathTest, ExhaustionWhileTheProgramGrowsRaises6700)
+{
+    if (!realloc_refusable)
+        GTEST_SKIP() << "realloc cannot be replaced under this allocator";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::string text = long_format();
+    EXPECT_EXIT(
+        {
+            ConsoleCapture console;
+            release_format_storage();
+            growth_refused = true;
+            begin_write(DEFAULT_OUTPUT_UNIT, text.c_str(), -1, nullptr, 0, 0);
+            std::exit(0);
+        },
+        testing::ExitedWithCode(1), "^\r\nrun-time error F6700\r\n- out of memory\r\n$");
+}
+
+TEST(FormatMemoryDeathTest, AReusedProgramNeedsNoMemory)
+{
+    if (!realloc_refusable)
+        GTEST_SKIP() << "realloc cannot be replaced under this allocator";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::string text = long_format();
+    EXPECT_EXIT(
+        {
+            ConsoleCapture console;
+            release_format_storage();
+            compile_format(text.c_str(), static_cast<Int32>(text.size()));
+            growth_refused = true;
+            std::string copy = text;  // same bytes elsewhere, allocated before the refusal
+            FormatProgram program = compile_format(copy.c_str(), static_cast<Int32>(copy.size()));
+            std::exit(program.entry_count == 1001 ? 0 : 2);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+// A compile cut short by exhaustion has overwritten the stored program, so
+// the text compiled before it is compiled afresh, not reused.
+TEST(FormatMemoryDeathTest, ACompileCutShortIsNotReused)
+{
+    if (!realloc_refusable)
+        GTEST_SKIP() << "realloc cannot be replaced under this allocator";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::string text = long_format();
+    EXPECT_EXIT(
+        {
+            ConsoleCapture console;
+            release_format_storage();
+            compile_format("(I1)", 4);
+            set_returnable_conditions(CATCH_ERROR);
+            growth_refused = true;
+            try {
+                compile_format(text.c_str(), static_cast<Int32>(text.size()));
+                std::exit(3);
+            } catch (const ReturnedCondition& condition) {
+                if (condition.number != 6700)
+                    std::exit(4);
+            }
+            growth_refused = false;
+            set_returnable_conditions(0);
+            FormatProgram program = compile_format("(I1)", 4);
+            std::exit(program.entry_count == 2 && program.entries[0].kind == EDIT_I ? 0 : 2);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
