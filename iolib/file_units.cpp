@@ -585,7 +585,9 @@ void end_record(FileUnit& unit, LengthCheck check)
         Int32 left = unit.data_end - unit.position;
         if (unit.mode == Mode::READING && left > 0) {
             const char* start = unit.buffer + unit.position;
-            const char* lf = static_cast<const char*>(std::memchr(start, LF, static_cast<size_t>(left)));
+            // A statement that took its fields to the end stands at the LF.
+            const char* lf =
+                *start == LF ? start : static_cast<const char*>(std::memchr(start, LF, static_cast<size_t>(left)));
             if (lf != nullptr) {
                 Int32 before = static_cast<Int32>(lf - start);
                 check_input_length(unit, unit.input_column + before - (before > 0 && lf[-1] == CR ? 1 : 0), check);
