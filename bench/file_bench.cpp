@@ -185,12 +185,53 @@ void BM_ReadStdio(benchmark::State& state)
     count_records(state);
 }
 
+// The same records as text under (A20), beside fgets: the character field
+// path, with no conversion.
+void BM_ReadFileUnitText(benchmark::State& state)
+{
+    const std::string& name = input_file();
+    for (auto _ : state) {
+        open_unit(name, "OLD", "READ");
+        long sum = 0;
+        for (int i = 0; i < RECORD_COUNT; ++i) {
+            char text[20];
+            begin_read(7, "(A20)", 5, nullptr, 0, nullptr, 0);
+            get_item(text, 20);
+            end_read();
+            sum += text[9];
+        }
+        close_file(7, TextArgument{}, RETURN_ON_FILE_ERROR);
+        benchmark::DoNotOptimize(sum);
+    }
+    count_records(state);
+}
+
+void BM_ReadStdioText(benchmark::State& state)
+{
+    const std::string& name = input_file();
+    for (auto _ : state) {
+        std::FILE* file = std::fopen(name.c_str(), "r");
+        long sum = 0;
+        for (int i = 0; i < RECORD_COUNT; ++i) {
+            char line[32];
+            if (std::fgets(line, sizeof line, file) == nullptr)
+                std::abort();
+            sum += line[9];
+        }
+        std::fclose(file);
+        benchmark::DoNotOptimize(sum);
+    }
+    count_records(state);
+}
+
 BENCHMARK(BM_WriteFileUnit)->Unit(benchmark::kMillisecond)->Repetitions(3)->Iterations(1);
 BENCHMARK(BM_WriteFileUnitOneStatement)->Unit(benchmark::kMillisecond)->Repetitions(3)->Iterations(1);
 BENCHMARK(BM_WriteStdio)->Unit(benchmark::kMillisecond)->Repetitions(3)->Iterations(1);
 BENCHMARK(BM_ReadFileUnit)->Unit(benchmark::kMillisecond)->Repetitions(3)->Iterations(1);
 BENCHMARK(BM_ReadFileUnitOneStatement)->Unit(benchmark::kMillisecond)->Repetitions(3)->Iterations(1);
 BENCHMARK(BM_ReadStdio)->Unit(benchmark::kMillisecond)->Repetitions(3)->Iterations(1);
+BENCHMARK(BM_ReadFileUnitText)->Unit(benchmark::kMillisecond)->Repetitions(3)->Iterations(1);
+BENCHMARK(BM_ReadStdioText)->Unit(benchmark::kMillisecond)->Repetitions(3)->Iterations(1);
 
 }  // namespace
 

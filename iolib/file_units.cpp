@@ -52,11 +52,30 @@ struct FileUnit {
     long long buffer_offset;
     Int32 position;
     Int32 data_end;
-    long long record_start;  // output: where the current record begins
+    // Input: the bytes from position up to this index can be handed out
+    // without a look: no CR among them, which might stand before an LF,
+    // and no length to check. 0 while the unit is not reading.
+    Int32 plain_end;
+    long long record_start;  // output: where the statement's part of the current record begins
     long long record_length;  // output: characters of the current record
+    long long ended_record_length;  // output: of the record last ended, should it be left open
     long long input_column;  // input: characters taken from the current record
-    bool line_open;  // carriage control: the last line still owes its CR LF
+    // Output: the last line still owes its line end, written in front of
+    // the next record or when output ends. Under carriage control that is
+    // after every record; otherwise only after a record left open.
+    bool line_open;
     bool line_open_before_record;
+    // Output: the current record was left open by a non-advancing
+    // statement; what follows continues it with no carriage control.
+    bool record_continued;
+    // Input: a byte of the current record was read and stepped back over
+    // at its first column, so the record has begun though no column is
+    // taken: a dropped record still passes its LF.
+    bool record_entered;
+    // Input: what fields took in this statement is input_column plus this.
+    // It takes away the column the statement started at and the positions
+    // skipped, and adds what fields took from records already ended.
+    long long field_character_base;
     bool synthetic_line_end;  // the LF just given closes a last line that had none
     bool skip_rest_of_record;  // an error left a record part-read
     long long dropped_record;  // an error left a record part-written from here; -1 none
@@ -69,6 +88,8 @@ Int32 unit_count = 0;
 // The file unit that reports name and the record operations work on;
 // null when the unit named is not connected.
 FileUnit* selected = nullptr;
+// A field stepped back over the record's end since watching began.
+bool record_end_seen = false;
 // The name in reports of the call or statement in progress.
 char reported_name[UNIT_NAME_SIZE];
 long scratch_names_used = 0;
@@ -343,6 +364,7 @@ void clear_record_state(FileUnit& unit)
     unit.record_length = 0;
     unit.input_column = 0;
     unit.synthetic_line_end = false;
+    unit.record_entered = false;
 }
 
 // The unit becomes IDLE at its position: pending output written, input
@@ -364,6 +386,7 @@ void settle_position(FileUnit& unit, StatementKind kind)
     unit.mode = Mode::IDLE;
     unit.position = 0;
     unit.data_end = 0;
+    unit.plain_end = 0;
 }
 
 // The record being written when an error came, with its prefix, goes:
@@ -378,7 +401,10 @@ void drop_record(FileUnit& unit)
         unit.dropped_record = unit.record_start;
     }
     unit.record_length = 0;
-    unit.line_open = unit.line_open_before_record;
+    // What an earlier statement left open stays written and is owed its
+    // line end: the next record starts a line of its own.
+    unit.line_open = unit.record_continued || unit.line_open_before_record;
+    unit.record_continued = false;
 }
 
 // Returns 0 or the number of the failure.
@@ -418,13 +444,30 @@ Int32 finish_output(FileUnit& unit)
     if (unit.mode != Mode::WRITING)
         return 0;
     Int32 failure = 0;
-    if (unit.carriage_control && unit.line_open)
-        failure = append_line_end(unit, "\r\n", 2);
-    else if (!unit.carriage_control && unit.record_length > 0)
-        failure = append_line_end(unit, "\n", 1);
+    if (unit.line_open)
+        failure = unit.carriage_control ? append_line_end(unit, "\r\n", 2) : append_line_end(unit, "\n", 1);
     unit.record_length = 0;
     unit.line_open = false;
+    unit.record_continued = false;
     return failure != 0 ? failure : write_buffer(unit);
+}
+
+// The first text of a record. The line end that the last line still owes
+// goes in front of it, inside the record, so that dropping the record
+// takes it back too; under carriage control the record's first character
+// chooses that prefix instead of being written.
+void write_record_prefix(FileUnit& unit, char control)
+{
+    unit.line_open_before_record = unit.line_open;
+    if (unit.carriage_control) {
+        CarriagePrefix prefix = carriage_prefix(control, unit.line_open);
+        append(unit, prefix.bytes, prefix.length, KIND_WRITE);
+        unit.line_open = true;
+        return;
+    }
+    if (unit.line_open)
+        append(unit, "\n", 1, KIND_WRITE);
+    unit.line_open = false;
 }
 
 void finish_output_or_raise(FileUnit& unit, StatementKind kind)
@@ -459,6 +502,16 @@ void begin_reading(FileUnit& unit, StatementKind kind)
     clear_record_state(unit);
 }
 
+void find_plain_end(FileUnit& unit)
+{
+    unit.plain_end = 0;
+    if (unit.record_limit > 0 || unit.position >= unit.data_end)
+        return;
+    const char* start = unit.buffer + unit.position;
+    const void* cr = std::memchr(start, CR, static_cast<size_t>(unit.data_end - unit.position));
+    unit.plain_end = cr != nullptr ? static_cast<Int32>(static_cast<const char*>(cr) - unit.buffer) : unit.data_end;
+}
+
 // Reads the next piece of the file behind the last keep bytes of the
 // buffer, which move to its front. Returns false at the end of the file.
 bool refill(FileUnit& unit, Int32 keep, StatementKind kind)
@@ -468,11 +521,13 @@ bool refill(FileUnit& unit, Int32 keep, StatementKind kind)
     unit.buffer_offset += unit.data_end - keep;
     unit.position = keep;
     unit.data_end = keep;
+    unit.plain_end = 0;
     platform::Transfer done =
         platform::read_once(unit.handle, unit.buffer + keep, FILE_BUFFER_SIZE - keep);
     if (done.bytes < 0)
         raise_error(6500, kind);
     unit.data_end += static_cast<Int32>(done.bytes);
+    find_plain_end(unit);
     return done.bytes > 0;
 }
 
@@ -496,9 +551,9 @@ int end_of_data(FileUnit& unit)
     return LF;
 }
 
-// Everything but a byte already in the buffer that is not CR: the switch
-// to reading, refills, the CR dropped before an LF, the end of the data.
-// Kept out of line so that the common byte costs no stack frame.
+// Everything but a plain byte: the switch to reading, refills, the CR
+// dropped before an LF, the length check, the end of the data. Kept out
+// of line so that the common byte costs no stack frame.
 [[gnu::noinline]] int next_char_slow(FileUnit& unit, LengthCheck check)
 {
     if (unit.mode != Mode::READING)
@@ -518,6 +573,8 @@ int end_of_data(FileUnit& unit)
     ++unit.input_column;
     if (c != LF)
         check_input_length(unit, unit.input_column, check);
+    if (unit.position >= unit.plain_end)
+        find_plain_end(unit);  // past a CR
     return c;
 }
 
@@ -528,7 +585,9 @@ void end_record(FileUnit& unit, LengthCheck check)
         Int32 left = unit.data_end - unit.position;
         if (unit.mode == Mode::READING && left > 0) {
             const char* start = unit.buffer + unit.position;
-            const char* lf = static_cast<const char*>(std::memchr(start, LF, static_cast<size_t>(left)));
+            // A statement that took its fields to the end stands at the LF.
+            const char* lf =
+                *start == LF ? start : static_cast<const char*>(std::memchr(start, LF, static_cast<size_t>(left)));
             if (lf != nullptr) {
                 Int32 before = static_cast<Int32>(lf - start);
                 check_input_length(unit, unit.input_column + before - (before > 0 && lf[-1] == CR ? 1 : 0), check);
@@ -826,6 +885,7 @@ void go_to(FileUnit& unit, long long offset)
     unit.buffer_offset = offset;
     unit.position = 0;
     unit.data_end = 0;
+    unit.plain_end = 0;
     unit.record_start = offset;
     clear_record_state(unit);
 }
@@ -912,9 +972,9 @@ void reset_file_unit_after_error()
     if (selected == nullptr)
         return;
     FileUnit& unit = *selected;
-    if (unit.mode == Mode::WRITING && unit.record_length > 0)
+    if (unit.mode == Mode::WRITING && (unit.record_length > 0 || unit.record_continued))
         drop_record(unit);
-    if (unit.mode == Mode::READING && unit.input_column > 0)
+    if (unit.mode == Mode::READING && (unit.input_column > 0 || unit.record_entered))
         unit.skip_rest_of_record = true;
 }
 
@@ -934,18 +994,15 @@ void file_put_text(int blanks, const char* text, int length)
         return;
     if (unit.record_limit > 0 && unit.record_length + count > unit.record_limit)
         raise_error(6408, KIND_WRITE);
-    if (unit.carriage_control && unit.record_length == 0) {
+    if (unit.record_length == 0 && !unit.record_continued) {
         char control = ' ';
-        if (blank_count > 0) {
+        if (unit.carriage_control && blank_count > 0) {
             --blank_count;
-        } else {
+        } else if (unit.carriage_control) {
             control = *text++;
             --text_count;
         }
-        CarriagePrefix prefix = carriage_prefix(control, unit.line_open);
-        unit.line_open_before_record = unit.line_open;
-        append(unit, prefix.bytes, prefix.length, KIND_WRITE);
-        unit.line_open = true;
+        write_record_prefix(unit, control);
     }
     unit.record_length += count;
     append(unit, nullptr, blank_count, KIND_WRITE);
@@ -958,12 +1015,17 @@ void file_end_output_record()
     if (unit.mode != Mode::WRITING)
         begin_writing(unit);
     if (unit.carriage_control) {
-        if (unit.record_length == 0)
+        if (unit.record_length == 0 && !unit.record_continued)
             file_put_text(1, nullptr, 0);
     } else {
+        if (unit.record_length == 0 && !unit.record_continued)
+            write_record_prefix(unit, ' ');
         append(unit, "\n", 1, KIND_WRITE);
+        unit.line_open = false;
     }
+    unit.ended_record_length = unit.record_length;
     unit.record_length = 0;
+    unit.record_continued = false;
     unit.record_start = file_position(unit);
 }
 
@@ -974,14 +1036,14 @@ Int32 file_output_record_length()
     return static_cast<Int32>(length < LARGEST ? length : LARGEST);
 }
 
-// Kept a leaf for the common byte: in the buffer, not CR, no length to
-// check. Everything else takes the slow path.
+// Kept a leaf for the common byte, a plain one. Everything else takes the
+// slow path.
 int file_next_input_char()
 {
     FileUnit* unit = selected;
-    if (unit != nullptr && unit->record_limit == 0) {
+    if (unit != nullptr) {
         Int32 position = unit->position;
-        if (position < unit->data_end && unit->buffer[position] != CR) {
+        if (position < unit->plain_end) {
             unit->position = position + 1;
             ++unit->input_column;
             return static_cast<unsigned char>(unit->buffer[position]);
@@ -998,15 +1060,68 @@ void file_unread_input_char()
     if (unit.synthetic_line_end) {
         unit.synthetic_line_end = false;
         --unit.input_column;
+        record_end_seen = true;
     } else if (unit.position > 0) {
         --unit.position;
         --unit.input_column;
+        if (unit.buffer[unit.position] == LF)
+            record_end_seen = true;
     }
+    if (unit.input_column == 0)
+        unit.record_entered = true;
+}
+
+// The plain bytes are taken in place, a run at a time; the byte path
+// fills the buffer again and decides at a CR.
+int file_take_field(int w, char* field)
+{
+    int count = 0;
+    while (count < w) {
+        FileUnit* unit = selected;
+        if (unit != nullptr && unit->position < unit->plain_end) {
+            Int32 available = unit->plain_end - unit->position;
+            int n = w - count < available ? w - count : available;
+            const char* bytes = unit->buffer + unit->position;
+            const void* lf = std::memchr(bytes, LF, static_cast<size_t>(n));
+            int run = lf != nullptr ? static_cast<int>(static_cast<const char*>(lf) - bytes) : n;
+            std::memcpy(field + count, bytes, static_cast<size_t>(run));
+            unit->position += run;
+            unit->input_column += run;
+            count += run;
+            if (count == w)
+                break;
+        }
+        int c = file_next_input_char();
+        if (c == LF) {
+            file_unread_input_char();
+            break;
+        }
+        field[count++] = static_cast<char>(c);
+    }
+    return count;
+}
+
+// Positions passed are no characters taken.
+int file_skip_input(int n)
+{
+    int passed = 0;
+    while (passed < n) {
+        if (file_next_input_char() == LF) {
+            file_unread_input_char();
+            break;
+        }
+        ++passed;
+    }
+    if (selected != nullptr)
+        selected->field_character_base -= passed;
+    return passed;
 }
 
 void file_end_input_record()
 {
-    end_record(statement_unit(KIND_READ), LengthCheck::MADE);
+    FileUnit& unit = statement_unit(KIND_READ);
+    unit.field_character_base += unit.input_column;
+    end_record(unit, LengthCheck::MADE);
 }
 
 Int32 file_input_record_position()
@@ -1018,7 +1133,45 @@ Int32 file_input_record_position()
 
 void file_start_input_statement()
 {
-    begin_reading(statement_unit(KIND_READ), KIND_READ);
+    FileUnit& unit = statement_unit(KIND_READ);
+    begin_reading(unit, KIND_READ);
+    unit.field_character_base = -unit.input_column;
+}
+
+void file_continue_output_record()
+{
+    if (selected == nullptr || selected->mode != Mode::WRITING)
+        return;
+    FileUnit& unit = *selected;
+    if (!unit.carriage_control) {
+        // The LF that ended the record is taken back; it is still in the
+        // buffer, since a full buffer is written before a byte is added,
+        // never after.
+        --unit.position;
+        unit.line_open = true;
+        unit.record_start = file_position(unit);
+    }
+    unit.record_continued = true;
+    unit.record_length = unit.ended_record_length;
+}
+
+void file_watch_for_record_end()
+{
+    record_end_seen = false;
+}
+
+bool file_record_end_met()
+{
+    return record_end_seen;
+}
+
+Int32 file_characters_taken()
+{
+    constexpr long long LARGEST = 2147483647;
+    if (selected == nullptr)
+        return 0;
+    long long taken = selected->field_character_base + selected->input_column;
+    return static_cast<Int32>(taken < 0 ? 0 : taken < LARGEST ? taken : LARGEST);
 }
 
 void write_file_buffers()

@@ -31,6 +31,17 @@ void file_end_output_record();
 Int32 file_output_record_length();
 int file_next_input_char();
 void file_unread_input_char();
+int file_take_field(int w, char* field);
+int file_skip_input(int n);
 void file_end_input_record();
 Int32 file_input_record_position();
 void file_start_input_statement();
+
+// Non-advancing transfer on the current file unit. The record just ended
+// is left open: its LF is taken back and owed until the next output
+// statement on the unit ends the record, or until close, rewind,
+// backspace, end-file, a read of the unit or shutdown writes it.
+void file_continue_output_record();
+void file_watch_for_record_end();
+bool file_record_end_met();
+Int32 file_characters_taken();

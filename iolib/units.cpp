@@ -444,7 +444,7 @@ void reset_unit_after_error()
 void continue_output_record()
 {
     if (current == nullptr)
-        return;
+        return file_continue_output_record();
     current->record_continued = true;
     open_record_length = ended_record_length;
 }
@@ -502,16 +502,22 @@ void reset_input_unit()
 
 void watch_for_record_end()
 {
+    if (current == nullptr)
+        return file_watch_for_record_end();
     record_end_seen = false;
 }
 
 bool record_end_met()
 {
+    if (current == nullptr)
+        return file_record_end_met();
     return record_end_seen;
 }
 
 Int32 characters_taken()
 {
+    if (current == nullptr)
+        return file_characters_taken();
     return field_characters;
 }
 
@@ -629,6 +635,8 @@ void consume_input(int count)
 
 int take_field(int w, char* field)
 {
+    if (current == nullptr)
+        return file_take_field(w, field);
     int count = 0;
     while (count < w) {
         int c = next_input_char();
@@ -656,6 +664,8 @@ int drop_field_input(int n)
 
 int skip_input(int n)
 {
+    if (current == nullptr)
+        return file_skip_input(n);
     Int32 taken = field_characters;
     int passed = drop_field_input(n);
     field_characters = taken;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -556,6 +557,224 @@ TEST_F(FileUnits, FileBeyondTheSizeLimitIsTooLarge)
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, SIG_DFL);
     EXPECT_EQ(status, 6424);
+}
+
+
+// Non-advancing transfer and returned conditions on file units.
+
+enum class Then { CLOSE, REWIND, BACKSPACE, END_FILE, READ, SHUTDOWN };
+
+struct Piece {
+    const char* format;
+    const char* text;
+    bool advancing;
+};
+
+struct OpenRecordCase {
+    const char* what;
+    bool carriage_control;
+    std::initializer_list<Piece> pieces;
+    Then then;
+    const char* expected;
+};
+
+Int32 write_piece(Int32 unit, const Piece& piece)
+{
+    return status_of([&] {
+        noted(begin_write(unit, piece.format, -1, piece.advancing ? nullptr : "NO", 2, RETURN_ON_WRITE_ERROR));
+        noted(put_item(piece.text, static_cast<Int32>(std::strlen(piece.text))));
+        noted(end_write());
+    });
+}
+
+TEST_F(FileUnits, NonAdvancingOutputLeavesTheRecordOpenUntilTheUnitMoves)
+{
+    const OpenRecordCase cases[] = {
+        {"continued", false, {{"(A)", "Name? ", false}, {"(A)", "Ann", true}}, Then::CLOSE, "Name? Ann\n"},
+        {"owed at close", false, {{"(A)", "a", true}, {"(A)", "b", false}}, Then::CLOSE, "a\nb\n"},
+        {"three pieces", false, {{"(A)", "a", false}, {"(A)", "b", false}, {"(A)", "c", true}}, Then::CLOSE, "abc\n"},
+        {"columns go on", false, {{"(A)", "ab", false}, {"(T5,A)", "x", true}}, Then::CLOSE, "ab  x\n"},
+        {"dollar", false, {{"(A,$)", "p", true}, {"(A)", "q", true}}, Then::CLOSE, "pq\n"},
+        {"empty record left open", false, {{"(A)", "", false}, {"(A)", "z", true}}, Then::CLOSE, "z\n"},
+        {"rewind", false, {{"(A)", "abc", false}}, Then::REWIND, "abc\n"},
+        {"backspace", false, {{"(A)", "abc", false}}, Then::BACKSPACE, "abc\n"},
+        {"end-file", false, {{"(A)", "abc", false}}, Then::END_FILE, "abc\n"},
+        {"read", false, {{"(A)", "abc", false}}, Then::READ, "abc\n"},
+        {"shutdown", false, {{"(A)", "abc", false}}, Then::SHUTDOWN, "abc\n"},
+        // The continuation's first character is data, not carriage control.
+        {"carriage control", true, {{"(A)", " Name? ", false}, {"(A)", "1Ann", true}}, Then::CLOSE,
+         "Name? 1Ann\r\n"},
+        {"carriage control first page", true, {{"(A)", "1top", false}, {"(A)", "0x", true}, {"(A)", " y", true}},
+         Then::CLOSE, "\r\n\f\r \rtop0x\r\ny\r\n"},
+        {"carriage control at read", true, {{"(A)", " abc", false}}, Then::READ, "abc\r\n"},
+    };
+    for (const OpenRecordCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string name = path("open");
+        OpenSpecifiers specifiers{};
+        specifiers.status = text("REPLACE");
+        specifiers.console_carriage_control = c.carriage_control;
+        ASSERT_EQ(open_unit(7, name, specifiers), 0);
+        for (const Piece& piece : c.pieces)
+            ASSERT_EQ(write_piece(7, piece), 0);
+        std::string record;
+        switch (c.then) {
+        case Then::CLOSE:
+            break;
+        case Then::REWIND:
+            ASSERT_EQ(rewind_file(7, RETURN), 0);
+            break;
+        case Then::BACKSPACE:
+            ASSERT_EQ(backspace_file(7, RETURN), 0);
+            break;
+        case Then::END_FILE:
+            ASSERT_EQ(end_file(7, RETURN), 0);
+            break;
+        case Then::READ:
+            EXPECT_EQ(read_record(7, record), 6501);
+            break;
+        case Then::SHUTDOWN:
+            ASSERT_TRUE(close_all_file_units());
+            break;
+        }
+        EXPECT_EQ(close_file(7, TextArgument{}, RETURN), 0);
+        EXPECT_EQ(contents(name), c.expected);  // nothing lost, nothing twice
+    }
+}
+
+TEST_F(FileUnits, FailedContinuationLeavesTheOpenPartEndedOnItsOwnLine)
+{
+    for (bool carriage_control : {false, true}) {
+        SCOPED_TRACE(carriage_control ? "carriage control" : "records end in LF");
+        std::string name = path("dropped");
+        OpenSpecifiers specifiers{};
+        specifiers.status = text("REPLACE");
+        specifiers.console_carriage_control = carriage_control;
+        ASSERT_EQ(open_unit(7, name, specifiers), 0);
+        ASSERT_EQ(write_piece(7, {"(A)", " prompt", false}), 0);
+        std::string big(100000, 'b');  // a piece of it is written before the fault
+        EXPECT_EQ(status_of([&] {
+            noted(begin_write(7, "(A,I5)", -1, nullptr, 0, RETURN_ON_WRITE_ERROR));
+            noted(put_item(big.data(), static_cast<Int32>(big.size())));
+            noted(put_item(1.5f));
+            noted(end_write());
+        }), 6206);
+        ASSERT_EQ(write_piece(7, {"(A)", " next", true}), 0);
+        ASSERT_EQ(close_file(7, TextArgument{}, RETURN), 0);
+        EXPECT_EQ(contents(name), carriage_control ? "prompt\r\nnext\r\n" : " prompt\n next\n");
+    }
+}
+
+struct ReadStep {
+    const char* format;
+    Int32 width;            // of the Char item
+    const char* advance;    // null: none given
+    const char* value;      // what the item holds after the statement
+    Int32 status;
+    Int32 size;             // -1: nothing stored through the size target
+};
+
+struct NonAdvancingReadCase {
+    const char* what;
+    const char* file;
+    std::initializer_list<ReadStep> steps;
+};
+
+TEST_F(FileUnits, NonAdvancingInputGoesOnWhereItStopped)
+{
+    const NonAdvancingReadCase cases[] = {
+        {"three pieces", "abcdefgh\nnext\n",
+         {{"(A3)", 3, "NO", "abc", 0, 3}, {"(A3)", 3, "NO", "def", 0, 3}, {"(A3)", 3, "NO", "gh ", 6502, 2},
+          {"(A4)", 4, nullptr, "next", 0, -1}}},
+        {"positions passed are not counted", "abcdef\n", {{"(2X,A2)", 2, "NO", "cd", 0, 2}, {"(A2)", 2, nullptr, "ef", 0, -1}}},
+        {"advancing statement drops the rest", "abcd\nnext\n",
+         {{"(A2)", 2, "NO", "ab", 0, 2}, {"(A1)", 1, nullptr, "c", 0, -1}, {"(A4)", 4, "NO", "next", 0, 4}}},
+        {"record break inside", "ab\ncdef\n", {{"(2X,/,A2)", 2, "NO", "cd", 0, 2}, {"(A2)", 2, "NO", "ef", 0, 2}}},
+        {"empty record", "\nnext\n", {{"(A3)", 3, "NO", "   ", 6502, 0}, {"(A4)", 4, "NO", "next", 0, 4}}},
+        {"CR LF", "ab\r\nnext\n", {{"(A3)", 3, "NO", "ab ", 6502, 2}, {"(A4)", 4, "NO", "next", 0, 4}}},
+        {"lone CR is data", "a\rb\n", {{"(A3)", 3, "NO", "a\rb", 0, 3}}},
+        {"last line without LF", "ab", {{"(A3)", 3, "NO", "ab ", 6502, 2}, {"(A1)", 1, "NO", "?", 6501, 0}}},
+        {"exact fit then nothing", "abc\nd\n",
+         {{"(A3)", 3, "NO", "abc", 0, 3}, {"(A1)", 1, "NO", " ", 6502, 0}, {"(A1)", 1, "NO", "d", 0, 1}}},
+        {"skip reaching the end", "ab\nc\n", {{"(3X,A1)", 1, "NO", " ", 6502, 0}, {"(A1)", 1, "NO", "c", 0, 1}}},
+    };
+    for (const NonAdvancingReadCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string name = path("pieces");
+        make_file(name, c.file);
+        ASSERT_EQ(open_unit(7, name), 0);
+        int step_number = 0;
+        for (const ReadStep& step : c.steps) {
+            SCOPED_TRACE(++step_number);
+            std::string value(static_cast<size_t>(step.width), '?');
+            Int32 size = -1;
+            Int32 status = status_of([&] {
+                noted(begin_read(7, step.format, -1, step.advance, step.advance != nullptr ? 2 : 0,
+                                 step.advance != nullptr ? &size : nullptr, ALL_READ_CONDITIONS));
+                noted(get_item(value.data(), step.width));
+                noted(end_read());
+            });
+            EXPECT_EQ(status, step.status);
+            EXPECT_EQ(value, step.value);
+            EXPECT_EQ(size, step.size);
+        }
+        ASSERT_EQ(close_file(7, TextArgument{}, RETURN), 0);
+    }
+}
+
+TEST_F(FileUnits, NumericFieldCutShortIsStoredThenEndsTheRecord)
+{
+    std::string name = path("numbers");
+    make_file(name, "  1 23\n  4\n");
+    ASSERT_EQ(open_unit(7, name), 0);
+    Int32 first = 0;
+    Int32 second = 0;
+    Int32 size = 0;
+    EXPECT_EQ(status_of([&] {
+        noted(begin_read(7, "(I3,I5)", -1, "NO", 2, &size, ALL_READ_CONDITIONS));
+        noted(get_item(&first));
+        noted(get_item(&second));
+        noted(get_item(&first));  // not reached: the statement is over
+        noted(end_read());
+    }), 6502);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 23);  // stored before the condition
+    EXPECT_EQ(size, 6);
+    EXPECT_EQ(status_of([&] {  // the next statement starts at the next record
+        noted(begin_read(7, "(I3)", -1, "NO", 2, &size, RETURN_ON_END_OF_RECORD));
+        noted(get_item(&first));
+        noted(end_read());
+    }), 0);
+    EXPECT_EQ(first, 4);
+    EXPECT_EQ(size, 3);
+}
+
+TEST_F(FileUnits, ReturnedReadErrorKeepsValuesAndDropsTheRestOfTheRecord)
+{
+    std::string name = path("bad");
+    make_file(name, "  1.5  x.0  9.9\n  3.0  4.0\n");
+    ASSERT_EQ(open_unit(7, name), 0);
+    Real32 a = 0;
+    Real32 b = -1;
+    EXPECT_EQ(status_of([&] {
+        noted(begin_read(7, "(3F5.1)", -1, nullptr, 0, nullptr, RETURN_ON_READ_ERROR));
+        noted(get_item(&a));
+        noted(get_item(&b));
+        noted(get_item(&b));
+        noted(end_read());
+    }), 6103);
+    EXPECT_EQ(a, 1.5f);
+    EXPECT_EQ(b, -1.0f);  // the failing destination keeps its old value
+    EXPECT_EQ(status_of([&] {
+        noted(begin_read(7, "(2F5.1)", -1, nullptr, 0, nullptr, RETURN_ON_READ_ERROR));
+        noted(get_item(&a));
+        noted(get_item(&b));
+        noted(end_read());
+    }), 0);
+    EXPECT_EQ(a, 3.0f);
+    EXPECT_EQ(b, 4.0f);
+    EXPECT_EQ(read_record(7), "status 6501");
+    EXPECT_EQ(read_record(7), "status 6501");
 }
 
 }  // namespace

@@ -27,6 +27,13 @@ void write_text(Int32 unit, const char* text)
     write_text(unit, text, static_cast<Int32>(std::strlen(text)));
 }
 
+void write_open_text(Int32 unit, const char* text)
+{
+    begin_write(unit, "(A)", -1, "NO", 2, 0);
+    put_item(text, static_cast<Int32>(std::strlen(text)));
+    end_write();
+}
+
 void write_numbered_records(Int32 unit, int count)
 {
     for (Int32 i = 1; i <= count; ++i) {
@@ -126,6 +133,88 @@ Int32 program_main(Int32 argument_count, char** arguments, char**)
         bool at_end = false;
         query_end_of_file(7, &at_end, 0);
         write_text(DEFAULT_OUTPUT_UNIT, back == record && at_end ? " same" : " different");
+        return 0;
+    }
+    if (std::strcmp(action, "prompt-on-file") == 0) {
+        open_file(7, named(name), 0);
+        write_open_text(7, "Name? ");
+        write_text(7, "Ann");
+        write_open_text(7, "left open");  // its LF is written at exit
+        return 0;
+    }
+    if (std::strcmp(action, "open-at-error-exit") == 0) {
+        open_file(7, named(name), 0);
+        write_open_text(7, "partial");
+        write_text(9, " never");
+        return 0;
+    }
+    if (std::strcmp(action, "pieces-from-file") == 0) {
+        // Three non-advancing pieces of one record, then the next record.
+        open_file(7, named(name), 0);
+        for (int piece = 0; piece < 3; ++piece) {
+            char field[3];
+            Int32 size = -1;
+            begin_read(7, "(A3)", -1, "NO", 2, &size, RETURN_ON_END_OF_RECORD);
+            get_item(field, 3);
+            Int32 status = end_read();
+            begin_write(DEFAULT_OUTPUT_UNIT, "(1X,A3,2I6)", -1, nullptr, 0, 0);
+            put_item(field, 3);
+            put_item(size);
+            put_item(status);
+            end_write();
+        }
+        char next[4];
+        begin_read(7, "(A4)", -1, nullptr, 0, nullptr, 0);
+        get_item(next, 4);
+        end_read();
+        begin_write(DEFAULT_OUTPUT_UNIT, "(1X,A)", -1, nullptr, 0, 0);
+        put_item(next, 4);
+        end_write();
+        return 0;
+    }
+    if (std::strcmp(action, "end-of-record-not-asked") == 0) {
+        open_file(7, named(name), 0);
+        char field[5];
+        begin_read(7, "(A5)", -1, "NO", 2, nullptr, RETURN_ON_END_OF_FILE);
+        get_item(field, 5);
+        end_read();
+        return 0;
+    }
+    if (std::strcmp(action, "read-error-returned") == 0) {
+        // A bad second field: the first keeps its value, the record's rest
+        // is dropped and the next read gets the next record.
+        open_file(7, named(name), 0);
+        for (int record = 0; record < 2; ++record) {
+            Real32 a = -1;
+            Real32 b = -1;
+            begin_read(7, "(2F5.1)", -1, nullptr, 0, nullptr, RETURN_ON_READ_ERROR);
+            get_item(&a);
+            get_item(&b);
+            Int32 status = end_read();
+            begin_write(DEFAULT_OUTPUT_UNIT, "(1X,I5,2F6.2)", -1, nullptr, 0, 0);
+            put_item(status);
+            put_item(a);
+            put_item(b);
+            end_write();
+        }
+        return 0;
+    }
+    if (std::strcmp(action, "full-returned") == 0) {
+        // A record longer than the unit's buffer is written during its own
+        // statement, so the fault is returned there; nothing is left to
+        // write at close.
+        OpenSpecifiers full = named("/dev/full");
+        full.action = TextArgument{"WRITE", 5};
+        open_file(7, full, 0);
+        std::string record(100000, 'x');
+        begin_write(7, "(A)", -1, nullptr, 0, RETURN_ON_WRITE_ERROR);
+        put_item(record.data(), static_cast<Int32>(record.size()));
+        Int32 status = end_write();
+        begin_write(DEFAULT_OUTPUT_UNIT, "(1X,I5)", -1, nullptr, 0, 0);
+        put_item(status);
+        end_write();
+        close_file(7, TextArgument{}, 0);
+        write_text(DEFAULT_OUTPUT_UNIT, " closed");
         return 0;
     }
     return 99;

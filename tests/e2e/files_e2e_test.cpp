@@ -121,4 +121,44 @@ TEST_F(FileRuns, TenMegabytesInOneRecordGoOutAndComeBack)
     EXPECT_EQ(std::filesystem::file_size(path("large")), 10u * 1024 * 1024 + 1);
 }
 
+
+// Non-advancing transfer and returned conditions on a file unit, one run
+// each: what reaches standard output and the file, and the report.
+struct StatementRun {
+    const char* action;
+    const char* file;      // the file's bytes before the run; null: no file made
+    std::string output;
+    std::string error;
+    int status;
+    const char* after;     // the file's bytes after the run; null: not looked at
+};
+
+TEST_F(FileRuns, StatementsOnFilesLeaveTheStateTheyPromise)
+{
+    const StatementRun runs[] = {
+        {"prompt-on-file", nullptr, "", "", 0, "Name? Ann\nleft open\n"},
+        {"open-at-error-exit", nullptr, "", report(": WRITE(9)", 6300), 1, "partial\n"},
+        {"pieces-from-file", "abcdefgh\nnext\n",
+         "abc     3     0" + CRLF + "def     3     0" + CRLF + "gh      2  6502" + CRLF + "next" + CRLF, "", 0,
+         "abcdefgh\nnext\n"},
+        {"end-of-record-not-asked", "ab\n", "", report(": READ(7)", 6502), 1, nullptr},
+        {"read-error-returned", "  1.5  x.0\n  3.0  4.0\n",
+         " 6103  1.50 -1.00" + CRLF + "    0  3.00  4.00" + CRLF, "", 0, nullptr},
+        {"full-returned", nullptr, " 6422" + CRLF + "closed" + CRLF, "", 0, nullptr},
+    };
+    for (const StatementRun& r : runs) {
+        SCOPED_TRACE(r.action);
+        std::string name = path(r.action);
+        if (r.file != nullptr)
+            std::ofstream(name, std::ios::binary) << r.file;
+        Result result = run(r.action, name);
+        EXPECT_EQ(result.output, r.output);
+        EXPECT_EQ(result.error, r.error);
+        EXPECT_EQ(result.status, r.status);
+        if (r.after != nullptr) {
+            EXPECT_EQ(contents(name), r.after);
+        }
+    }
+}
+
 }  // namespace
