@@ -540,12 +540,16 @@ void check_input_length(const FileUnit& unit, long long length, LengthCheck chec
         raise_error(6408, KIND_READ);
 }
 
+// The number that end of file raises: a value that runs on into the next
+// record (a list-directed text in quotes) names its own.
+Int32 end_of_file_number = 6501;
+
 // Past the data: a last line without LF still ends as a record; past the
 // last record is end of file, met again by every further read.
 int end_of_data(FileUnit& unit)
 {
     if (unit.input_column == 0)
-        raise_error(6501, KIND_READ);
+        raise_error(end_of_file_number, KIND_READ);
     unit.synthetic_line_end = true;
     ++unit.input_column;
     return LF;
@@ -1050,6 +1054,18 @@ int file_next_input_char()
         }
     }
     return next_char_slow(statement_unit(KIND_READ), LengthCheck::MADE);
+}
+
+int file_next_input_char(Int32 end_of_file_error)
+{
+    // Put back however the read ends, a raised condition included.
+    struct NumberFor {
+        explicit NumberFor(Int32 number) { end_of_file_number = number; }
+        ~NumberFor() { end_of_file_number = 6501; }
+        NumberFor(const NumberFor&) = delete;
+        NumberFor& operator=(const NumberFor&) = delete;
+    } number_for(end_of_file_error);
+    return file_next_input_char();
 }
 
 void file_unread_input_char()

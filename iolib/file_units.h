@@ -30,6 +30,7 @@ void file_put_text(int blanks, const char* text, int length);
 void file_end_output_record();
 Int32 file_output_record_length();
 int file_next_input_char();
+int file_next_input_char(Int32 end_of_file_error);
 void file_unread_input_char();
 int file_take_field(int w, char* field);
 int file_skip_input(int n);

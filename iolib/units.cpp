@@ -567,13 +567,15 @@ bool is_record_end(int c)
 
 int next_input_char()
 {
+    if (current == nullptr)
+        return file_next_input_char();
     return next_input_char(6501);
 }
 
 int next_input_char(Int32 end_of_file_error)
 {
     if (current == nullptr)
-        return file_next_input_char();
+        return file_next_input_char(end_of_file_error);
     Unit& unit = *current;
     if (unit.position > unit.data_end)
         refill(unit, end_of_file_error);

@@ -207,6 +207,22 @@ TEST_F(FileUnits, ListDirectedInputReadsWhatListOutputWrote)
     EXPECT_EQ(x, 1.5f);
 }
 
+// A text in quotes that the end of the file leaves open is the same fault
+// on a file as at the console.
+TEST_F(FileUnits, ListDirectedTextOpenAtTheEndIsItsOwnFault)
+{
+    std::string name = path("open_text");
+    make_file(name, "'abc\ndef\n");
+    ASSERT_EQ(open_unit(7, name), 0);
+    char text[8];
+    ASSERT_EQ(status_of([&] {
+        noted(begin_read(7, nullptr, 0, nullptr, 0, nullptr, ALL_READ_CONDITIONS));
+        noted(get_item(text, 8));
+        noted(end_read());
+    }), 6510);
+    EXPECT_EQ(read_record(7), "status 6501");
+}
+
 TEST_F(FileUnits, InputRecordsAreLinesOfAnyLength)
 {
     std::string name = path("lines");
