@@ -1087,6 +1087,20 @@ void file_unread_input_char()
         unit.record_entered = true;
 }
 
+InputRun file_peek_input_run()
+{
+    FileUnit* unit = selected;
+    if (unit == nullptr || unit->position >= unit->plain_end)
+        return InputRun{nullptr, 0};
+    return InputRun{unit->buffer + unit->position, unit->plain_end - unit->position};
+}
+
+void file_consume_input(int count)
+{
+    selected->position += count;
+    selected->input_column += count;
+}
+
 // The plain bytes are taken in place, a run at a time; the byte path
 // fills the buffer again and decides at a CR.
 int file_take_field(int w, char* field)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "errors.h"
+#include "units.h"
 
 // Statement set-up on a numbered unit: makes its file unit current, or
 // raises 6300 when it is not connected, 6419 for output on a unit opened
@@ -31,6 +32,12 @@ void file_end_output_record();
 Int32 file_output_record_length();
 int file_next_input_char();
 int file_next_input_char(Int32 end_of_file_error);
+// The plain bytes ahead (no CR among them, so none needs the byte path's
+// decisions), for a scanner that walks a run at once; empty when the next
+// byte must go through file_next_input_char. Taking count of them with
+// file_consume_input is the same as that many calls of it.
+InputRun file_peek_input_run();
+void file_consume_input(int count);
 void file_unread_input_char();
 int file_take_field(int w, char* field);
 int file_skip_input(int n);

@@ -42,12 +42,17 @@ bool record_end_seen = false;
 // Characters that fields took since the statement's unit was selected.
 Int32 field_characters = 0;
 
-// A scanner's run over a file unit is one byte, taken when peeked.
+// A scanner's run over a file unit is its plain bytes in place; where the
+// next byte needs the byte path (a CR, a refill, the end of the data), it
+// is one byte, taken when peeked.
 char file_byte = 0;
 bool file_byte_peeked = false;
 
-InputRun peek_file_byte()
+InputRun peek_file_run()
 {
+    InputRun run = file_peek_input_run();
+    if (run.length > 0)
+        return run;
     file_byte = static_cast<char>(file_next_input_char());
     file_byte_peeked = true;
     return InputRun{&file_byte, 1};
@@ -602,7 +607,7 @@ void unread_input_char()
 InputRun peek_input_run()
 {
     if (current == nullptr)
-        return peek_file_byte();
+        return peek_file_run();
     Unit& unit = *current;
     if (unit.position > unit.data_end)
         refill(unit);
@@ -612,7 +617,7 @@ InputRun peek_input_run()
 InputRun buffered_input()
 {
     if (current == nullptr)
-        return InputRun{nullptr, 0};
+        return file_peek_input_run();
     const Unit& unit = *current;
     int length = unit.data_end - unit.position + 1;
     return InputRun{unit.buffer + unit.position, length > 0 ? length : 0};
@@ -621,8 +626,10 @@ InputRun buffered_input()
 void consume_input(int count)
 {
     if (current == nullptr) {
-        // The byte peeked was taken from the file; one left is put back.
-        if (file_byte_peeked && count == 0)
+        // A byte peeked alone was taken from the file; one left is put back.
+        if (!file_byte_peeked)
+            file_consume_input(count);
+        else if (count == 0)
             file_unread_input_char();
         file_byte_peeked = false;
         return;
