@@ -1,10 +1,14 @@
-// The statement calls that a program makes on the record I/O library.
+// The statement and file calls that a program makes on the record I/O
+// library. (C++ programs may prefer the typed layer over them,
+// <zentra/io.h>.)
 //
-// A program supplies program_main; the library owns the process entry,
-// prepares the console units and the floating-point environment, calls
-// program_main and exits with its result. Each I/O statement is one begin
-// call, one call per data item and one end call, in that order; the end
-// call is required after every begin.
+// The library starts the process before any main of the program runs: it
+// arranges the console units and the floating-point environment, and at
+// exit it closes the file units and ends the last open output line. A
+// program defines its own main, or supplies program_main instead, which
+// the library's main calls and whose result becomes the exit status. Each
+// I/O statement is one begin call, one call per data item and one end
+// call, in that order; the end call is required after every begin.
 //
 // Status. Every call returns an Int32 status: 0, or the number of a
 // run-time error that the statement asked to get back through its options.
@@ -147,7 +151,8 @@ Int32 end_read();
 // "" for a number the library does not use.
 const char* error_message(Int32 number);
 
-// Supplied by the program. Its result becomes the exit status.
+// Supplied by a program that does not define main. Its result becomes the
+// exit status.
 Int32 program_main(Int32 argument_count, char** arguments, char** environment);
 
 // Files: numbered units connected to named files.
