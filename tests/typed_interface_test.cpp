@@ -19,16 +19,17 @@ static_assert(!zentra::output_value<char>);
 static_assert(!zentra::input_value<std::uint16_t>);
 static_assert(zentra::output_value<std::int8_t> && zentra::output_value<bool>);
 static_assert(zentra::input_value<std::string> && zentra::input_value<std::complex<double>>);
+static_assert(zentra::output_value<std::string> && zentra::output_value<char*>);
 
 TEST(TypedWrite, EachTypeReachesItsItem)
 {
     ConsoleCapture console;
     zentra::write("(1X,I4,I6,I8,L2,F6.2,F8.3)", std::int8_t{-7}, std::int16_t{300}, std::int32_t{-70000}, true,
                   1.25f, 2.5);
-    zentra::write("(1X,2F5.1,1X,A,'|',A,'|',A)", std::complex<float>{1.5f, -2.0f}, std::string_view("view"),
-                  "literal", static_cast<const char*>("pointer"));
+    zentra::write("(1X,2F5.1,1X,A,'|',A,'|',A,'|',A)", std::complex<float>{1.5f, -2.0f}, std::string_view("view"),
+                  "literal", static_cast<const char*>("pointer"), std::string("string"));
     EXPECT_EQ(console.output_at_exit(), "  -7   300  -70000 T  1.25   2.500\r\n"
-                                        "  1.5 -2.0 view|literal|pointer\r\n");
+                                        "  1.5 -2.0 view|literal|pointer|string\r\n");
 }
 
 TEST(TypedWrite, ListDirectedValues)

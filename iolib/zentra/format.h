@@ -47,6 +47,8 @@ template <> struct output_item_type<std::complex<float>> : item_type_is<ItemType
 template <> struct output_item_type<std::complex<double>> : item_type_is<ItemType::Complex128> {};
 template <> struct output_item_type<std::string_view> : item_type_is<ItemType::Char> {};
 template <> struct output_item_type<const char*> : item_type_is<ItemType::Char> {};
+template <> struct output_item_type<char*> : item_type_is<ItemType::Char> {};
+template <> struct output_item_type<std::string> : item_type_is<ItemType::Char> {};
 template <std::size_t N> struct output_item_type<char[N]> : item_type_is<ItemType::Char> {};
 
 template <> struct input_item_type<std::int8_t> : item_type_is<ItemType::Int8> {};

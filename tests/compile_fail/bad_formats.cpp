@@ -1,6 +1,7 @@
 // One bad literal format or mismatched value per case, chosen by the CASE_
 // macro; each must fail to compile and name its fault.
 #include <zentra/format.h>
+#include <zentra/io.h>
 
 #include <complex>
 #include <cstdint>
@@ -76,6 +77,16 @@ void statement_formats()
     output_format<char> format("(A1)");
 #elif defined(CASE_const_destination_refused)
     input_format<const std::int32_t> format("(I5)");
+#elif defined(CASE_typed_write_mismatch)
+    zentra::write("(1X,I5)", 1.5);
+    int format = 0;
+#elif defined(CASE_typed_read_literal)
+    std::int32_t n = 0;
+    zentra::read("(' ',I5)", n);
+    int format = 0;
+#elif defined(CASE_typed_long_refused)
+    zentra::write("(1X,I5)", 5L);
+    int format = 0;
 #endif
     (void)format;
 }
