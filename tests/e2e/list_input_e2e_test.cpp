@@ -118,7 +118,8 @@ TEST_P(ListInputRuns, GiveTheExpectedBytesAndStatus)
 }
 
 INSTANTIATE_TEST_SUITE_P(EachArrangement, ListInputRuns,
-                         ::testing::Values(Stream::FILE, Stream::PIPE, Stream::TERMINAL));
+                         ::testing::Values(Stream::FILE, Stream::PIPE, Stream::TERMINAL),
+                         [](const ::testing::TestParamInfo<Stream>& info) { return arrangement_name(info.param); });
 
 TEST(ListInputRuns, NullDeviceIsEndOfFile)
 {

@@ -147,16 +147,7 @@ TEST_P(WholeRuns, StandardOutputErrorAndStatusAreExact)
 
 INSTANTIATE_TEST_SUITE_P(Arrangements, WholeRuns,
                          ::testing::Values(Stream::FILE, Stream::PIPE, Stream::TERMINAL),
-                         [](const ::testing::TestParamInfo<Stream>& info) {
-                             switch (info.param) {
-                             case Stream::FILE:
-                                 return std::string("InputFromFile");
-                             case Stream::PIPE:
-                                 return std::string("InputFromPipe");
-                             default:
-                                 return std::string("BothOnTerminal");
-                             }
-                         });
+                         [](const ::testing::TestParamInfo<Stream>& info) { return arrangement_name(info.param); });
 
 TEST(WholeRunsElsewhere, NullInputOnATerminalMeetsEndOfFileAtOnce)
 {

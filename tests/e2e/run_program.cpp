@@ -110,6 +110,34 @@ void place(int fd, int target)
 
 }  // namespace
 
+std::string arrangement_name(Stream input)
+{
+    switch (input) {
+    case Stream::FILE:
+        return "InputFromFile";
+    case Stream::PIPE:
+        return "InputFromPipe";
+    case Stream::TERMINAL:
+        return "BothOnTerminal";
+    case Stream::DEV_NULL:
+        return "NullDevice";
+    case Stream::DEV_FULL:
+        return "FullDevice";
+    case Stream::CLOSED:
+        return "Closed";
+    case Stream::DIRECTORY:
+        return "Directory";
+    case Stream::READ_ONLY:
+        return "ReadOnly";
+    }
+    return "Unknown";
+}
+
+void PrintTo(Stream stream, std::ostream* out)
+{
+    *out << arrangement_name(stream);
+}
+
 std::string program_path(const std::string& name)
 {
     const char* directory = std::getenv("ZENTRA_TEST_PROGRAMS");

@@ -2,6 +2,7 @@
 // shell would arrange them, and collects what it wrote and its status.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,11 @@ struct Result {
 };
 
 Result run_program(const ProgramRun& run);
+
+// The name of an arrangement of the input, for test names and messages:
+// a file, a pipe, or both streams on a terminal.
+std::string arrangement_name(Stream input);
+void PrintTo(Stream stream, std::ostream* out);
 
 // The directory that holds the test programs, from the environment the
 // build gives the tests.
