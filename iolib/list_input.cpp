@@ -292,21 +292,20 @@ void store_integer_value(const InputItem& item)
     store_integer_text(item, text, length);
 }
 
-struct RealSpelling {
-    const char* text;
-    int length;
-};
-
-// The text as the F field scanner keeps it: a 0 after a leading sign or
-// before a leading point, so that "-.5" reads as -0.5 and "-" as -0. Most
-// texts start with a digit, which the 0 would not change: they are read
-// where they stand. Otherwise the text is copied into normalized, which
-// holds length + 1 bytes.
-RealSpelling f_field_spelling(const char* text, int length, char* normalized)
+// Most real texts start with a digit, after a sign or not: the 0 that
+// normalized_real_text puts in would change nothing, and they are read
+// where they stand.
+bool starts_with_digit(const char* text, int length)
 {
     int digit_at = length > 0 && (text[0] == '+' || text[0] == '-') ? 1 : 0;
-    if (digit_at < length && is_decimal_digit(text[digit_at]))
-        return RealSpelling{text, length};
+    return digit_at < length && is_decimal_digit(text[digit_at]);
+}
+
+// The text as the F field scanner keeps it: a 0 after a leading sign or
+// before a leading point, so that "-.5" reads as -0.5 and "-" as -0.
+// normalized holds length + 1 bytes.
+int normalized_real_text(const char* text, int length, char* normalized)
+{
     int out = 0;
     int i = 0;
     if (i < length && (text[i] == '+' || text[i] == '-')) {
@@ -317,7 +316,14 @@ RealSpelling f_field_spelling(const char* text, int length, char* normalized)
     }
     for (; i < length; ++i)
         normalized[out++] = text[i];
-    return RealSpelling{normalized, out};
+    return out;
+}
+
+void store_normalized_real(const InputItem& item)
+{
+    char normalized[VALUE_TEXT_SIZE + 1];
+    int length = normalized_real_text(value.text, value.length, normalized);
+    store_real_text(item, normalized, length, 0, 0);
 }
 
 // A real is read as F input reads it, with no implied decimals and no
@@ -325,17 +331,22 @@ RealSpelling f_field_spelling(const char* text, int length, char* normalized)
 void store_real_value(const InputItem& item)
 {
     check_number_length();
-    char normalized[VALUE_TEXT_SIZE + 1];
-    RealSpelling real = f_field_spelling(value.text, value.length, normalized);
-    store_real_text(item, real.text, real.length, 0, 0);
+    if (!starts_with_digit(value.text, value.length)) {
+        store_normalized_real(item);
+        return;
+    }
+    store_real_text(item, value.text, value.length, 0, 0);
 }
 
 // A part that is not all number makes the pair a bad complex constant.
 Real64 complex_part_value(const char* text, int length, bool single_precision)
 {
+    if (starts_with_digit(text, length))
+        return real_from_text(text, length, 0, 0, single_precision, ERROR_BAD_COMPLEX);
     char normalized[VALUE_TEXT_SIZE + 1];
-    RealSpelling part = f_field_spelling(text, length, normalized);
-    return real_from_text(part.text, part.length, 0, 0, single_precision, ERROR_BAD_COMPLEX);
+    int normalized_length = normalized_real_text(text, length, normalized);
+    return real_from_text(normalized, normalized_length, 0, 0, single_precision,
+                          ERROR_BAD_COMPLEX);
 }
 
 // Both parts are converted before either is stored.
