@@ -319,6 +319,8 @@ int normalized_real_text(const char* text, int length, char* normalized)
     return out;
 }
 
+// Apart from store_real_value, so that the common text's path does not
+// set up the 4 KiB copy.
 void store_normalized_real(const InputItem& item)
 {
     char normalized[VALUE_TEXT_SIZE + 1];
