@@ -89,12 +89,8 @@ ScanStep scan_char(FieldText& field, int c, bool real, bool blank_zero)
 // Item transfer
 
 constexpr Int32 ERROR_FIELD_TOO_WIDE = 6097;
-constexpr Int32 ERROR_BAD_LOGICAL = 6098;
 constexpr Int32 ERROR_INTEGER_RANGE = 6100;
-constexpr Int32 ERROR_BAD_INTEGER = 6101;
-constexpr Int32 ERROR_REAL_OVERFLOW = 6102;
 constexpr Int32 ERROR_BAD_REAL = 6103;
-constexpr Int32 ERROR_REAL32_RANGE = 6104;
 constexpr Int32 ERROR_BAD_RADIX_DIGIT = 6105;
 constexpr Int32 ERROR_CHARACTER_DESCRIPTOR = 6205;
 constexpr Int32 ERROR_REAL_DESCRIPTOR = 6206;
@@ -102,8 +98,6 @@ constexpr Int32 ERROR_INTEGER_DESCRIPTOR = 6207;
 constexpr Int32 ERROR_LOGICAL_DESCRIPTOR = 6208;
 constexpr Int32 ERROR_COMPLEX_DESCRIPTOR = 6209;
 constexpr Int32 ERROR_UNKNOWN_TYPE = 6210;
-constexpr Int32 ERROR_SECOND_HASH = 6302;
-constexpr Int32 ERROR_BAD_RADIX = 6303;
 constexpr Int32 ERROR_END_OF_FILE = 6501;
 
 [[noreturn]] void raise_read_error(Int32 number)
@@ -125,49 +119,29 @@ int field_width(const FormatCursor& cursor)
     return is_data_edit_descriptor(cursor.kind) ? cursor.w : 0;
 }
 
-Int32 read_integer_field(const FormatCursor& cursor)
+// The text of an I field, as scan_numeric_field leaves it.
+int read_integer_field(const FormatCursor& cursor, char* text)
 {
     if (!is_integer_descriptor(cursor))
         raise_read_error(ERROR_INTEGER_DESCRIPTOR);
-    char text[FIELD_TEXT_SIZE];
     int length = scan_numeric_field(field_width(cursor), FieldCategory::INTEGER,
                                     cursor.blank_zero, text);
     if (length == FIELD_TOO_LONG)
         raise_read_error(ERROR_FIELD_TOO_WIDE);
-    IntegerText parsed = parse_integer_text(text, length);
-    switch (parsed.status) {
-    case INTEGER_VALID:
-        return parsed.value;
-    case INTEGER_OVERFLOW:
-        raise_read_error(ERROR_INTEGER_RANGE);
-    case INTEGER_SECOND_HASH:
-        raise_read_error(ERROR_SECOND_HASH);
-    case INTEGER_BAD_RADIX:
-        raise_read_error(ERROR_BAD_RADIX);
-    case INTEGER_BAD_CHARACTER:
-        break;
-    }
-    raise_read_error(ERROR_BAD_INTEGER);
+    return length;
 }
 
-// The field is consumed before its descriptor is checked.
-Real64 read_real_field(const FormatCursor& cursor, bool single_precision, Int32 descriptor_error)
+// The text of a real field. The field is consumed before its descriptor
+// is checked.
+int read_real_field(const FormatCursor& cursor, Int32 descriptor_error, char* text)
 {
-    char text[FIELD_TEXT_SIZE];
     int length = scan_numeric_field(field_width(cursor), FieldCategory::REAL,
                                     cursor.blank_zero, text);
     if (!is_real_descriptor(cursor))
         raise_read_error(descriptor_error);
     if (length == FIELD_TOO_LONG)
         raise_read_error(ERROR_FIELD_TOO_WIDE);
-    RealText parsed = parse_real_text(text, length, cursor.d, cursor.scale_factor);
-    if (parsed.overflowed)
-        raise_read_error(ERROR_REAL_OVERFLOW);
-    if (!parsed.fully_used)
-        raise_read_error(ERROR_BAD_REAL);
-    if (single_precision && beyond_real32_input_limit(parsed.value))
-        raise_read_error(ERROR_REAL32_RANGE);
-    return parsed.value;
+    return length;
 }
 
 // Bits per digit under Z, O and B; 0 for any other descriptor.
@@ -239,32 +213,24 @@ void read_integer_item(const FormatCursor& cursor, const InputItem& item)
         store_bit_pattern(item, read_radix_field(cursor, digit_bits, integer_item_bits(item.type)));
         return;
     }
-    Int32 value = read_integer_field(cursor);
-    switch (item.type) {
-    case ItemType::Int8:
-        if (value < -128 || value > 127)
-            raise_read_error(ERROR_INTEGER_RANGE);
-        *static_cast<Int8*>(item.destination) = static_cast<Int8>(value);
-        return;
-    case ItemType::Int16:
-        if (value < -32768 || value > 32767)
-            raise_read_error(ERROR_INTEGER_RANGE);
-        *static_cast<Int16*>(item.destination) = static_cast<Int16>(value);
-        return;
-    default:
-        *static_cast<Int32*>(item.destination) = value;
-        return;
-    }
+    char text[FIELD_TEXT_SIZE];
+    int length = read_integer_field(cursor, text);
+    store_integer_text(item, text, length);
 }
 
 void read_real_item(const FormatCursor& cursor, const InputItem& item)
 {
-    if (item.type == ItemType::Real32) {
-        Real64 value = read_real_field(cursor, true, ERROR_REAL_DESCRIPTOR);
-        *static_cast<Real32*>(item.destination) = round_to_real32(value);
-        return;
-    }
-    *static_cast<Real64*>(item.destination) = read_real_field(cursor, false, ERROR_REAL_DESCRIPTOR);
+    char text[FIELD_TEXT_SIZE];
+    int length = read_real_field(cursor, ERROR_REAL_DESCRIPTOR, text);
+    store_real_text(item, text, length, cursor.d, cursor.scale_factor);
+}
+
+Real64 read_complex_part(const FormatCursor& cursor, bool single_precision)
+{
+    char text[FIELD_TEXT_SIZE];
+    int length = read_real_field(cursor, ERROR_COMPLEX_DESCRIPTOR, text);
+    return real_from_text(text, length, cursor.d, cursor.scale_factor, single_precision,
+                          ERROR_BAD_REAL);
 }
 
 // Two fields under two descriptors; both parts are stored only when both
@@ -272,16 +238,11 @@ void read_real_item(const FormatCursor& cursor, const InputItem& item)
 void read_complex_item(FormatCursor& cursor, const InputItem& item)
 {
     bool single_precision = item.type == ItemType::Complex64;
-    Real64 real = read_real_field(cursor, single_precision, ERROR_COMPLEX_DESCRIPTOR);
+    Real64 real = read_complex_part(cursor, single_precision);
     next_edit_descriptor(cursor);
     skip_pending_positions(cursor);
-    Real64 imaginary = read_real_field(cursor, single_precision, ERROR_COMPLEX_DESCRIPTOR);
-    if (single_precision) {
-        *static_cast<Complex64*>(item.destination) =
-            Complex64{round_to_real32(real), round_to_real32(imaginary)};
-        return;
-    }
-    *static_cast<Complex128*>(item.destination) = Complex128{real, imaginary};
+    Real64 imaginary = read_complex_part(cursor, single_precision);
+    store_complex(item, real, imaginary);
 }
 
 // Aw with w at least the length takes the rightmost characters of the
@@ -317,26 +278,7 @@ void read_logical_item(const FormatCursor& cursor, const InputItem& item)
         ++i;
     if (i < length && field[i] == '.')
         ++i;
-    if (i >= length)
-        raise_read_error(ERROR_BAD_LOGICAL);
-    bool value;
-    if (field[i] == 'T' || field[i] == 't')
-        value = true;
-    else if (field[i] == 'F' || field[i] == 'f')
-        value = false;
-    else
-        raise_read_error(ERROR_BAD_LOGICAL);
-    switch (item.type) {
-    case ItemType::Bool8:
-        *static_cast<Bool8*>(item.destination) = value ? Bool8::True : Bool8::False;
-        return;
-    case ItemType::Bool16:
-        *static_cast<Bool16*>(item.destination) = value ? Bool16::True : Bool16::False;
-        return;
-    default:
-        *static_cast<Bool32*>(item.destination) = value ? Bool32::True : Bool32::False;
-        return;
-    }
+    store_logical_letter(item, i < length ? field[i] : '\0');
 }
 
 }  // namespace

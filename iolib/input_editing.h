@@ -2,6 +2,7 @@
 #pragma once
 
 #include "format_walk.h"
+#include "input_values.h"
 
 // Characters kept from one field: at most w plus an inserted "0".
 constexpr int FIELD_TEXT_SIZE = 520;
@@ -12,13 +13,6 @@ constexpr int FIELD_TEXT_LIMIT = FIELD_TEXT_SIZE - 1;
 constexpr int FIELD_TOO_LONG = -1;
 
 enum class FieldCategory { INTEGER, REAL };
-
-// One input item: its type, its destination and, for Char, its length.
-struct InputItem {
-    ItemType type;
-    void* destination;
-    Int32 length;
-};
 
 void read_formatted_item(FormatCursor& cursor, const InputItem& item);
 void finish_formatted_input(FormatCursor& cursor);

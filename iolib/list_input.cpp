@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "errors.h"
-#include "number_text.h"
 #include "units.h"
 
 // A value is read in two steps: its characters are taken from the records
@@ -21,14 +20,6 @@ namespace {
 using Int64 = std::int64_t;
 
 constexpr Int32 ERROR_FIELD_TOO_WIDE = 6097;
-constexpr Int32 ERROR_BAD_LOGICAL = 6098;
-constexpr Int32 ERROR_INTEGER_RANGE = 6100;
-constexpr Int32 ERROR_BAD_INTEGER = 6101;
-constexpr Int32 ERROR_REAL_OVERFLOW = 6102;
-constexpr Int32 ERROR_BAD_REAL = 6103;
-constexpr Int32 ERROR_REAL32_RANGE = 6104;
-constexpr Int32 ERROR_SECOND_HASH = 6302;
-constexpr Int32 ERROR_BAD_RADIX = 6303;
 constexpr Int32 ERROR_END_OF_FILE = 6501;
 constexpr Int32 ERROR_BAD_SEPARATOR = 6507;
 constexpr Int32 ERROR_REPEAT_COUNT = 6508;
@@ -287,51 +278,27 @@ void check_number_length()
         raise_read_error(ERROR_FIELD_TOO_WIDE);
 }
 
-Int32 integer_value()
+// Leading zeros are dropped as the I field scanner drops them, so that
+// "00#FF" is radix 16, not radix 0.
+void store_integer_value(const InputItem& item)
 {
     check_number_length();
-    // Leading zeros are dropped as the I field scanner drops them, so that
-    // "00#FF" is radix 16, not radix 0.
     const char* text = value.text;
     int length = value.length;
     while (length > 0 && *text == '0') {
         ++text;
         --length;
     }
-    IntegerText parsed = parse_integer_text(text, length);
-    switch (parsed.status) {
-    case INTEGER_VALID:
-        return parsed.value;
-    case INTEGER_OVERFLOW:
-        raise_read_error(ERROR_INTEGER_RANGE);
-    case INTEGER_SECOND_HASH:
-        raise_read_error(ERROR_SECOND_HASH);
-    case INTEGER_BAD_RADIX:
-        raise_read_error(ERROR_BAD_RADIX);
-    case INTEGER_BAD_CHARACTER:
-        break;
-    }
-    raise_read_error(ERROR_BAD_INTEGER);
+    store_integer_text(item, text, length);
 }
 
-void store_integer(const InputItem& item)
+// Most real texts start with a digit, after a sign or not: the 0 that
+// normalized_real_text puts in would change nothing, and they are read
+// where they stand.
+bool starts_with_digit(const char* text, int length)
 {
-    Int32 integer = integer_value();
-    switch (item.type) {
-    case ItemType::Int8:
-        if (integer < -128 || integer > 127)
-            raise_read_error(ERROR_INTEGER_RANGE);
-        *static_cast<Int8*>(item.destination) = static_cast<Int8>(integer);
-        return;
-    case ItemType::Int16:
-        if (integer < -32768 || integer > 32767)
-            raise_read_error(ERROR_INTEGER_RANGE);
-        *static_cast<Int16*>(item.destination) = static_cast<Int16>(integer);
-        return;
-    default:
-        *static_cast<Int32*>(item.destination) = integer;
-        return;
-    }
+    int digit_at = length > 0 && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+    return digit_at < length && is_decimal_digit(text[digit_at]);
 }
 
 // The text as the F field scanner keeps it: a 0 after a leading sign or
@@ -352,42 +319,40 @@ int normalized_real_text(const char* text, int length, char* normalized)
     return out;
 }
 
-// A real read as F input reads it with no implied decimals and no scale
-// factor. bad_text is the error for a text that is not all number.
-Real64 real_value(const char* text, int length, bool single_precision, Int32 bad_text)
+// Apart from store_real_value, so that the common text's path does not
+// set up the 4 KiB copy.
+void store_normalized_real(const InputItem& item)
 {
-    RealText parsed;
-    int digit_at = length > 0 && (text[0] == '+' || text[0] == '-') ? 1 : 0;
-    if (digit_at < length && is_decimal_digit(text[digit_at])) {
-        // Most texts: the 0 would change nothing.
-        parsed = parse_real_text(text, length, 0, 0);
-    } else {
-        char normalized[VALUE_TEXT_SIZE + 1];
-        int normalized_length = normalized_real_text(text, length, normalized);
-        parsed = parse_real_text(normalized, normalized_length, 0, 0);
-    }
-    if (parsed.overflowed)
-        raise_read_error(ERROR_REAL_OVERFLOW);
-    if (!parsed.fully_used)
-        raise_read_error(bad_text);
-    if (single_precision && beyond_real32_input_limit(parsed.value))
-        raise_read_error(ERROR_REAL32_RANGE);
-    return parsed.value;
+    char normalized[VALUE_TEXT_SIZE + 1];
+    int length = normalized_real_text(value.text, value.length, normalized);
+    store_real_text(item, normalized, length, 0, 0);
 }
 
-void store_real(const InputItem& item)
+// A real is read as F input reads it, with no implied decimals and no
+// scale factor.
+void store_real_value(const InputItem& item)
 {
     check_number_length();
-    bool single_precision = item.type == ItemType::Real32;
-    Real64 real = real_value(value.text, value.length, single_precision, ERROR_BAD_REAL);
-    if (single_precision)
-        *static_cast<Real32*>(item.destination) = round_to_real32(real);
-    else
-        *static_cast<Real64*>(item.destination) = real;
+    if (!starts_with_digit(value.text, value.length)) {
+        store_normalized_real(item);
+        return;
+    }
+    store_real_text(item, value.text, value.length, 0, 0);
+}
+
+// A part that is not all number makes the pair a bad complex constant.
+Real64 complex_part_value(const char* text, int length, bool single_precision)
+{
+    if (starts_with_digit(text, length))
+        return real_from_text(text, length, 0, 0, single_precision, ERROR_BAD_COMPLEX);
+    char normalized[VALUE_TEXT_SIZE + 1];
+    int normalized_length = normalized_real_text(text, length, normalized);
+    return real_from_text(normalized, normalized_length, 0, 0, single_precision,
+                          ERROR_BAD_COMPLEX);
 }
 
 // Both parts are converted before either is stored.
-void store_complex(const InputItem& item)
+void store_complex_value(const InputItem& item)
 {
     check_number_length();
     const char* text = value.text;
@@ -402,40 +367,17 @@ void store_complex(const InputItem& item)
     if (comma == length - 1 || real_length == 0 || imaginary_length == 0)
         raise_read_error(ERROR_BAD_COMPLEX);
     bool single_precision = item.type == ItemType::Complex64;
-    Real64 real = real_value(text + 1, real_length, single_precision, ERROR_BAD_COMPLEX);
-    Real64 imaginary =
-        real_value(text + comma + 1, imaginary_length, single_precision, ERROR_BAD_COMPLEX);
-    if (single_precision)
-        *static_cast<Complex64*>(item.destination) =
-            Complex64{round_to_real32(real), round_to_real32(imaginary)};
-    else
-        *static_cast<Complex128*>(item.destination) = Complex128{real, imaginary};
+    Real64 real = complex_part_value(text + 1, real_length, single_precision);
+    Real64 imaginary = complex_part_value(text + comma + 1, imaginary_length, single_precision);
+    store_complex(item, real, imaginary);
 }
 
 // An optional point, then T or F in either case; the rest of the word is
 // not looked at (".TRUE.", "t", "Fine").
-void store_logical(const InputItem& item)
+void store_logical_value(const InputItem& item)
 {
     int i = value.length > 0 && value.text[0] == '.' ? 1 : 0;
-    char letter = i < value.length ? value.text[i] : '\0';
-    bool truth;
-    if (letter == 'T' || letter == 't')
-        truth = true;
-    else if (letter == 'F' || letter == 'f')
-        truth = false;
-    else
-        raise_read_error(ERROR_BAD_LOGICAL);
-    switch (item.type) {
-    case ItemType::Bool8:
-        *static_cast<Bool8*>(item.destination) = truth ? Bool8::True : Bool8::False;
-        return;
-    case ItemType::Bool16:
-        *static_cast<Bool16*>(item.destination) = truth ? Bool16::True : Bool16::False;
-        return;
-    default:
-        *static_cast<Bool32*>(item.destination) = truth ? Bool32::True : Bool32::False;
-        return;
-    }
+    store_logical_letter(item, i < value.length ? value.text[i] : '\0');
 }
 
 // Padded with blanks or cut on the right to the item's length.
@@ -456,20 +398,20 @@ void store_value(const InputItem& item)
     case ItemType::Int8:
     case ItemType::Int16:
     case ItemType::Int32:
-        store_integer(item);
+        store_integer_value(item);
         return;
     case ItemType::Real32:
     case ItemType::Real64:
-        store_real(item);
+        store_real_value(item);
         return;
     case ItemType::Complex64:
     case ItemType::Complex128:
-        store_complex(item);
+        store_complex_value(item);
         return;
     case ItemType::Bool8:
     case ItemType::Bool16:
     case ItemType::Bool32:
-        store_logical(item);
+        store_logical_value(item);
         return;
     case ItemType::Char:
         store_characters(item);

@@ -4,7 +4,7 @@
 // item it serves.
 #pragma once
 
-#include "input_editing.h"
+#include "input_values.h"
 
 // Set-up of a statement: no value read yet, no repeat pending, no slash.
 void start_list_directed_input();
