@@ -81,6 +81,12 @@ void load_operands(FormatCursor& cursor, const EditDescriptor& entry)
     cursor.e_given = entry.e.given;
 }
 
+bool stopped_at(FormatCursor& cursor, const EditDescriptor& entry)
+{
+    load_operands(cursor, entry);
+    return true;
+}
+
 struct WalkWork {
     long long units;
     bool reverted;
@@ -161,8 +167,10 @@ bool walk(FormatCursor& cursor, bool item_waiting)
         spend(cursor, work, 1);
         if (needs_run_time_value(entry))
             raise_error(6992, statement_kind(cursor));
-        load_operands(cursor, entry);
+        // The cursor holds the entry the walk stops at; those it passes act
+        // through their own operands.
         if (is_data_edit_descriptor(entry.kind)) {
+            load_operands(cursor, entry);
             cursor.repeat_left = operand_or(entry.count, 0);
             return true;
         }
@@ -173,15 +181,17 @@ bool walk(FormatCursor& cursor, bool item_waiting)
             spend(cursor, work, entry.text_length);
             write_literal(cursor, program.texts + entry.text_offset, entry.text_length);
             break;
-        case TAB_RIGHT:
-            spend(cursor, work, cursor.w > 0 ? cursor.w : 0);
-            add_pending_skip(cursor, cursor.w);
+        case TAB_RIGHT: {
+            Int32 n = operand_or(entry.w, DEFAULT_W);
+            spend(cursor, work, n > 0 ? n : 0);
+            add_pending_skip(cursor, n);
             break;
+        }
         case TAB_LEFT:
-            tab_left(cursor, cursor.w);
+            tab_left(cursor, operand_or(entry.w, DEFAULT_W));
             break;
         case TAB_TO:
-            tab_to_counted(cursor, work, cursor.w);
+            tab_to_counted(cursor, work, operand_or(entry.w, DEFAULT_W));
             break;
         case GROUP_OPEN:
             open_group(cursor, entry);
@@ -194,7 +204,7 @@ bool walk(FormatCursor& cursor, bool item_waiting)
             break;
         case COLON:
             if (!item_waiting)
-                return true;
+                return stopped_at(cursor, entry);
             break;
         case SCALE:
             cursor.scale_factor = operand_or(entry.count, 0);
@@ -217,7 +227,7 @@ bool walk(FormatCursor& cursor, bool item_waiting)
             // for a compiled program; it stops rather than spins.
             if (!item_waiting || entry.reversion_target < 0 || work.reverted
                 || entry.reversion_target >= program.entry_count)
-                return true;
+                return stopped_at(cursor, entry);
             spend(cursor, work, 1);
             work.reverted = true;
             cursor.position = entry.reversion_target;

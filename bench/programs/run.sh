@@ -60,9 +60,9 @@ compare_rounds() {
         "$work/compare" "$count" "$input" "$output" "$work/$a" "$work/$b" >"$work/round"
         sed -n 's/^figures: //p' "$work/round" >>"$figures"
     done
-    printf '%-18s wall us %-28s peak RSS KiB %s\n' "$a" "$(summary 1 "$figures")" "$(summary 3 "$figures")"
-    printf '%-18s wall us %-28s peak RSS KiB %s\n' "$b" "$(summary 2 "$figures")" "$(summary 4 "$figures")"
-    printf '%-18s wall    %-28s peak RSS     %s\n' "ratio A/B" "$(ratio_summary 1 2 "$figures")" \
+    printf '%-24s wall us %-28s peak RSS KiB %s\n' "$a" "$(summary 1 "$figures")" "$(summary 3 "$figures")"
+    printf '%-24s wall us %-28s peak RSS KiB %s\n' "$b" "$(summary 2 "$figures")" "$(summary 4 "$figures")"
+    printf '%-24s wall    %-28s peak RSS     %s\n' "ratio A/B" "$(ratio_summary 1 2 "$figures")" \
         "$(ratio_summary 3 4 "$figures")"
 }
 
