@@ -525,7 +525,8 @@ void put_text(int blanks, const char* text, int length)
     int room = RECORD_BUFFER_SIZE - unit.position;
     if (blanks >= 0 && length >= 0 && blanks <= room && length <= room - blanks) {
         char* out = unit.buffer + unit.position;
-        std::memset(out, ' ', static_cast<size_t>(blanks));
+        if (blanks > 0)  // literals and full fields mostly have none
+            std::memset(out, ' ', static_cast<size_t>(blanks));
         std::memcpy(out + blanks, text, static_cast<size_t>(length));
         unit.position += blanks + length;
         return;
