@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr Int32 LARGEST_SKIP = 2147483647;
-
 // Operand values of an entry that did not give them.
 constexpr Int32 DEFAULT_W = 0;
 constexpr Int32 DEFAULT_D = 1;
@@ -247,7 +245,8 @@ bool walk(FormatCursor& cursor, bool item_waiting)
 
 void start_format(FormatCursor& cursor, const FormatProgram& program, bool input, bool blank_zero)
 {
-    cursor = FormatCursor{};
+    // Every field but the group frames, which are written as groups open
+    // and read only below group_depth.
     cursor.program = program;
     cursor.position = 0;
     cursor.group_depth = 0;
@@ -304,12 +303,4 @@ bool is_real_descriptor(const FormatCursor& cursor)
 bool is_integer_descriptor(const FormatCursor& cursor)
 {
     return cursor.kind == EDIT_I || zentra::format_rules::is_general_descriptor(cursor.kind, cursor.sub_kind);
-}
-
-void add_pending_skip(FormatCursor& cursor, long long positions)
-{
-    long long total = static_cast<long long>(cursor.pending_skip) + positions;
-    if (total > LARGEST_SKIP)
-        total = LARGEST_SKIP;
-    cursor.pending_skip = total < 0 ? 0 : static_cast<Int32>(total);
 }
