@@ -527,7 +527,8 @@ void put_text(int blanks, const char* text, int length)
         char* out = unit.buffer + unit.position;
         if (blanks > 0)  // literals and full fields mostly have none
             std::memset(out, ' ', static_cast<size_t>(blanks));
-        std::memcpy(out + blanks, text, static_cast<size_t>(length));
+        if (length > 0)  // the blank of an empty record comes with no text
+            std::memcpy(out + blanks, text, static_cast<size_t>(length));
         unit.position += blanks + length;
         return;
     }
