@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr Int32 LARGEST_SKIP = 2147483647;
-
 // Operand values of an entry that did not give them.
 constexpr Int32 DEFAULT_W = 0;
 constexpr Int32 DEFAULT_D = 1;
@@ -79,6 +77,12 @@ void load_operands(FormatCursor& cursor, const EditDescriptor& entry)
     cursor.d = operand_or(entry.d, DEFAULT_D);
     cursor.e = operand_or(entry.e, DEFAULT_E);
     cursor.e_given = entry.e.given;
+}
+
+bool stopped_at(FormatCursor& cursor, const EditDescriptor& entry)
+{
+    load_operands(cursor, entry);
+    return true;
 }
 
 struct WalkWork {
@@ -161,8 +165,10 @@ bool walk(FormatCursor& cursor, bool item_waiting)
         spend(cursor, work, 1);
         if (needs_run_time_value(entry))
             raise_error(6992, statement_kind(cursor));
-        load_operands(cursor, entry);
+        // The cursor holds the entry the walk stops at; those it passes act
+        // through their own operands.
         if (is_data_edit_descriptor(entry.kind)) {
+            load_operands(cursor, entry);
             cursor.repeat_left = operand_or(entry.count, 0);
             return true;
         }
@@ -173,15 +179,17 @@ bool walk(FormatCursor& cursor, bool item_waiting)
             spend(cursor, work, entry.text_length);
             write_literal(cursor, program.texts + entry.text_offset, entry.text_length);
             break;
-        case TAB_RIGHT:
-            spend(cursor, work, cursor.w > 0 ? cursor.w : 0);
-            add_pending_skip(cursor, cursor.w);
+        case TAB_RIGHT: {
+            Int32 n = operand_or(entry.w, DEFAULT_W);
+            spend(cursor, work, n > 0 ? n : 0);
+            add_pending_skip(cursor, n);
             break;
+        }
         case TAB_LEFT:
-            tab_left(cursor, cursor.w);
+            tab_left(cursor, operand_or(entry.w, DEFAULT_W));
             break;
         case TAB_TO:
-            tab_to_counted(cursor, work, cursor.w);
+            tab_to_counted(cursor, work, operand_or(entry.w, DEFAULT_W));
             break;
         case GROUP_OPEN:
             open_group(cursor, entry);
@@ -194,7 +202,7 @@ bool walk(FormatCursor& cursor, bool item_waiting)
             break;
         case COLON:
             if (!item_waiting)
-                return true;
+                return stopped_at(cursor, entry);
             break;
         case SCALE:
             cursor.scale_factor = operand_or(entry.count, 0);
@@ -217,7 +225,7 @@ bool walk(FormatCursor& cursor, bool item_waiting)
             // for a compiled program; it stops rather than spins.
             if (!item_waiting || entry.reversion_target < 0 || work.reverted
                 || entry.reversion_target >= program.entry_count)
-                return true;
+                return stopped_at(cursor, entry);
             spend(cursor, work, 1);
             work.reverted = true;
             cursor.position = entry.reversion_target;
@@ -237,7 +245,8 @@ bool walk(FormatCursor& cursor, bool item_waiting)
 
 void start_format(FormatCursor& cursor, const FormatProgram& program, bool input, bool blank_zero)
 {
-    cursor = FormatCursor{};
+    // Every field but the group frames, which are written as groups open
+    // and read only below group_depth.
     cursor.program = program;
     cursor.position = 0;
     cursor.group_depth = 0;
@@ -294,12 +303,4 @@ bool is_real_descriptor(const FormatCursor& cursor)
 bool is_integer_descriptor(const FormatCursor& cursor)
 {
     return cursor.kind == EDIT_I || zentra::format_rules::is_general_descriptor(cursor.kind, cursor.sub_kind);
-}
-
-void add_pending_skip(FormatCursor& cursor, long long positions)
-{
-    long long total = static_cast<long long>(cursor.pending_skip) + positions;
-    if (total > LARGEST_SKIP)
-        total = LARGEST_SKIP;
-    cursor.pending_skip = total < 0 ? 0 : static_cast<Int32>(total);
 }

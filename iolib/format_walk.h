@@ -51,8 +51,15 @@ void write_text(FormatCursor& cursor, const char* text, int length);
 void write_literal(FormatCursor& cursor, const char* text, int length);
 
 // Positions passed over and not yet written; the count saturates instead
-// of wrapping.
-void add_pending_skip(FormatCursor& cursor, long long positions);
+// of wrapping. Inline: every right-justified field adds to it.
+inline void add_pending_skip(FormatCursor& cursor, long long positions)
+{
+    constexpr long long LARGEST_SKIP = 2147483647;
+    long long total = static_cast<long long>(cursor.pending_skip) + positions;
+    if (total > LARGEST_SKIP)
+        total = LARGEST_SKIP;
+    cursor.pending_skip = total < 0 ? 0 : static_cast<Int32>(total);
+}
 
 bool is_data_edit_descriptor(DescriptorKind kind);
 

@@ -226,10 +226,12 @@ bool is_general_descriptor(const FormatCursor& cursor)
 void write_integer(FormatCursor& cursor, const IoItem& item, char* field)
 {
     next_edit_descriptor(cursor);
-    ItemBytes bytes = integer_bytes(item);
+    // The item's bytes only for the forms that show them: made for every
+    // item, their small stores read back whole would stall each I field.
     if (is_bits_descriptor(cursor))
-        return write_bits(cursor, pattern_of(bytes), field);
+        return write_bits(cursor, pattern_of(integer_bytes(item)), field);
     if (cursor.kind == EDIT_A) {
+        ItemBytes bytes = integer_bytes(item);
         return place_unclipped(cursor, cursor.w, reinterpret_cast<const char*>(bytes.bytes),
                                bytes.length);
     }
@@ -247,10 +249,10 @@ void write_integer(FormatCursor& cursor, const IoItem& item, char* field)
 void write_logical(FormatCursor& cursor, const IoItem& item, char* field)
 {
     next_edit_descriptor(cursor);
-    ItemBytes bytes = bytes_of(&item.int32, sizeof item.int32);
     if (is_bits_descriptor(cursor))
-        return write_bits(cursor, pattern_of(bytes), field);
+        return write_bits(cursor, pattern_of(bytes_of(&item.int32, sizeof item.int32)), field);
     if (cursor.kind == EDIT_A) {
+        ItemBytes bytes = bytes_of(&item.int32, sizeof item.int32);
         return place_unclipped(cursor, cursor.w, reinterpret_cast<const char*>(bytes.bytes),
                                bytes.length);
     }

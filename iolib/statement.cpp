@@ -136,14 +136,20 @@ Int32 run_returning_conditions(Work work)
     return statement.status;
 }
 
-IoItem& appended_item(ItemType type)
+// The next item of a store that has room for it.
+IoItem& stored_item(ItemType type)
 {
-    items = static_cast<IoItem*>(
-        reserved_block(items, item_capacity, item_count + 1L, sizeof(IoItem), FIRST_ITEM_CAPACITY));
     IoItem& item = items[item_count++];
     item = IoItem{};
     item.type = type;
     return item;
+}
+
+IoItem& appended_item(ItemType type)
+{
+    items = static_cast<IoItem*>(
+        reserved_block(items, item_capacity, item_count + 1L, sizeof(IoItem), FIRST_ITEM_CAPACITY));
+    return stored_item(type);
 }
 
 StatementKind error_kind()
@@ -263,15 +269,30 @@ Int32 capture(Capture capture_item)
     return run_returning_conditions(capture_item);
 }
 
+// A number that finds room in the store as it stands, as in a program's
+// steady state, is captured by nothing that can raise a condition, and so
+// without the set-up for one.
+template <typename Fill>
+Int32 capture_number(ItemType type, Fill fill)
+{
+    require_statement(Direction::Write);
+    if (statement.status != 0)
+        return statement.status;
+    if (item_count < item_capacity) {
+        fill(stored_item(type));
+        return statement.status;
+    }
+    return run_returning_conditions([&] { fill(appended_item(type)); });
+}
+
 Int32 put(ItemType type, Int32 value)
 {
-    return capture([&] { appended_item(type).int32 = value; });
+    return capture_number(type, [&](IoItem& item) { item.int32 = value; });
 }
 
 Int32 put_reals(ItemType type, Real32 first, Real32 second)
 {
-    return capture([&] {
-        IoItem& item = appended_item(type);
+    return capture_number(type, [&](IoItem& item) {
         item.real32[0] = first;
         item.real32[1] = second;
     });
@@ -279,8 +300,7 @@ Int32 put_reals(ItemType type, Real32 first, Real32 second)
 
 Int32 put_reals(ItemType type, Real64 first, Real64 second)
 {
-    return capture([&] {
-        IoItem& item = appended_item(type);
+    return capture_number(type, [&](IoItem& item) {
         item.real64[0] = first;
         item.real64[1] = second;
     });

@@ -197,23 +197,33 @@ CarriagePrefix carriage_prefix(char control, bool line_open)
 
 namespace {
 
+// The longest carriage-control prefix: CR LF FF CR blank CR.
+constexpr int MAX_PREFIX_LENGTH = 6;
+
 // Writes the first length bytes of the buffer as one piece of the record:
 // the first piece without its carriage-control character, behind its
-// prefix, both in one write; later pieces whole.
+// prefix, both in one write; later pieces whole. Prefix and body are
+// copied together and go out in one plain write: a gathering write of the
+// two costs the kernel more per call than the copy of a record costs here.
 void write_piece(Unit& unit, int length)
 {
-    platform::Piece pieces[2] = {{nullptr, 0}, {unit.buffer, length}};
-    if (!unit.record_continued) {
-        CarriagePrefix prefix = carriage_prefix(unit.buffer[0], unit.line_open);
-        pieces[0] = {prefix.bytes, prefix.length};
-        pieces[1] = {unit.buffer + 1, length - 1};
-        unit.record_continued = true;
-        // Bytes of this line are out, so it is owed its CR LF even if the
-        // record never completes.
-        unit.line_open = true;
+    if (unit.record_continued) {
+        unit.position = 0;
+        platform::Piece piece{unit.buffer, length};
+        return write_checked(unit, &piece, 1, KIND_WRITE);
     }
+    CarriagePrefix prefix = carriage_prefix(unit.buffer[0], unit.line_open);
+    char record[MAX_PREFIX_LENGTH + RECORD_BUFFER_SIZE];
+    std::memcpy(record, prefix.bytes, static_cast<size_t>(prefix.length));
+    int body_length = length > 0 ? length - 1 : 0;
+    std::memcpy(record + prefix.length, unit.buffer + 1, static_cast<size_t>(body_length));
+    unit.record_continued = true;
+    // Bytes of this line are out, so it is owed its CR LF even if the
+    // record never completes.
+    unit.line_open = true;
     unit.position = 0;
-    write_checked(unit, pieces, 2, KIND_WRITE);
+    platform::Piece piece{record, prefix.length + body_length};
+    write_checked(unit, &piece, 1, KIND_WRITE);
 }
 
 // What is left of a typed line too long for the buffer would stay queued
@@ -532,6 +542,18 @@ void put_text(int blanks, const char* text, int length)
         return file_put_text(blanks, text, length);
     Unit& unit = *current;
     record_length += static_cast<long long>(blanks) + length;
+    // Most texts fit the room left in the buffer: filled at once, with no
+    // piece to write out.
+    int room = RECORD_BUFFER_SIZE - unit.position;
+    if (blanks >= 0 && length >= 0 && blanks <= room && length <= room - blanks) {
+        char* out = unit.buffer + unit.position;
+        if (blanks > 0)  // literals and full fields mostly have none
+            std::memset(out, ' ', static_cast<size_t>(blanks));
+        if (length > 0)  // the blank of an empty record comes with no text
+            std::memcpy(out + blanks, text, static_cast<size_t>(length));
+        unit.position += blanks + length;
+        return;
+    }
     append(unit, nullptr, blanks);
     append(unit, text, length);
 }

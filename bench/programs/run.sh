@@ -5,11 +5,14 @@
 # library against snprintf and one write per record. Builds what it
 # compares; run from anywhere. Each comparison runs in three rounds and
 # reports the median of the rounds with their spread (min to max).
-# Usage: bench/programs/run.sh [RUNS]   (runs of each program per round)
+# Usage: bench/programs/run.sh [RUNS [BULK_RUNS]]   (runs of each program
+# per round: of the start-up comparison, 2000 by default, and of the bulk
+# ones, 21 by default)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 runs=${1:-2000}
+bulk_runs=${2:-21}
 rounds=3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -17,11 +20,20 @@ trap 'rm -rf "$work"' EXIT
 cmake --preset programs -S "$root" >/dev/null
 cmake --build "$root/build/programs" --target zentra2 iolib >/dev/null
 cc -O2 -static -o "$work/startup_baseline" "$here/startup_baseline.c"
-cc -O2 -static -o "$work/bulk_baseline" "$here/bulk_baseline.c"
-# Linked as the programs are, with the same link options.
-c++ -std=c++20 -O2 -static -Wl,--defsym=_ZN9__gnu_cxx27__verbose_terminate_handlerEv=abort \
-    -Wl,-T,"$root/programs/startup_path.ld" -I"$root/iolib" -o "$work/bulk_output" "$here/bulk_output.cpp" \
-    "$root/build/programs/iolib/libiolib.a"
+# The bulk pair in two shapes: 200,000 records of two F10.2 values and an
+# I7, and the 100,000 records of two F10.2 values that earlier figures were
+# taken with. The library's side is linked as the programs are, with the
+# same link options.
+build_bulk_pair() {
+    local suffix=$1
+    shift
+    cc -O2 -static "$@" -o "$work/bulk_baseline$suffix" "$here/bulk_baseline.c"
+    c++ -std=c++20 -O2 -static "$@" -Wl,--defsym=_ZN9__gnu_cxx27__verbose_terminate_handlerEv=abort \
+        -Wl,-T,"$root/programs/startup_path.ld" -I"$root/iolib" -o "$work/bulk_output$suffix" \
+        "$here/bulk_output.cpp" "$root/build/programs/iolib/libiolib.a"
+}
+build_bulk_pair ""
+build_bulk_pair _two_reals -DRECORDS=100000 -DWITH_INTEGER=0
 cp "$root/build/programs/bin/zentra2" "$work/zentra2"
 # Static, so that its own small footprint, which a child inherits until it
 # execs, stays below what the programs measured use.
@@ -48,24 +60,26 @@ compare_rounds() {
         "$work/compare" "$count" "$input" "$output" "$work/$a" "$work/$b" >"$work/round"
         sed -n 's/^figures: //p' "$work/round" >>"$figures"
     done
-    printf '%-18s wall us %-28s peak RSS KiB %s\n' "$a" "$(summary 1 "$figures")" "$(summary 3 "$figures")"
-    printf '%-18s wall us %-28s peak RSS KiB %s\n' "$b" "$(summary 2 "$figures")" "$(summary 4 "$figures")"
-    printf '%-18s wall    %-28s peak RSS     %s\n' "ratio A/B" "$(ratio_summary 1 2 "$figures")" \
+    printf '%-24s wall us %-28s peak RSS KiB %s\n' "$a" "$(summary 1 "$figures")" "$(summary 3 "$figures")"
+    printf '%-24s wall us %-28s peak RSS KiB %s\n' "$b" "$(summary 2 "$figures")" "$(summary 4 "$figures")"
+    printf '%-24s wall    %-28s peak RSS     %s\n' "ratio A/B" "$(ratio_summary 1 2 "$figures")" \
         "$(ratio_summary 3 4 "$figures")"
 }
 
 printf '  1.5  2.25\n' >"$work/line"
 compare_rounds "start-up: one zentra2 run from a file" "$runs" "$work/line" "$work/out" \
     zentra2 startup_baseline
-compare_rounds "bulk output: 100,000 records of two F10.2 values to /dev/null" 21 /dev/null /dev/null \
-    bulk_output bulk_baseline
-compare_rounds "bulk output: the same to a file" 21 /dev/null "$work/bulk_file" bulk_output bulk_baseline
+compare_rounds "bulk output: 200,000 records of two F10.2 values and an I7 to /dev/null" "$bulk_runs" \
+    /dev/null /dev/null bulk_output bulk_baseline
+compare_rounds "bulk output: the same to a file" "$bulk_runs" /dev/null "$work/bulk_file" bulk_output bulk_baseline
 # A reader drains the pipe; a second writer held open keeps it from seeing
 # end of file between runs.
 mkfifo "$work/fifo"
 cat "$work/fifo" >/dev/null &
 reader=$!
 exec 3>"$work/fifo"
-compare_rounds "bulk output: the same to a pipe" 21 /dev/null "$work/fifo" bulk_output bulk_baseline
+compare_rounds "bulk output: the same to a pipe" "$bulk_runs" /dev/null "$work/fifo" bulk_output bulk_baseline
 exec 3>&-
 wait "$reader"
+compare_rounds "bulk output: 100,000 records of two F10.2 values to /dev/null" "$bulk_runs" /dev/null /dev/null \
+    bulk_output_two_reals bulk_baseline_two_reals

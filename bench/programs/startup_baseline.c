@@ -1,6 +1,6 @@
 /* The floor for one zentra2 run: a static C program that makes the same
  * system calls (the two stream checks, the trap handler, one read and the
- * same writes) and nothing else. */
+ * same writes, one a record) and nothing else. */
 #include <signal.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -22,12 +22,11 @@ int main(void)
     sigaction(SIGFPE, &action, NULL);
     put("Uneti dva broja u formatu F6.3");
     (void)!read(0, line, sizeof line);
-    put("\r\n");
-    put(" 1.500   2.250");
-    put("\r\n");
-    put("       3.750000        3.375000");
-    put("\r\n");
-    put("c=      3.75  d=      3.38");
+    /* Each record goes out in one write, behind the line end the record
+     * before it was owed; the last line end is written at exit. */
+    put("\r\n 1.500   2.250");
+    put("\r\n       3.750000        3.375000");
+    put("\r\nc=      3.75  d=      3.38");
     put("\r\n");
     return 0;
 }

@@ -3,7 +3,10 @@
 form of programs/startup_path.ld, to bring that script up to date when the
 library or the toolchain changes.
 
-Usage: startup_path.py PROGRAM LINK_MAP INPUT > programs/startup_path.ld
+Usage: startup_path.py PROGRAM LINK_MAP INPUT > NEW && mv NEW programs/startup_path.ld
+
+(The script reads its header from programs/startup_path.ld, so its output
+must not be redirected onto that file: the shell would empty it first.)
 
 PROGRAM is a static program built with the script's current list (any list
 will do), LINK_MAP its link map (the build writes PROGRAM.map beside it),
