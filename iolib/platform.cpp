@@ -7,7 +7,6 @@
 #include <poll.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
 namespace platform {
@@ -27,26 +26,6 @@ Transfer write_once(int fd, const char* bytes, long length)
 {
     for (;;) {
         ssize_t n = ::write(fd, bytes, static_cast<size_t>(length));
-        if (n >= 0)
-            return Transfer{n, 0};
-        if (errno != EINTR)
-            return Transfer{-1, errno};
-    }
-}
-
-Transfer write_pieces(int fd, const Piece* pieces, int count)
-{
-    iovec vectors[MAX_PIECES];
-    int used = 0;
-    for (int i = 0; i < count && used < MAX_PIECES; ++i) {
-        if (pieces[i].length <= 0)
-            continue;
-        vectors[used].iov_base = const_cast<char*>(pieces[i].bytes);
-        vectors[used].iov_len = static_cast<size_t>(pieces[i].length);
-        ++used;
-    }
-    for (;;) {
-        ssize_t n = ::writev(fd, vectors, used);
         if (n >= 0)
             return Transfer{n, 0};
         if (errno != EINTR)

@@ -19,15 +19,6 @@ struct Transfer {
 Transfer read_once(int fd, char* buffer, long capacity);
 Transfer write_once(int fd, const char* bytes, long length);
 
-// One gathering write of up to MAX_PIECES runs of bytes, in order; the
-// count moved may end inside any of them.
-struct Piece {
-    const char* bytes;
-    long length;
-};
-constexpr int MAX_PIECES = 2;
-Transfer write_pieces(int fd, const Piece* pieces, int count);
-
 // Waits until a descriptor that refused bytes for now (a non-blocking
 // stream that is full) can take some again, or reports that it never will.
 // Returns 0, or the errno value of the failure.

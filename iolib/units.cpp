@@ -131,32 +131,17 @@ Int32 write_fault_number(int error)
     raise_error(write_fault_number(error), kind);
 }
 
-// Writes the pieces in order, all of them: a short write is carried on
-// from the byte where it stopped, and a stream that takes no bytes for now
-// is waited for. On failure, error is the errno value (0 when a write moved
-// nothing and gave no cause).
-bool write_all(int handle, platform::Piece* pieces, int count, int& error)
+// Writes all the bytes: a short write is carried on from the byte where it
+// stopped, and a stream that takes no bytes for now is waited for. On
+// failure, error is the errno value (0 when a write moved nothing and gave
+// no cause).
+bool write_all(int handle, const char* bytes, long length, int& error)
 {
-    while (count > 0 && pieces[0].length == 0) {
-        ++pieces;
-        --count;
-    }
-    while (count > 0 && pieces[count - 1].length == 0)
-        --count;
-    while (count > 0) {
-        platform::Transfer done = count == 1 ? platform::write_once(handle, pieces[0].bytes, pieces[0].length)
-                                             : platform::write_pieces(handle, pieces, count);
+    while (length > 0) {
+        platform::Transfer done = platform::write_once(handle, bytes, length);
         if (done.bytes > 0) {
-            long moved = done.bytes;
-            while (count > 0 && moved >= pieces[0].length) {
-                moved -= pieces[0].length;
-                ++pieces;
-                --count;
-            }
-            if (count > 0) {
-                pieces[0].bytes += moved;
-                pieces[0].length -= moved;
-            }
+            bytes += done.bytes;
+            length -= done.bytes;
             continue;
         }
         error = done.error;
@@ -170,10 +155,10 @@ bool write_all(int handle, platform::Piece* pieces, int count, int& error)
     return true;
 }
 
-void write_checked(Unit& unit, platform::Piece* pieces, int count, StatementKind kind)
+void write_checked(Unit& unit, const char* bytes, long length, StatementKind kind)
 {
     int error = 0;
-    if (!write_all(unit.handle, pieces, count, error))
+    if (!write_all(unit.handle, bytes, length, error))
         raise_write_fault(unit, error, kind);
 }
 
@@ -209,8 +194,7 @@ void write_piece(Unit& unit, int length)
 {
     if (unit.record_continued) {
         unit.position = 0;
-        platform::Piece piece{unit.buffer, length};
-        return write_checked(unit, &piece, 1, KIND_WRITE);
+        return write_checked(unit, unit.buffer, length, KIND_WRITE);
     }
     CarriagePrefix prefix = carriage_prefix(unit.buffer[0], unit.line_open);
     char record[MAX_PREFIX_LENGTH + RECORD_BUFFER_SIZE];
@@ -222,8 +206,7 @@ void write_piece(Unit& unit, int length)
     // record never completes.
     unit.line_open = true;
     unit.position = 0;
-    platform::Piece piece{record, prefix.length + body_length};
-    write_checked(unit, &piece, 1, KIND_WRITE);
+    write_checked(unit, record, prefix.length + body_length, KIND_WRITE);
 }
 
 // What is left of a typed line too long for the buffer would stay queued
@@ -309,9 +292,8 @@ void append(Unit& unit, const char* text, int count)
 // The deferred line terminator, written on its own.
 void write_line_end(Unit& unit, StatementKind kind)
 {
-    platform::Piece line_end{"\r\n", 2};
     int error = 0;
-    if (!write_all(platform::STANDARD_OUTPUT, &line_end, 1, error))
+    if (!write_all(platform::STANDARD_OUTPUT, "\r\n", 2, error))
         raise_write_fault(unit, error, kind);
 }
 
@@ -373,9 +355,8 @@ void write_pending_line_end()
     if (!unit.line_open)
         return;
     unit.line_open = false;
-    platform::Piece line_end{"\r\n", 2};
     int error = 0;
-    if (write_all(platform::STANDARD_OUTPUT, &line_end, 1, error) || unit.write_fault_reported)
+    if (write_all(platform::STANDARD_OUTPUT, "\r\n", 2, error) || unit.write_fault_reported)
         return;
     // Nothing is left to hand a condition back to at exit.
     set_returnable_conditions(0);
