@@ -124,6 +124,26 @@ bool is_terminal(int fd)
     return ::isatty(fd) == 1;
 }
 
+namespace {
+
+// A descriptor the system hands out is the lowest free one: with a
+// standard stream closed, a file opened for a unit would take its number,
+// and the console's bytes, or a report, would go into the file. A file's
+// descriptor is moved above the three.
+Opened above_standard_streams(int fd)
+{
+    if (fd > STANDARD_ERROR)
+        return Opened{fd, 0};
+    int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STANDARD_ERROR + 1);
+    int error = errno;
+    ::close(fd);
+    if (moved < 0)
+        return Opened{-1, error};
+    return Opened{moved, 0};
+}
+
+}  // namespace
+
 Opened open_path(const char* path, int flags)
 {
     int access = O_RDONLY;
@@ -140,7 +160,7 @@ Opened open_path(const char* path, int flags)
     for (;;) {
         int fd = ::open(path, system_flags, mode);
         if (fd >= 0)
-            return Opened{fd, 0};
+            return above_standard_streams(fd);
         if (errno != EINTR)
             return Opened{-1, errno};
     }
@@ -151,7 +171,7 @@ Opened open_unnamed_temporary(const char* directory)
 #ifdef O_TMPFILE
     int fd = ::open(directory, O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0)
-        return Opened{fd, 0};
+        return above_standard_streams(fd);
     return Opened{-1, errno};
 #else
     (void)directory;
