@@ -1,9 +1,10 @@
 // The body of the calls fuzz target, shared with the corpus replay test.
 //
-// Layout of an input: byte 0 is the length of the console input that
-// follows it; the rest is the program, read one byte per choice (zeros
-// once it runs out). Standard input reads the console input from a file
-// and standard output goes to the null device, for one run of the program;
+// Layout of an input: byte 0 picks the console (bit 0: one shared unit as
+// at a terminal; bit 1: standard output to a file, else the null device),
+// byte 1 is the length of the console input that follows it; the rest is
+// the program, read one byte per choice (zeros once it runs out).
+// Standard input reads the console input from a file for one run;
 // the file units are all closed at its end and the library's memory must
 // then be what it was before.
 #include <cfloat>
@@ -584,7 +585,7 @@ struct Streams {
     int saved_input;
     int saved_output;
 
-    explicit Streams(const std::uint8_t* input, std::size_t length)
+    Streams(const std::uint8_t* input, std::size_t length, int console)
     {
         saved_input = dup(0);
         saved_output = dup(1);
@@ -598,10 +599,17 @@ struct Streams {
         lseek(fd, 0, SEEK_SET);
         dup2(fd, 0);
         close(fd);
-        int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        close(null);
-        create_console_units(false, true);
+        bool output_to_file = (console & 2) != 0;
+        char output_name[] = "/tmp/calls_fuzz_output_XXXXXX";
+        int output = output_to_file ? mkstemp(output_name) : open("/dev/null", O_WRONLY);
+        if (output < 0)
+            fail("no output stream");
+        if (output_to_file)
+            unlink(output_name);
+        dup2(output, 1);
+        close(output);
+        bool shared = (console & 1) != 0;
+        create_console_units(shared, shared || !output_to_file);
     }
     ~Streams()
     {
@@ -630,17 +638,21 @@ void fuzz_calls(const std::uint8_t* data, std::size_t size)
     using namespace calls_fuzz;
     enable_traps_once();
     clear_folder();
-    std::size_t input_length = size > 0 ? data[0] : 0;
-    if (input_length > size - (size > 0 ? 1 : 0))
-        input_length = size - (size > 0 ? 1 : 0);
-    const std::uint8_t* input = size > 0 ? data + 1 : data;
+    Program header(data, size);
+    int console = header.next();
+    std::size_t offset = size < 2 ? size : 2;
+    std::size_t input_length = header.next();
+    if (input_length > size - offset)
+        input_length = size - offset;
+    const std::uint8_t* input = data + offset;
+    const std::uint8_t* calls = input + input_length;
+    std::size_t calls_length = size - offset - input_length;
     std::size_t allocated_before =
         __sanitizer_get_current_allocated_bytes != nullptr ? __sanitizer_get_current_allocated_bytes() : 0;
     {
-        Streams streams(input, input_length);
+        Streams streams(input, input_length, console);
         reset_statement_state();
-        Run run{Program(input + input_length, size - (size > 0 ? 1 : 0) - input_length),
-                static_cast<long long>(input_length)};
+        Run run{Program(calls, calls_length), static_cast<long long>(input_length)};
         run_program(run);
         check(close_all_file_units(), "a unit failed to close");
         write_pending_line_end();
