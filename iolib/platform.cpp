@@ -12,12 +12,19 @@
 
 namespace platform {
 
+// A stream left non-blocking by whoever handed it over has no data yet,
+// which is not a fault: the read waits for it as a blocking one would.
 Transfer read_once(int fd, char* buffer, long capacity)
 {
     for (;;) {
         ssize_t n = ::read(fd, buffer, static_cast<size_t>(capacity));
         if (n >= 0)
             return Transfer{n, 0};
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            pollfd watched{fd, POLLIN, 0};
+            if (::poll(&watched, 1, -1) >= 0 || errno == EINTR)
+                continue;
+        }
         if (errno != EINTR)
             return Transfer{-1, errno};
     }
