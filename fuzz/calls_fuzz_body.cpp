@@ -237,7 +237,8 @@ Text format_text(Program& program)
 // ---------------------------------------------------------------------------
 // Units and their model.
 
-const Int32 UNITS[] = {DEFAULT_INPUT_UNIT, DEFAULT_OUTPUT_UNIT, 1, 2, 3, -7, 32767, -32767, 32768, 0};
+// More numbered units than the first reservation of connections holds.
+const Int32 UNITS[] = {DEFAULT_INPUT_UNIT, DEFAULT_OUTPUT_UNIT, 1, 2, 3, 4, 5, 6, 8, 9, -7, 32767, -32767, 32768, 0};
 constexpr int UNIT_COUNT = sizeof UNITS / sizeof UNITS[0];
 
 struct Run {
@@ -418,6 +419,11 @@ Int32 put_random_item(Program& program)
         return put_item(static_cast<Bool32>(program.next32()));
     case 6: {
         static const Int32 LENGTHS[] = {0, 1, 3, 10, 100, -1, -5};
+        if (program.pick(16) == 0) {
+            // Longer than a file unit's buffer.
+            std::string text(70000, static_cast<char>(' ' + program.pick(95)));
+            return put_item(text.data(), static_cast<Int32>(text.size()));
+        }
         std::string text = program.raw(100);
         Int32 length = LENGTHS[program.pick(7)];
         if (length > static_cast<Int32>(text.size()))
@@ -466,8 +472,16 @@ Int32 get_random_item(Program& program)
         status = get_item(static_cast<Bool32*>(place));
         break;
     case 6: {
-        static const Int32 LENGTHS[] = {0, 1, 3, 10, 128, -1, -5};
-        Int32 length = LENGTHS[program.pick(7)];
+        static const Int32 LENGTHS[] = {0, 1, 3, 10, 128, -1, -5, 70000};
+        Int32 length = LENGTHS[program.pick(8)];
+        if (length > 128) {
+            std::string room(static_cast<size_t>(length) + 2 * GUARD, static_cast<char>(GUARD_BYTE));
+            status = get_item(null ? nullptr : room.data() + GUARD, length);
+            for (size_t i = 0; i < GUARD; ++i)
+                check(room[i] == static_cast<char>(GUARD_BYTE) && room[room.size() - 1 - i] == static_cast<char>(GUARD_BYTE),
+                      "a long destination was written outside its length");
+            return status;
+        }
         destination.fill(length > 0 ? length : 0);
         status = get_item(static_cast<char*>(place), length);
         break;
