@@ -11,12 +11,19 @@
 
 namespace platform {
 
+// A stream left non-blocking by whoever handed it over has no data yet,
+// which is not a fault: the read waits for it as a blocking one would.
 Transfer read_once(int fd, char* buffer, long capacity)
 {
     for (;;) {
         ssize_t n = ::read(fd, buffer, static_cast<size_t>(capacity));
         if (n >= 0)
             return Transfer{n, 0};
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            pollfd watched{fd, POLLIN, 0};
+            if (::poll(&watched, 1, -1) >= 0 || errno == EINTR)
+                continue;
+        }
         if (errno != EINTR)
             return Transfer{-1, errno};
     }
@@ -103,6 +110,26 @@ bool is_terminal(int fd)
     return ::isatty(fd) == 1;
 }
 
+namespace {
+
+// A descriptor the system hands out is the lowest free one: with a
+// standard stream closed, a file opened for a unit would take its number,
+// and the console's bytes, or a report, would go into the file. A file's
+// descriptor is moved above the three.
+Opened above_standard_streams(int fd)
+{
+    if (fd > STANDARD_ERROR)
+        return Opened{fd, 0};
+    int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STANDARD_ERROR + 1);
+    int error = errno;
+    ::close(fd);
+    if (moved < 0)
+        return Opened{-1, error};
+    return Opened{moved, 0};
+}
+
+}  // namespace
+
 Opened open_path(const char* path, int flags)
 {
     int access = O_RDONLY;
@@ -119,7 +146,7 @@ Opened open_path(const char* path, int flags)
     for (;;) {
         int fd = ::open(path, system_flags, mode);
         if (fd >= 0)
-            return Opened{fd, 0};
+            return above_standard_streams(fd);
         if (errno != EINTR)
             return Opened{-1, errno};
     }
@@ -130,7 +157,7 @@ Opened open_unnamed_temporary(const char* directory)
 #ifdef O_TMPFILE
     int fd = ::open(directory, O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0)
-        return Opened{fd, 0};
+        return above_standard_streams(fd);
     return Opened{-1, errno};
 #else
     (void)directory;

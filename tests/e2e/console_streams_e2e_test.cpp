@@ -260,6 +260,55 @@ TEST(WriteFaults, FullNonBlockingPipeIsWaitedOut)
     EXPECT_EQ(result.status, 0);
 }
 
+struct LateInputCase {
+    const char* program;
+    std::vector<std::string> arguments;
+    const char* output;
+};
+
+// Standard input is a non-blocking pipe whose writer sends its line only
+// after the program has started reading: the read waits for it.
+TEST(ReadFaults, EmptyNonBlockingPipeIsWaitedFor)
+{
+    const LateInputCase cases[] = {
+        {"list_probe", {">Two?", "i,r"}, "Two?\r\n         12        3.500000\r\n"},
+        {"statement_probe", {"pieces"}, "12   3     0\r\n3.5  3     0\r\n     0  6502\r\nabc \r\n"},
+    };
+    for (const LateInputCase& late : cases) {
+        SCOPED_TRACE(late.program);
+        int input[2];
+        int output[2];
+        ASSERT_EQ(pipe(input), 0);
+        ASSERT_EQ(pipe(output), 0);
+        fcntl(input[0], F_SETFL, fcntl(input[0], F_GETFL) | O_NONBLOCK);
+        std::string path = program_path(late.program);
+        pid_t child = fork();
+        if (child == 0) {
+            dup2(input[0], 0);
+            dup2(output[1], 1);
+            for (int fd = 3; fd < 1024; ++fd)
+                close(fd);
+            std::vector<char*> argv{path.data()};
+            std::vector<std::string> arguments = late.arguments;
+            for (std::string& argument : arguments)
+                argv.push_back(argument.data());
+            argv.push_back(nullptr);
+            execv(path.c_str(), argv.data());
+            _exit(127);
+        }
+        close(input[0]);
+        close(output[1]);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const char line[] = "12 3.5\nabc\n";
+        ASSERT_EQ(write(input[1], line, sizeof line - 1), static_cast<ssize_t>(sizeof line - 1));
+        close(input[1]);
+        EXPECT_EQ(read_to_end(output[0]), late.output);
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+}
+
 struct FullReadCase {
     const char* name;
     std::string input;

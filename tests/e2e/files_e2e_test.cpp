@@ -33,12 +33,15 @@ protected:
 
     void TearDown() override { std::filesystem::remove_all(folder); }
 
-    Result run(const std::string& action, const std::string& name)
+    Result run(const std::string& action, const std::string& name, Stream output = Stream::PIPE,
+               Stream error = Stream::PIPE)
     {
         ProgramRun run;
         run.program = program_path("file_probe");
         run.arguments = {action, name};
         run.input = Stream::DEV_NULL;
+        run.output = output;
+        run.error = error;
         return run_program(run);
     }
 
@@ -76,6 +79,21 @@ TEST_F(FileRuns, BuffersAreWrittenBeforeTheReport)
     Result result = run("write-and-fail-unheard", path("out"));
     EXPECT_EQ(result.status, 128 + SIGPIPE);  // killed by the report's write
     EXPECT_EQ(contents(path("out")), THREE_RECORDS);
+}
+
+// A file opened while a standard stream is closed must not take that
+// stream's descriptor: the console's bytes or the report would land in it.
+TEST_F(FileRuns, FileKeepsItsRecordsWhenAStandardStreamIsClosed)
+{
+    Result no_output = run("write-and-exit", path("out"), Stream::CLOSED);
+    EXPECT_EQ(no_output.error, report(": WRITE(CON)", 6777));
+    EXPECT_EQ(no_output.status, 1);
+    EXPECT_EQ(contents(path("out")), THREE_RECORDS);
+
+    Result no_error = run("write-and-fail", path("out2"), Stream::PIPE, Stream::CLOSED);
+    EXPECT_EQ(no_error.output, "written" + CRLF);
+    EXPECT_EQ(no_error.status, 1);
+    EXPECT_EQ(contents(path("out2")), THREE_RECORDS);
 }
 
 TEST_F(FileRuns, OpenReportNamesTheUnit)
