@@ -17,55 +17,25 @@
 namespace {
 
 constexpr int VALUE_COUNT = 1024;  // a power of two, for cheap wrapping
+constexpr int RECORD_COUNT = 100000;
 
 float value_at(int k)
 {
     return static_cast<float>((k * 7919) % 100000) / 100.0f - 500.0f;
 }
 
-void write_to_null_device()
-{
-    static bool redirected = false;
-    if (!redirected) {
-        if (std::freopen("/dev/null", "w", stdout) == nullptr)
-            std::abort();
-        create_console_units(false, false);
-        redirected = true;
-    }
-}
-
-void BM_write_by_hand(benchmark::State& state)
-{
-    write_to_null_device();
-    int next = 0;
-    for (auto _ : state) {
-        begin_write(DEFAULT_OUTPUT_UNIT, "(1X,2F10.2)", 11, nullptr, 0, 0);
-        put_item(value_at(next));
-        put_item(value_at(next + 1));
-        end_write();
-        next = (next + 2) & (VALUE_COUNT - 1);
-    }
-}
-
-void BM_write_typed(benchmark::State& state)
-{
-    write_to_null_device();
-    int next = 0;
-    for (auto _ : state) {
-        zentra::write("(1X,2F10.2)", value_at(next), value_at(next + 1));
-        next = (next + 2) & (VALUE_COUNT - 1);
-    }
-}
-
-// Standard input holds many records of two F10.2 fields; each iteration
-// reads one, and the file is rewound by reopening it when it runs out.
-constexpr int RECORD_COUNT = 100000;
-
-void read_from_records()
+// Records go to the null device; standard input holds many records of two
+// F10.2 fields, each read iteration taking one. Both streams are set up
+// once, before the console units are made: making them again between runs
+// would drop input the units had read ahead, and the count of records left
+// would no longer match the stream.
+void prepare_streams()
 {
     static bool prepared = false;
     if (prepared)
         return;
+    if (std::freopen("/dev/null", "w", stdout) == nullptr)
+        std::abort();
     char name[] = "/tmp/typed_bench_XXXXXX";
     int fd = mkstemp(name);
     if (fd < 0)
@@ -79,6 +49,29 @@ void read_from_records()
     std::remove(name);
     create_console_units(false, false);
     prepared = true;
+}
+
+void BM_write_by_hand(benchmark::State& state)
+{
+    prepare_streams();
+    int next = 0;
+    for (auto _ : state) {
+        begin_write(DEFAULT_OUTPUT_UNIT, "(1X,2F10.2)", 11, nullptr, 0, 0);
+        put_item(value_at(next));
+        put_item(value_at(next + 1));
+        end_write();
+        next = (next + 2) & (VALUE_COUNT - 1);
+    }
+}
+
+void BM_write_typed(benchmark::State& state)
+{
+    prepare_streams();
+    int next = 0;
+    for (auto _ : state) {
+        zentra::write("(1X,2F10.2)", value_at(next), value_at(next + 1));
+        next = (next + 2) & (VALUE_COUNT - 1);
+    }
 }
 
 // Records left before the input must start again; shared by every run of
@@ -96,7 +89,7 @@ void count_record_read()
 
 void BM_read_by_hand(benchmark::State& state)
 {
-    read_from_records();
+    prepare_streams();
     float a = 0.0f;
     float b = 0.0f;
     for (auto _ : state) {
@@ -111,7 +104,7 @@ void BM_read_by_hand(benchmark::State& state)
 
 void BM_read_typed(benchmark::State& state)
 {
-    read_from_records();
+    prepare_streams();
     float a = 0.0f;
     float b = 0.0f;
     for (auto _ : state) {

@@ -348,12 +348,7 @@ void append(FileUnit& unit, const char* text, long long count, StatementKind kin
             write_buffer_or_raise(unit, kind);
         Int32 room = FILE_BUFFER_SIZE - unit.position;
         Int32 n = count < room ? static_cast<Int32>(count) : room;
-        if (text != nullptr) {
-            std::memcpy(unit.buffer + unit.position, text, static_cast<size_t>(n));
-            text += n;
-        } else {
-            std::memset(unit.buffer + unit.position, ' ', static_cast<size_t>(n));
-        }
+        put_text_or_blanks(unit.buffer + unit.position, text, static_cast<size_t>(n));
         unit.position += n;
         count -= n;
     }

@@ -278,12 +278,7 @@ void append(Unit& unit, const char* text, int count)
         }
         int room = RECORD_BUFFER_SIZE - unit.position;
         int n = count < room ? count : room;
-        if (text != nullptr) {
-            std::memcpy(unit.buffer + unit.position, text, static_cast<size_t>(n));
-            text += n;
-        } else {
-            std::memset(unit.buffer + unit.position, ' ', static_cast<size_t>(n));
-        }
+        put_text_or_blanks(unit.buffer + unit.position, text, static_cast<size_t>(n));
         unit.position += n;
         count -= n;
     }

@@ -5,6 +5,9 @@
 // the record operations below then work on that current unit.
 #pragma once
 
+#include <cstddef>
+#include <cstring>
+
 #include "errors.h"
 
 // One typed console line with its line end; also the size of one read.
@@ -58,6 +61,19 @@ struct CarriagePrefix {
     int length;
 };
 CarriagePrefix carriage_prefix(char control, bool line_open);
+
+// Puts n bytes of an output record into a buffer: the next n of text, which
+// then moves past them, or n blanks when text is null. Console and file
+// units fill their buffers through it.
+inline void put_text_or_blanks(char* to, const char*& text, std::size_t n)
+{
+    if (text != nullptr) {
+        std::memcpy(to, text, n);
+        text += n;
+    } else {
+        std::memset(to, ' ', n);
+    }
+}
 
 // Non-advancing transfer. After the last record of a non-advancing output
 // statement has gone out, continue_output_record leaves it open: the next
