@@ -1,6 +1,7 @@
-// Reads free-form numbers, one list of values a line, until the end of the
-// input, and prints how many it read and their sum. Values are separated by
-// blanks or commas; a line that does not read is reported and skipped.
+// Reads free-form numbers, one a line, until the end of the input, and
+// prints how many it read and their sum. Each read takes the line's first
+// value and drops the rest of the line; a line that does not read is
+// reported and skipped.
 #include <zentra/io.h>
 
 int main()

@@ -26,7 +26,7 @@ constexpr Int32 ERROR_REPEAT_COUNT = 6508;
 constexpr Int32 ERROR_OPEN_DELIMITER = 6510;
 constexpr Int32 ERROR_BAD_COMPLEX = 6511;
 
-// Characters kept from one value: a console record holds at most 130, and
+// Characters kept from one value: a console record holds at most 131, and
 // a delimited text running on over many records keeps its first 4096. A
 // longer number is refused (6097); a longer text is cut there.
 constexpr int VALUE_TEXT_SIZE = 4096;

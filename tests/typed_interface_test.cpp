@@ -28,8 +28,11 @@ TEST(TypedWrite, EachTypeReachesItsItem)
                   1.25f, 2.5);
     zentra::write("(1X,2F5.1,1X,A,'|',A,'|',A,'|',A)", std::complex<float>{1.5f, -2.0f}, std::string_view("view"),
                   "literal", static_cast<const char*>("pointer"), std::string("string"));
+    char buffer[16] = "buffer";  // the text ends at its zero, not at the array's end
+    zentra::write("(1X,A,'|')", buffer);
     EXPECT_EQ(console.output_at_exit(), "  -7   300  -70000 T  1.25   2.500\r\n"
-                                        "  1.5 -2.0 view|literal|pointer|string\r\n");
+                                        "  1.5 -2.0 view|literal|pointer|string\r\n"
+                                        "buffer|\r\n");
 }
 
 TEST(TypedWrite, ListDirectedValues)

@@ -30,10 +30,10 @@ struct ProbeItem {
 
 ProbeItem items[MAX_ITEMS];
 
-int parse_items(const char* spec)
+int parse_items(const char* statement_text)
 {
     int count = 0;
-    for (const char* p = spec; *p != '\0' && count < MAX_ITEMS;) {
+    for (const char* p = statement_text; *p != '\0' && count < MAX_ITEMS;) {
         ProbeItem& item = items[count++];
         item = ProbeItem{};
         item.code = *p++;
@@ -92,15 +92,15 @@ void write_item(ProbeItem& item)
     }
 }
 
-void run_statement(const char* spec)
+void run_statement(const char* statement_text)
 {
-    if (spec[0] == '>') {
+    if (statement_text[0] == '>') {
         begin_write(DEFAULT_OUTPUT_UNIT, nullptr, 0, nullptr, 0, 0);
-        put_item(spec + 1, static_cast<Int32>(std::strlen(spec + 1)));
+        put_item(statement_text + 1, static_cast<Int32>(std::strlen(statement_text + 1)));
         end_write();
         return;
     }
-    int count = parse_items(spec);
+    int count = parse_items(statement_text);
     begin_read(DEFAULT_INPUT_UNIT, nullptr, 0, nullptr, 0, nullptr, 0);
     for (int i = 0; i < count; ++i)
         read_item(items[i]);
