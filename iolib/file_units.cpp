@@ -264,7 +264,7 @@ Int32 open_error_number(int error)
     case platform::FileFault::EXISTS:
         return 6401;
     case platform::FileFault::TOO_MANY_OPEN:
-        return 6402;
+        return 6776;
     case platform::FileFault::BAD_NAME:
         return 6403;
     case platform::FileFault::DENIED:
@@ -280,16 +280,13 @@ Int32 open_error_number(int error)
     }
 }
 
+// A failed write of a file unit's bytes: as on the console, but a file
+// past its size limit is too large rather than out of space.
 Int32 write_error_number(int error)
 {
-    switch (platform::classify_file_error(error)) {
-    case platform::FileFault::NO_SPACE:
-        return 6422;
-    case platform::FileFault::TOO_LARGE:
+    if (platform::classify_file_error(error) == platform::FileFault::TOO_LARGE)
         return 6424;
-    default:
-        return 6423;
-    }
+    return write_fault_number(error);
 }
 
 Int32 truncate_error_number(int error, Int32 otherwise)

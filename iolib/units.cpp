@@ -85,37 +85,6 @@ bool shared_console()
     return !output_unit_present;
 }
 
-// What a failed write means for the program. None is passed over: the
-// bytes it was writing are lost, so the run cannot end as if they were out.
-Int32 write_fault_number(int error)
-{
-    using platform::SystemError;
-    switch (platform::name_of_error(error)) {
-    case SystemError::NONE:  // nothing moved and no cause given
-    case SystemError::NO_SPACE:
-    case SystemError::QUOTA_EXCEEDED:
-    case SystemError::FILE_TOO_LARGE:
-        return WRITE_NO_SPACE;
-    case SystemError::ACCESS_DENIED:
-    case SystemError::NOT_PERMITTED:
-    case SystemError::READ_ONLY_FILE_SYSTEM:
-    case SystemError::FILE_BUSY:
-    case SystemError::LOCK_FAILED:
-        return WRITE_ACCESS_DENIED;
-    case SystemError::BROKEN_PIPE:
-    case SystemError::CONNECTION_RESET:
-    case SystemError::NOT_CONNECTED:
-        return WRITE_READER_GONE;
-    case SystemError::BAD_DESCRIPTOR:
-    case SystemError::UNSUITABLE_OBJECT:
-        return WRITE_NOT_OPEN;
-    case SystemError::WOULD_BLOCK:  // waited out before it comes here
-    case SystemError::INPUT_OUTPUT:
-    case SystemError::OTHER:
-        return WRITE_DEVICE_FAULT;
-    }
-    return WRITE_DEVICE_FAULT;
-}
 
 // The unit whose stream refused bytes is current when its error is raised,
 // so that the report names it. The record being written ends there: the
@@ -163,6 +132,38 @@ void write_checked(Unit& unit, const char* bytes, long length, StatementKind kin
 }
 
 }  // namespace
+
+// What a failed write means for the program. None is passed over: the
+// bytes it was writing are lost, so the run cannot end as if they were out.
+Int32 write_fault_number(int error)
+{
+    using platform::SystemError;
+    switch (platform::name_of_error(error)) {
+    case SystemError::NONE:  // nothing moved and no cause given
+    case SystemError::NO_SPACE:
+    case SystemError::QUOTA_EXCEEDED:
+    case SystemError::FILE_TOO_LARGE:
+        return WRITE_NO_SPACE;
+    case SystemError::ACCESS_DENIED:
+    case SystemError::NOT_PERMITTED:
+    case SystemError::READ_ONLY_FILE_SYSTEM:
+    case SystemError::FILE_BUSY:
+    case SystemError::LOCK_FAILED:
+        return WRITE_ACCESS_DENIED;
+    case SystemError::BROKEN_PIPE:
+    case SystemError::CONNECTION_RESET:
+    case SystemError::NOT_CONNECTED:
+        return WRITE_READER_GONE;
+    case SystemError::BAD_DESCRIPTOR:
+    case SystemError::UNSUITABLE_OBJECT:
+        return WRITE_NOT_OPEN;
+    case SystemError::WOULD_BLOCK:  // waited out before it comes here
+    case SystemError::INPUT_OUTPUT:
+    case SystemError::OTHER:
+        return WRITE_DEVICE_FAULT;
+    }
+    return WRITE_DEVICE_FAULT;
+}
 
 // The bytes written in front of a record, chosen by its first character
 // and by whether the line before it is still owed its end.

@@ -62,6 +62,10 @@ struct CarriagePrefix {
 };
 CarriagePrefix carriage_prefix(char control, bool line_open);
 
+// The error number of a failed write of record bytes, by the system's
+// cause; console and file units report alike.
+Int32 write_fault_number(int error);
+
 // Puts n bytes of an output record into a buffer: the next n of text, which
 // then moves past them, or n blanks when text is null. Console and file
 // units fill their buffers through it.

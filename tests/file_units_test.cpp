@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <cstring>
 #include <cstdlib>
 #include <filesystem>
@@ -573,6 +574,21 @@ TEST_F(FileUnits, FileBeyondTheSizeLimitIsTooLarge)
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, SIG_DFL);
     EXPECT_EQ(status, 6424);
+}
+
+TEST_F(FileUnits, PipeWithNoReaderIsReportedAsOnTheConsole)
+{
+    std::string name = path("fifo");
+    ASSERT_EQ(mkfifo(name.c_str(), 0600), 0);
+    int reader = open(name.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    ASSERT_EQ(open_unit(7, name, named("", nullptr, "WRITE")), 0);
+    ASSERT_EQ(write_record(7, "lost"), 0);  // still in the buffer
+    close(reader);
+    std::signal(SIGPIPE, SIG_IGN);
+    Int32 status = close_file(7, TextArgument{}, RETURN);
+    std::signal(SIGPIPE, SIG_DFL);
+    EXPECT_EQ(status, 6782);
 }
 
 

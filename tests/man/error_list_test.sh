@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Every error number the library's code names must have its entry in the
-# library's manual page, so that a number added to the code cannot be left
-# out of the page's list. The floating-point traps (process.cpp) have their
+# The library's manual page lists exactly the error numbers the library's
+# code names: a number added to the code cannot be left out of the page, and
+# the page names none that nothing raises. The floating-point traps (process.cpp) have their
 # own letter and list; the message table holds texts for numbers nothing
 # raises, so neither is read.
 # Usage: error_list_test.sh PAGE IOLIB_SOURCE_DIR
@@ -17,5 +17,11 @@ for number in $named; do
         missing=1
     fi
 done
-[ $missing = 0 ] && echo "every error number the code names is in the page"
+for number in $(sed -n 's/^\.B F\([0-9]*\)$/\1/p' "$page"); do
+    if ! grep -qx "$number" <<<"$named"; then
+        echo "F$number is listed in $page but the library's code does not name it"
+        missing=1
+    fi
+done
+[ $missing = 0 ] && echo "the page lists every error number the code names, and no other"
 exit $missing
