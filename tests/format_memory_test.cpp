@@ -1,5 +1,6 @@
-// A format whose program cannot grow for want of memory raises 6700, and a
-// statement that reuses the last compiled program needs no memory at all.
+// A format whose program cannot grow for want of memory raises 6700, as do
+// a statement's items and the copies of its texts; a statement that reuses
+// the last compiled program needs no memory at all.
 //
 // The library's stores grow through realloc; this test replaces it so that
 // it can be made to refuse. Sanitizer runtimes own the allocator, so there
@@ -8,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "console_capture.h"
@@ -75,6 +77,32 @@ TEST(FormatMemoryDeathTest, ExhaustionWhileTheProgramGrowsRaises6700)
             std::exit(0);
         },
         testing::ExitedWithCode(1), "^\r\nrun-time error F6700\r\n- out of memory\r\n$");
+}
+
+// Output items and their texts are kept until the end call walks the
+// format: a store that cannot grow for them is out of memory too.
+TEST(FormatMemoryDeathTest, ExhaustionWhileAStatementKeepsItsItemsRaises6700)
+{
+    if (!realloc_refusable)
+        GTEST_SKIP() << "realloc cannot be replaced under this allocator";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string text(1000, 'x');  // longer than the text store starts with
+    const auto fill_items = [] {
+        for (Int32 i = 0; i < 1000; ++i)  // more than the item store starts with
+            put_item(i);
+    };
+    const auto copy_text = [&text] { put_item(text.c_str(), static_cast<Int32>(text.size())); };
+    for (const auto& grow : {std::function<void()>(fill_items), std::function<void()>(copy_text)}) {
+        EXPECT_EXIT(
+            {
+                ConsoleCapture console;
+                begin_write(DEFAULT_OUTPUT_UNIT, "(A)", 3, nullptr, 0, 0);
+                growth_refused = true;
+                grow();
+                std::exit(0);
+            },
+            testing::ExitedWithCode(1), "^\r\nrun-time error F6700\r\n- out of memory\r\n$");
+    }
 }
 
 TEST(FormatMemoryDeathTest, AReusedProgramNeedsNoMemory)

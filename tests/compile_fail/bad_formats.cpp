@@ -87,6 +87,9 @@ void statement_formats()
 #elif defined(CASE_typed_long_refused)
     zentra::write("(1X,I5)", 5L);
     int format = 0;
+#elif defined(CASE_ignored_status)
+    zentra::try_write("(1X,I5)", std::int32_t{5});
+    int format = 0;
 #endif
     (void)format;
 }
