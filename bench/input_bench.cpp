@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <iostream>
 #include <random>
 #include <string>
 #include <unistd.h>
@@ -19,6 +18,7 @@
 #include "input_editing.h"
 #include "iolib.h"
 #include "number_text.h"
+#include "results_on_stderr.h"
 #include "units.h"
 
 namespace {
@@ -399,12 +399,7 @@ BENCHMARK(c_loop_long_fields)->Apply(with_spread)->Unit(benchmark::kMillisecond)
 // so that they stay apart from anything the library writes.
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    benchmark::ConsoleReporter reporter;
-    reporter.SetOutputStream(&std::cerr);
-    reporter.SetErrorStream(&std::cerr);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    run_benchmarks_with_results_on_stderr(argc, argv);
     unlink(long_field_file().c_str());
     return 0;
 }

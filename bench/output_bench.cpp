@@ -9,7 +9,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <iostream>
 #include <random>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "iolib.h"
 #include "output_editing.h"
 #include "real_editing.h"
+#include "results_on_stderr.h"
 #include "statement.h"
 #include "units.h"
 
@@ -251,11 +251,6 @@ BENCHMARK(BM_real_to_digits_wide);
 // error instead.
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    benchmark::ConsoleReporter reporter;
-    reporter.SetOutputStream(&std::cerr);
-    reporter.SetErrorStream(&std::cerr);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    run_benchmarks_with_results_on_stderr(argc, argv);
     return 0;
 }

@@ -7,11 +7,11 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <string>
 
 #include <zentra/io.h>
 
+#include "results_on_stderr.h"
 #include "units.h"
 
 namespace {
@@ -125,11 +125,6 @@ BENCHMARK(BM_read_typed);
 // device; the results go to standard error.
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    benchmark::ConsoleReporter reporter;
-    reporter.SetOutputStream(&std::cerr);
-    reporter.SetErrorStream(&std::cerr);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    run_benchmarks_with_results_on_stderr(argc, argv);
     return 0;
 }
