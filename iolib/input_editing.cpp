@@ -1,6 +1,8 @@
 #include "input_editing.h"
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "errors.h"
 #include "number_text.h"
@@ -32,6 +34,10 @@ public:
             append(bytes[count]);
         return count;
     }
+    // The bytes at the front of bytes (at most available of them) that a
+    // field holding a character keeps as they stand, kept as appends one at
+    // a time would keep them; returns how many there were.
+    int append_plain(const char* bytes, int available);
     bool empty() const { return length == 0 && !too_long; }
     char last() const { return length > 0 ? text[length - 1] : '\0'; }
     int finish()
@@ -45,6 +51,31 @@ private:
     int length = 0;
     bool too_long = false;
 };
+
+// Once a field holds a character, every byte is kept as it stands but the
+// blanks, the record end, the comma and Ctrl-Z, which scan_char decides.
+constexpr std::array<bool, 256> kept_as_it_stands = [] {
+    std::array<bool, 256> table{};
+    for (bool& kept : table)
+        kept = true;
+    for (int c : {int{' '}, int{'\t'}, int{CR}, int{LF}, int{','}, CTRL_Z})
+        table[c] = false;
+    return table;
+}();
+
+int FieldText::append_plain(const char* bytes, int available)
+{
+    int count = 0;
+    while (count < available && kept_as_it_stands[static_cast<unsigned char>(bytes[count])])
+        ++count;
+    int room = FIELD_TEXT_LIMIT - length;
+    int kept = count < room ? count : room;
+    std::memcpy(text + length, bytes, static_cast<size_t>(kept));
+    length += kept;
+    if (kept < count)
+        too_long = true;
+    return count;
+}
 
 void scan_blank(FieldText& field, bool blank_zero)
 {
@@ -296,14 +327,16 @@ int scan_numeric_field(int w, FieldCategory category, bool blank_zero, char* tex
         int taken = 0;
         ScanStep step = ScanStep::GO_ON;
         while (taken < available && step == ScanStep::GO_ON) {
-            // Digits are most of a long field, and all but the leading
-            // zeros of an integer are kept as they stand.
-            if (real || !field.empty()) {
-                int digits = field.append_digits(run.bytes + taken, available - taken);
-                taken += digits;
-                if (digits > 0)
-                    continue;
-            }
+            // Once a field holds a character most of its bytes are kept as
+            // they stand; before that, a real's leading digits are.
+            int kept = 0;
+            if (!field.empty())
+                kept = field.append_plain(run.bytes + taken, available - taken);
+            else if (real)
+                kept = field.append_digits(run.bytes + taken, available - taken);
+            taken += kept;
+            if (kept > 0)
+                continue;
             step = scan_char(field, static_cast<unsigned char>(run.bytes[taken]), real, blank_zero);
             if (step != ScanStep::END_BEFORE)
                 ++taken;
