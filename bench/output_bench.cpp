@@ -25,37 +25,33 @@ namespace {
 
 constexpr int VALUE_COUNT = 4096;  // a power of two, for cheap wrapping
 
-// Magnitudes from 0.001 to 1000 with either sign: most fit F10.2, about
-// half fit F6.3, and every rounding path is taken.
+// VALUE_COUNT magnitudes spread evenly in exponent between 10^low and
+// 10^high, with either sign, from a fixed seed.
+std::vector<Real32> random_values(unsigned seed, double low, double high)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> exponent(low, high);
+    std::vector<Real32> made;
+    for (int k = 0; k < VALUE_COUNT; ++k) {
+        double magnitude = std::pow(10.0, exponent(random));
+        made.push_back(static_cast<Real32>((random() & 1) != 0 ? magnitude : -magnitude));
+    }
+    return made;
+}
+
+// Magnitudes from 0.001 to 1000: most fit F10.2, about half fit F6.3, and
+// every rounding path is taken.
 const std::vector<Real32>& sample_values()
 {
-    static const std::vector<Real32> values = [] {
-        std::mt19937 random(7919);
-        std::uniform_real_distribution<double> exponent(-3.0, 3.0);
-        std::vector<Real32> made;
-        for (int k = 0; k < VALUE_COUNT; ++k) {
-            double magnitude = std::pow(10.0, exponent(random));
-            made.push_back(static_cast<Real32>((random() & 1) != 0 ? magnitude : -magnitude));
-        }
-        return made;
-    }();
+    static const std::vector<Real32> values = random_values(7919, -3.0, 3.0);
     return values;
 }
 
-// Magnitudes from 1e-30 to 1e30 with either sign, for the exponent forms:
-// exponents of one and two digits, both signs, and every rounding path.
+// Magnitudes from 1e-30 to 1e30, for the exponent forms: exponents of one
+// and two digits, both signs, and every rounding path.
 const std::vector<Real32>& wide_values()
 {
-    static const std::vector<Real32> values = [] {
-        std::mt19937 random(104729);
-        std::uniform_real_distribution<double> exponent(-30.0, 30.0);
-        std::vector<Real32> made;
-        for (int k = 0; k < VALUE_COUNT; ++k) {
-            double magnitude = std::pow(10.0, exponent(random));
-            made.push_back(static_cast<Real32>((random() & 1) != 0 ? magnitude : -magnitude));
-        }
-        return made;
-    }();
+    static const std::vector<Real32> values = random_values(104729, -30.0, 30.0);
     return values;
 }
 

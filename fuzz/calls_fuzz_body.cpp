@@ -21,6 +21,7 @@
 
 #include "calls_fuzz.h"
 #include "file_units.h"
+#include "fuzz_checks.h"
 #include "iolib.h"
 #include "platform.h"
 #include "statement.h"
@@ -30,22 +31,9 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes() __attribute__((
 
 namespace calls_fuzz {
 
-[[noreturn]] void fail(const char* what)
-{
-    std::fprintf(stderr, "calls fuzz: %s\n", what);
-    std::abort();
-}
-
-void check(bool condition, const char* what)
-{
-    if (!condition)
-        fail(what);
-}
-
-[[noreturn]] void on_trap(platform::TrapCause)
-{
-    fail("floating-point trap");
-}
+using fuzz_checks::check;
+using fuzz_checks::fail;
+using fuzz_checks::on_trap;
 
 class Program {
 public:

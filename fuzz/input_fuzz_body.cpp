@@ -16,6 +16,7 @@
 
 #include "../tests/support/console_capture.h"
 #include "format_compile.h"
+#include "fuzz_checks.h"
 #include "errors.h"
 #include "input_editing.h"
 #include "number_text.h"
@@ -26,23 +27,9 @@
 
 namespace {
 
-[[noreturn]] void fail(const char* what)
-{
-    std::fprintf(stderr, "input fuzz: %s\n", what);
-    std::abort();
-}
-
-void check(bool condition, const char* what)
-{
-    if (!condition)
-        fail(what);
-}
-
-// A trap in the library's own arithmetic is a fault.
-[[noreturn]] void on_trap(platform::TrapCause)
-{
-    fail("floating-point trap");
-}
+using fuzz_checks::check;
+using fuzz_checks::fail;
+using fuzz_checks::on_trap;
 
 void enable_traps_once()
 {

@@ -16,18 +16,7 @@
 
 #include "console_capture.h"
 #include "iolib.h"
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
-#define SANITIZED_HEAP 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define SANITIZED_HEAP 1
-#endif
-#if defined(__GLIBC__) && !defined(SANITIZED_HEAP)
-#define COUNT_MALLOC 1
-#endif
+#include "replaceable_heap.h"
 
 namespace {
 
@@ -55,7 +44,7 @@ void note_release(void* block)
 
 }  // namespace
 
-#if defined(COUNT_MALLOC)
+#if defined(REPLACEABLE_HEAP)
 extern "C" {
 void* __libc_malloc(std::size_t size);
 void* __libc_calloc(std::size_t count, std::size_t size);
@@ -95,7 +84,7 @@ namespace {
 // Beneath operator new, so that one new counts once.
 void* raw_allocate(std::size_t size)
 {
-#if defined(COUNT_MALLOC)
+#if defined(REPLACEABLE_HEAP)
     return __libc_malloc(size == 0 ? 1 : size);
 #else
     return std::malloc(size == 0 ? 1 : size);
@@ -106,7 +95,7 @@ void* raw_allocate(std::size_t size)
 // back here; otherwise the free beneath counts them.
 void release_block(void* block)
 {
-#if !defined(COUNT_MALLOC)
+#if !defined(REPLACEABLE_HEAP)
     note_release(block);
 #endif
     std::free(block);
@@ -178,14 +167,14 @@ TEST(Allocation, CountsWhatItIsMeantToCount)
     counting = true;
     allocations = 0;
     release(allocate(sizeof(int)));
-#if defined(COUNT_MALLOC)
+#if defined(REPLACEABLE_HEAP)
     void* (*volatile take)(std::size_t) = std::malloc;
     void* (*volatile grow)(void*, std::size_t) = std::realloc;
     void (*volatile give_back)(void*) = std::free;
     give_back(grow(take(16), 64));
 #endif
     counting = false;
-#if defined(COUNT_MALLOC)
+#if defined(REPLACEABLE_HEAP)
     EXPECT_EQ(allocations, 3);
 #else
     EXPECT_EQ(allocations, 1);

@@ -16,18 +16,7 @@
 #include "errors.h"
 #include "format_compile.h"
 #include "iolib.h"
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
-#define SANITIZED_HEAP 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define SANITIZED_HEAP 1
-#endif
-#if defined(__GLIBC__) && !defined(SANITIZED_HEAP)
-#define REFUSABLE_REALLOC 1
-#endif
+#include "replaceable_heap.h"
 
 namespace {
 
@@ -35,7 +24,7 @@ bool growth_refused = false;
 
 }  // namespace
 
-#if defined(REFUSABLE_REALLOC)
+#if defined(REPLACEABLE_HEAP)
 extern "C" {
 void* __libc_realloc(void* block, std::size_t size);
 
@@ -56,7 +45,7 @@ std::string long_format()
     return "(" + std::string(1000, 'X') + ")";
 }
 
-#if defined(REFUSABLE_REALLOC)
+#if defined(REPLACEABLE_HEAP)
 constexpr bool realloc_refusable = true;
 #else
 constexpr bool realloc_refusable = false;

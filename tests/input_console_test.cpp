@@ -12,6 +12,7 @@
 
 #include "console_capture.h"
 #include "format_compile.h"
+#include "formatted_read.h"
 #include "input_editing.h"
 #include "units.h"
 
@@ -31,19 +32,6 @@ InputItem real_item(Real32* destination)
 InputItem integer_item(Int32* destination)
 {
     return item_for(ItemType::Int32, destination);
-}
-
-// One formatted input statement over the current console input.
-void read_statement(const std::string& format, const std::vector<InputItem>& items)
-{
-    select_input_unit();
-    start_input_statement();
-    FormatProgram program = compile_format(format.data(), static_cast<Int32>(format.size()));
-    FormatCursor cursor;
-    start_format(cursor, program, true, false);
-    for (const InputItem& item : items)
-        read_formatted_item(cursor, item);
-    finish_formatted_input(cursor);
 }
 
 std::string report_pattern(int number)

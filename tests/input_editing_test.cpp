@@ -7,22 +7,11 @@
 
 #include "console_capture.h"
 #include "format_compile.h"
+#include "formatted_read.h"
 #include "input_editing.h"
 #include "units.h"
 
 namespace {
-
-void read_statement(const std::string& format, const std::vector<InputItem>& items)
-{
-    select_input_unit();
-    start_input_statement();
-    FormatProgram program = compile_format(format.data(), static_cast<Int32>(format.size()));
-    FormatCursor cursor;
-    start_format(cursor, program, true, false);
-    for (const InputItem& item : items)
-        read_formatted_item(cursor, item);
-    finish_formatted_input(cursor);
-}
 
 // One integer item of the given type under format, read from line; the
 // stored value widened to Int32, or the error the statement ends with.
