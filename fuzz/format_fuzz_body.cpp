@@ -138,8 +138,7 @@ void check_structure(const ProgramCopy& program, Int32 length)
 
 bool raises_when_loaded(const EditDescriptor& entry, bool input)
 {
-    if (entry.kind == FORMAT_ERROR || entry.count.at_run_time || entry.w.at_run_time
-        || entry.d.at_run_time || entry.e.at_run_time)
+    if (entry.kind == FORMAT_ERROR || zentra::format_rules::written_at_run_time(entry))
         return true;
     return input && (entry.kind == LITERAL || entry.kind == NEW_RECORD);
 }

@@ -32,12 +32,6 @@ Int32 operand_or(const Operand& operand, Int32 default_value)
     return operand.given ? operand.value : default_value;
 }
 
-bool needs_run_time_value(const EditDescriptor& entry)
-{
-    return entry.count.at_run_time || entry.w.at_run_time || entry.d.at_run_time
-           || entry.e.at_run_time;
-}
-
 void end_record(const FormatCursor& cursor)
 {
     if (cursor.input)
@@ -55,15 +49,8 @@ Int32 record_end(const FormatCursor& cursor)
 }
 
 // Moves are made through pending_skip only, in both directions, so nothing
-// already in a record is overwritten or read twice. Tn moves to column n
-// when that lies at or after the record end; a column before it lands at
-// the end (nothing pending). TLn takes back at most what is pending.
-void tab_to(FormatCursor& cursor, Int32 column)
-{
-    Int32 skip = (column - 1) - record_end(cursor);
-    cursor.pending_skip = skip > 0 ? skip : 0;
-}
-
+// already in a record is overwritten or read twice. TLn takes back at most
+// what is pending; Tn is tab_to below.
 void tab_left(FormatCursor& cursor, Int32 n)
 {
     cursor.pending_skip = n >= cursor.pending_skip ? 0 : cursor.pending_skip - n;
@@ -132,13 +119,15 @@ void new_record(FormatCursor& cursor, const EditDescriptor& entry, WalkWork& wor
         end_record(cursor);
 }
 
-// Tn counts the positions it adds to those pending; a move back costs none.
-void tab_to_counted(FormatCursor& cursor, WalkWork& work, Int32 column)
+// Tn moves to column n when that lies at or after the record end; a column
+// before it lands at the end (nothing pending). It counts the positions it
+// adds to those pending; a move back costs none.
+void tab_to(FormatCursor& cursor, WalkWork& work, Int32 column)
 {
     Int32 skip = (column - 1) - record_end(cursor);
     if (skip > cursor.pending_skip)
         spend(cursor, work, static_cast<long long>(skip) - cursor.pending_skip);
-    tab_to(cursor, column);
+    cursor.pending_skip = skip > 0 ? skip : 0;
 }
 
 // The walk shared by next_edit_descriptor and finish_format. Returns false
@@ -163,7 +152,7 @@ bool walk(FormatCursor& cursor, bool item_waiting)
         if (entry.kind != FORMAT_END && entry.kind != FORMAT_ERROR)
             cursor.position += 1;
         spend(cursor, work, 1);
-        if (needs_run_time_value(entry))
+        if (zentra::format_rules::written_at_run_time(entry))
             raise_error(6992, statement_kind(cursor));
         // The cursor holds the entry the walk stops at; those it passes act
         // through their own operands.
@@ -189,7 +178,7 @@ bool walk(FormatCursor& cursor, bool item_waiting)
             tab_left(cursor, operand_or(entry.w, DEFAULT_W));
             break;
         case TAB_TO:
-            tab_to_counted(cursor, work, operand_or(entry.w, DEFAULT_W));
+            tab_to(cursor, work, operand_or(entry.w, DEFAULT_W));
             break;
         case GROUP_OPEN:
             open_group(cursor, entry);

@@ -11,12 +11,6 @@
 
 namespace {
 
-// Item type and descriptor do not agree; the number names the item's type.
-constexpr Int32 CHAR_NEEDS_A = 6205;
-constexpr Int32 REAL_NEEDS_REAL_DESCRIPTOR = 6206;
-constexpr Int32 INTEGER_NEEDS_I = 6207;
-constexpr Int32 LOGICAL_NEEDS_L = 6208;
-
 // edit_integer writes up to max(m, 10) + 1 characters, and a terminator
 // must still fit behind them in the field buffer. Iw.m with a larger m
 // takes the 520-asterisk signal: its text is within two digits of it.
@@ -63,9 +57,15 @@ void place_unclipped(FormatCursor& cursor, Int32 w, const char* text, int length
 
 bool is_bits_descriptor(const FormatCursor& cursor)
 {
-    return cursor.kind == EDIT_Z ||
-           (cursor.kind == EDIT_EXTENDED &&
-            (cursor.sub_kind == EXTENDED_O || cursor.sub_kind == EXTENDED_B));
+    return zentra::format_rules::is_bits_descriptor(cursor.kind, cursor.sub_kind);
+}
+
+// An item whose type the descriptor does not edit ends the statement, by
+// the same rule that checks a literal format while the program compiles.
+void require_descriptor_for(const FormatCursor& cursor, ItemType type)
+{
+    if (Int32 refusal = zentra::format_rules::descriptor_refusal(cursor.kind, cursor.sub_kind, type, false))
+        raise_error(refusal, KIND_WRITE);
 }
 
 int bits_per_digit(const FormatCursor& cursor)
@@ -164,8 +164,7 @@ bool real_descriptor_loaded(FormatCursor& cursor, const void* value, int size, c
         place_unclipped(cursor, cursor.w, static_cast<const char*>(value), size);
         return false;
     }
-    if (!is_real_descriptor(cursor))
-        raise_error(REAL_NEEDS_REAL_DESCRIPTOR, KIND_WRITE);
+    require_descriptor_for(cursor, ItemType::Real64);
     return true;
 }
 
@@ -215,13 +214,6 @@ void write_real64(FormatCursor& cursor, Real64 value, char* field)
     place_field(cursor, cursor.w, field, edit_real64(value, real_descriptor(cursor), field));
 }
 
-// G, in either of its forms, serves a logical item as L and a Char item as
-// A with its width.
-bool is_general_descriptor(const FormatCursor& cursor)
-{
-    return zentra::format_rules::is_general_descriptor(cursor.kind, cursor.sub_kind);
-}
-
 // Iw.m; a G descriptor serving an integer acts as Iw.
 void write_integer(FormatCursor& cursor, const IoItem& item, char* field)
 {
@@ -235,8 +227,7 @@ void write_integer(FormatCursor& cursor, const IoItem& item, char* field)
         return place_unclipped(cursor, cursor.w, reinterpret_cast<const char*>(bytes.bytes),
                                bytes.length);
     }
-    if (!is_integer_descriptor(cursor))
-        raise_error(INTEGER_NEEDS_I, KIND_WRITE);
+    require_descriptor_for(cursor, item.type);
     Int32 m = cursor.kind == EDIT_I ? cursor.d : 1;
     if (m < 0)
         m = 0;
@@ -246,6 +237,7 @@ void write_integer(FormatCursor& cursor, const IoItem& item, char* field)
     place_field(cursor, cursor.w, field, length);
 }
 
+// Lw; a G descriptor serving a logical acts as Lw.
 void write_logical(FormatCursor& cursor, const IoItem& item, char* field)
 {
     next_edit_descriptor(cursor);
@@ -256,12 +248,12 @@ void write_logical(FormatCursor& cursor, const IoItem& item, char* field)
         return place_unclipped(cursor, cursor.w, reinterpret_cast<const char*>(bytes.bytes),
                                bytes.length);
     }
-    if (cursor.kind != EDIT_L && !is_general_descriptor(cursor))
-        raise_error(LOGICAL_NEEDS_L, KIND_WRITE);
+    require_descriptor_for(cursor, item.type);
     field[0] = item.int32 != 0 ? 'T' : 'F';
     place_field(cursor, cursor.w, field, 1);
 }
 
+// Aw; a G descriptor serving a Char text acts as Aw.
 void write_characters(FormatCursor& cursor, const IoItem& item, char* field)
 {
     next_edit_descriptor(cursor);
@@ -270,8 +262,7 @@ void write_characters(FormatCursor& cursor, const IoItem& item, char* field)
     Int32 length = has_text ? item.chars.length : 0;
     if (is_bits_descriptor(cursor))
         return write_bits(cursor, pattern_of_text(text, length), field);
-    if (cursor.kind != EDIT_A && !is_general_descriptor(cursor))
-        raise_error(CHAR_NEEDS_A, KIND_WRITE);
+    require_descriptor_for(cursor, ItemType::Char);
     place_unclipped(cursor, cursor.w, text, length);
 }
 

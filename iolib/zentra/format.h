@@ -180,11 +180,6 @@ constexpr void fail_value_fault(std::int32_t number, int value, int column)
     }
 }
 
-constexpr bool written_at_run_time(const EditDescriptor& entry)
-{
-    return entry.count.at_run_time || entry.w.at_run_time || entry.d.at_run_time || entry.e.at_run_time;
-}
-
 // Which descriptor serves each value, found as the walk finds it but
 // without unrolling a count: a data edit descriptor's count is a number of
 // values in a row, a group that holds no data edit descriptor is stepped
@@ -299,7 +294,7 @@ constexpr void check_format(const char* text, bool input, const ItemType* types,
         return fail_text_fault(result.fault, result.fault_position + 1);
     for (std::int32_t i = 0; i < result.entry_count; ++i) {
         int column = column_of(text, N, store.positions[i]);
-        if (written_at_run_time(store.entries[i]))
+        if (format_rules::written_at_run_time(store.entries[i]))
             return fault_at_column(column, format_fault_run_time_number_not_supplied);
         if (input && store.entries[i].kind == format_rules::LITERAL)
             return fault_at_column(column, format_fault_literal_in_input_format);

@@ -770,6 +770,13 @@ constexpr CompileResult compile_program(const char* text, std::int32_t length, S
     return CompileResult{compiler.entry_count, fault, position < 0 ? 0 : position, 0};
 }
 
+// An operand written as ^ takes its value from the statement, which
+// supplies none: the walk raises 6992 when it loads such an entry.
+constexpr bool written_at_run_time(const EditDescriptor& entry)
+{
+    return entry.count.at_run_time || entry.w.at_run_time || entry.d.at_run_time || entry.e.at_run_time;
+}
+
 constexpr bool is_data_kind(DescriptorKind kind)
 {
     switch (kind) {

@@ -13,7 +13,6 @@
 
 #include <complex>
 #include <cstdint>
-#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -94,12 +93,8 @@ inline std::int32_t put(std::string_view v)
     return put_item(v.data(), static_cast<std::int32_t>(v.size()));
 }
 inline std::int32_t put(const char* v) { return put(std::string_view(v == nullptr ? "" : v)); }
-// A character array is a literal: its terminating zero is not text.
-template <std::size_t N>
-std::int32_t put(const char (&v)[N])
-{
-    return put(std::string_view(v, N > 0 && v[N - 1] == '\0' ? N - 1 : N));
-}
+// A character array, a literal among them, reaches put(const char*): its
+// text ends at its first zero.
 inline std::int32_t put(const std::string& v) { return put(std::string_view(v)); }
 
 inline std::int32_t get(std::int8_t& v) { return get_item(&v); }
