@@ -28,6 +28,21 @@ DecimalDigits real64_to_digits(Real64 value);
 // the value lies below half the last place kept.
 bool round_digits(DecimalDigits& digits, int keep);
 
+// Copies count digits from position first of the digit string to out and
+// returns the end of what it wrote; positions past the string print 0.
+// Byte by byte, as round_digits has just written single bytes of the
+// string: a wide load would wait for them.
+inline char* copy_digits(const DecimalDigits& digits, long long first, long long count, char* out)
+{
+    long long available = digits.digit_count - first;
+    long long copied = available < 0 ? 0 : available < count ? available : count;
+    for (long long k = 0; k < copied; ++k)
+        *out++ = digits.digits[first + k];
+    for (long long k = copied; k < count; ++k)
+        *out++ = '0';
+    return out;
+}
+
 // Text of an integer under Iw.m before placement; returns its length. The
 // text holds max(m, 10) + 1 characters at most; callers size it so.
 int edit_integer(Int32 value, int m, bool plus_sign, char* text);

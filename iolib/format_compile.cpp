@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "errors.h"
-#include "format_walk.h"
 #include "platform.h"
 #include "storage.h"
 
@@ -95,8 +93,6 @@ struct ArenaStore {
         reserve_text(static_cast<long>(used) + length);
         return arena.texts + used;
     }
-
-    void note_position(Int32, Int32) {}
 };
 
 }  // namespace

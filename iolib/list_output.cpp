@@ -39,20 +39,6 @@ int write_special(const char* special, const RealLayout& layout, char* text)
     return length;
 }
 
-// Copies count digits from position first of the digit string; positions
-// past the string print 0. Byte by byte, as round_digits has just written
-// single bytes of the string: a wide load would wait for them.
-int copy_digits(const DecimalDigits& digits, int first, int count, char* text)
-{
-    int available = digits.digit_count - first;
-    int copied = available < 0 ? 0 : available < count ? available : count;
-    for (int i = 0; i < copied; ++i)
-        text[i] = digits.digits[first + i];
-    for (int i = copied; i < count; ++i)
-        text[i] = '0';
-    return count;
-}
-
 // Magnitudes from 1 up to 10^(width - decimals - 2): i integer digits, the
 // point, the decimals. The bound leaves room for the sign in the field;
 // only a Real64 whose 16 digits round up to a new one can overflow it.
@@ -64,9 +50,9 @@ int write_fixed(DecimalDigits& digits, const RealLayout& layout, char* text)
         ++integer_digits;
     text[0] = '-';
     int length = digits.negative ? 1 : 0;
-    length += copy_digits(digits, 0, integer_digits, text + length);
-    text[length++] = '.';
-    return length + copy_digits(digits, integer_digits, layout.decimals, text + length);
+    char* out = copy_digits(digits, 0, integer_digits, text + length);
+    *out++ = '.';
+    return static_cast<int>(copy_digits(digits, integer_digits, layout.decimals, out) - text);
 }
 
 // d.dddddd, the letter E, the signed exponent. An exponent too long for its
@@ -80,7 +66,7 @@ int write_exponent_form(DecimalDigits& digits, const RealLayout& layout, char* t
     int length = digits.negative ? 1 : 0;
     text[length++] = digits.digits[0];
     text[length++] = '.';
-    length += copy_digits(digits, 1, layout.decimals, text + length);
+    length = static_cast<int>(copy_digits(digits, 1, layout.decimals, text + length) - text);
     int magnitude = exponent < 0 ? -exponent : exponent;
     int exponent_digits = layout.exponent_digits;
     int limit = 1;

@@ -36,10 +36,11 @@ bool is_zero(const DecimalDigits& digits)
     return digits.digit_count >= 1 && digits.digits[0] == '0';
 }
 
-// Rounds to the digits the form shows, never beyond the type's limit.
-void round_to_shown(DecimalDigits& digits, long long shown, int max_digits)
+// Rounds to the digits the form shows, never beyond the type's limit;
+// true when the rounding made a new leading digit.
+bool round_to_shown(DecimalDigits& digits, long long shown, int max_digits)
 {
-    round_digits(digits, shown < max_digits ? static_cast<int>(shown) : max_digits);
+    return round_digits(digits, shown < max_digits ? static_cast<int>(shown) : max_digits);
 }
 
 long long text_length(const RealLayout& layout, bool plus_sign)
@@ -50,19 +51,6 @@ long long text_length(const RealLayout& layout, bool plus_sign)
     if (layout.exponent.digit_count > 0)
         length += (layout.exponent.letter != '\0' ? 1 : 0) + 1 + layout.exponent.digit_count;
     return length;
-}
-
-// Byte by byte: round_digits has just written single bytes of the string,
-// and a wide load of them would wait for those stores.
-char* copy_digits(const DecimalDigits& digits, long long first, long long count, char* out)
-{
-    long long available = digits.digit_count - first;
-    long long copied = available < 0 ? 0 : available < count ? available : count;
-    for (long long k = 0; k < copied; ++k)
-        *out++ = digits.digits[first + k];
-    for (long long k = copied; k < count; ++k)
-        *out++ = '0';
-    return out;
 }
 
 char* write_exponent(const ExponentPart& part, char* out)
@@ -133,7 +121,7 @@ RealLayout fixed_layout(DecimalDigits& digits, long long d, int max_digits)
         i = -d;
         t = 0;
     } else {
-        if (round_digits(digits, t < max_digits ? static_cast<int>(t) : max_digits)) {
+        if (round_to_shown(digits, t, max_digits)) {
             ++i;
             ++t;
         }

@@ -40,6 +40,6 @@ struct RealDescriptor {
 int edit_real(Real32 value, const RealDescriptor& descriptor, char* field);
 int edit_real64(Real64 value, const RealDescriptor& descriptor, char* field);
 
-// Fw.d, the form the programs use.
+// Fw.d given by its parts, a shorthand for the tests and benchmarks of F.
 int edit_real(Real32 value, int w, int d, int scale_factor, bool plus_sign, char* field);
 int edit_real64(Real64 value, int w, int d, int scale_factor, bool plus_sign, char* field);

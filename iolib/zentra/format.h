@@ -116,7 +116,6 @@ void format_fault_complex_value_needs_real_descriptors(int value, int column);
 
 namespace detail {
 
-using format_rules::DescriptorKind;
 using format_rules::EditDescriptor;
 
 // A text of N bytes compiles to at most N + 1 entries and N literal bytes.
@@ -148,18 +147,18 @@ constexpr void value_fault_at_column(int value, int column, void (*fault)(int, i
 constexpr void fail_text_fault(std::int32_t number, int column)
 {
     switch (number) {
-    case 6971: return fault_at_column(column, format_fault_d_above_w_in_en_or_es);
-    case 6972: return fault_at_column(column, format_fault_zero_exponent_width_in_en_or_es);
-    case 6980: return fault_at_column(column, format_fault_missing_number);
-    case 6981: return fault_at_column(column, format_fault_missing_opening_parenthesis);
-    case 6982: return fault_at_column(column, format_fault_zero_or_signed_number_not_allowed);
-    case 6983: return fault_at_column(column, format_fault_count_not_allowed);
-    case 6984: return fault_at_column(column, format_fault_h_or_p_without_count);
-    case 6986: return fault_at_column(column, format_fault_groups_nested_too_deep);
-    case 6987: return fault_at_column(column, format_fault_missing_period_after_width);
-    case 6988: return fault_at_column(column, format_fault_format_ends_early);
-    case 6990: return fault_at_column(column, format_fault_minimum_digits_above_width);
-    case 6991: return fault_at_column(column, format_fault_number_too_large);
+    case format_rules::detail::FAULT_EN_D_ABOVE_W: return fault_at_column(column, format_fault_d_above_w_in_en_or_es);
+    case format_rules::detail::FAULT_EN_ZERO_EXPONENT: return fault_at_column(column, format_fault_zero_exponent_width_in_en_or_es);
+    case format_rules::detail::FAULT_NUMBER_MISSING: return fault_at_column(column, format_fault_missing_number);
+    case format_rules::detail::FAULT_NO_OPENING: return fault_at_column(column, format_fault_missing_opening_parenthesis);
+    case format_rules::detail::FAULT_ZERO_OR_SIGN: return fault_at_column(column, format_fault_zero_or_signed_number_not_allowed);
+    case format_rules::detail::FAULT_COUNT_NOT_ALLOWED: return fault_at_column(column, format_fault_count_not_allowed);
+    case format_rules::detail::FAULT_COUNT_REQUIRED: return fault_at_column(column, format_fault_h_or_p_without_count);
+    case format_rules::detail::FAULT_TOO_DEEP: return fault_at_column(column, format_fault_groups_nested_too_deep);
+    case format_rules::detail::FAULT_POINT_MISSING: return fault_at_column(column, format_fault_missing_period_after_width);
+    case format_rules::detail::FAULT_ENDS_EARLY: return fault_at_column(column, format_fault_format_ends_early);
+    case format_rules::detail::FAULT_M_ABOVE_W: return fault_at_column(column, format_fault_minimum_digits_above_width);
+    case format_rules::detail::FAULT_NUMBER_TOO_LARGE: return fault_at_column(column, format_fault_number_too_large);
     default: return fault_at_column(column, format_fault_illegal_character_or_token);
     }
 }
@@ -280,7 +279,7 @@ private:
 // 1 for the first byte; blanks before the item are passed over.
 constexpr int column_of(const char* text, std::int32_t length, std::int32_t position)
 {
-    while (position < length && (text[position] == ' ' || text[position] == '\t'))
+    while (position < length && format_rules::detail::is_blank(static_cast<unsigned char>(text[position])))
         ++position;
     return position + 1;
 }

@@ -84,7 +84,8 @@ struct EditDescriptor {
 // bytes, so a fixed store of that size never runs out.
 //
 //   static constexpr bool RECORDS_POSITIONS;
-//       whether note_position is called for every entry
+//       whether note_position is called for every entry (a store that
+//       records none needs no note_position)
 //   EditDescriptor& entry(std::int32_t index);
 //       room for entry index, which the compiler then writes
 //   char* text_room(std::int32_t used, std::int32_t length);
