@@ -132,11 +132,6 @@ struct FileCall {
     char statement_unit_name[UNIT_NAME_SIZE];
 };
 
-bool outside_unit_range(Int32 number)
-{
-    return number < -32767 || number > 32767;
-}
-
 // Reports of what follows name this unit; its connection, if any, becomes
 // current and no console unit is.
 void name_unit(Int32 number)
@@ -154,43 +149,6 @@ void name_statement_unit(Int32 number)
         return name_unit(number);
     deselect_console_unit();
     std::memcpy(reported_name, selected->name, sizeof reported_name);
-}
-
-Int32 measured_length(TextArgument value)
-{
-    if (value.text == nullptr)
-        return 0;
-    if (value.length == -1)
-        return static_cast<Int32>(std::strlen(value.text));
-    return value.length < 0 ? 0 : value.length;
-}
-
-// The length without trailing blanks.
-Int32 trimmed_length(TextArgument value)
-{
-    Int32 length = measured_length(value);
-    while (length > 0 && value.text[length - 1] == ' ')
-        --length;
-    return length;
-}
-
-char upper(char c)
-{
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-// Compared as the advance value is: either case, trailing blanks allowed.
-bool specifier_is(TextArgument value, const char* word)
-{
-    Int32 end = trimmed_length(value);
-    Int32 word_length = static_cast<Int32>(std::strlen(word));
-    if (end != word_length)
-        return false;
-    for (Int32 i = 0; i < end; ++i) {
-        if (upper(value.text[i]) != word[i])
-            return false;
-    }
-    return true;
 }
 
 OpenStatus open_status(TextArgument value)
@@ -944,6 +902,51 @@ void clear_answers(FileInquiry& inquiry)
 }
 
 }  // namespace
+
+bool outside_unit_range(Int32 number)
+{
+    return number < -32767 || number > 32767;
+}
+
+Int32 measured_length(TextArgument value)
+{
+    if (value.text == nullptr)
+        return 0;
+    if (value.length == -1)
+        return static_cast<Int32>(std::strlen(value.text));
+    return value.length < 0 ? 0 : value.length;
+}
+
+// The length without trailing blanks.
+Int32 trimmed_length(TextArgument value)
+{
+    Int32 length = measured_length(value);
+    while (length > 0 && value.text[length - 1] == ' ')
+        --length;
+    return length;
+}
+
+namespace {
+
+char upper(char c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+}  // namespace
+
+bool specifier_is(TextArgument value, const char* word)
+{
+    Int32 end = trimmed_length(value);
+    Int32 word_length = static_cast<Int32>(std::strlen(word));
+    if (end != word_length)
+        return false;
+    for (Int32 i = 0; i < end; ++i) {
+        if (upper(value.text[i]) != word[i])
+            return false;
+    }
+    return true;
+}
 
 void select_file_unit(Int32 number, StatementKind kind)
 {

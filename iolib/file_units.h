@@ -8,6 +8,17 @@
 #include "errors.h"
 #include "units.h"
 
+// A unit number that no unit can have.
+bool outside_unit_range(Int32 number);
+
+// Specifier texts, as the calls pass them: a null text is not given, a
+// length of -1 runs to the zero byte. A specifier is a word compared in
+// either case with trailing blanks allowed (the advance value of a
+// statement too); trimmed_length is its length without them.
+Int32 measured_length(TextArgument value);
+Int32 trimmed_length(TextArgument value);
+bool specifier_is(TextArgument value, const char* word);
+
 // Statement set-up on a numbered unit: makes its file unit current, or
 // raises 6300 when it is not connected, 6419 for output on a unit opened
 // for reading only, 6420 for input on one opened for writing only.

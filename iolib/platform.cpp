@@ -11,6 +11,23 @@
 
 namespace platform {
 
+namespace {
+
+// Waits, without a time limit, until fd is ready for events; 0, or the
+// errno of a failed wait.
+int wait_until_ready(int fd, short events)
+{
+    pollfd watched{fd, events, 0};
+    for (;;) {
+        if (::poll(&watched, 1, -1) >= 0)
+            return 0;
+        if (errno != EINTR)
+            return errno;
+    }
+}
+
+}  // namespace
+
 // A stream left non-blocking by whoever handed it over has no data yet,
 // which is not a fault: the read waits for it as a blocking one would.
 Transfer read_once(int fd, char* buffer, long capacity)
@@ -19,13 +36,11 @@ Transfer read_once(int fd, char* buffer, long capacity)
         ssize_t n = ::read(fd, buffer, static_cast<size_t>(capacity));
         if (n >= 0)
             return Transfer{n, 0};
-        if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            pollfd watched{fd, POLLIN, 0};
-            if (::poll(&watched, 1, -1) >= 0 || errno == EINTR)
-                continue;
-        }
-        if (errno != EINTR)
-            return Transfer{-1, errno};
+        int error = errno;
+        if (error == EAGAIN || error == EWOULDBLOCK)
+            error = wait_until_ready(fd, POLLIN);
+        if (error != 0 && error != EINTR)
+            return Transfer{-1, error};
     }
 }
 
@@ -42,14 +57,7 @@ Transfer write_once(int fd, const char* bytes, long length)
 
 int wait_until_writable(int fd)
 {
-    pollfd watched{fd, POLLOUT, 0};
-    for (;;) {
-        int n = ::poll(&watched, 1, -1);
-        if (n >= 0)
-            return 0;
-        if (errno != EINTR)
-            return errno;
-    }
+    return wait_until_ready(fd, POLLOUT);
 }
 
 SystemError name_of_error(int error)

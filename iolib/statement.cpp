@@ -1,7 +1,5 @@
 #include "statement.h"
 
-#include <cstring>
-
 #include "errors.h"
 #include "file_units.h"
 #include "format_compile.h"
@@ -41,7 +39,6 @@ struct IoStatement {
     FormatProgram format;
     bool has_format;
     bool advancing;
-    Int32 options;
     Int32* size_target;
     StatementState state;
     FormatCursor cursor;  // the input walk; output runs its own inside end_write
@@ -157,34 +154,20 @@ StatementKind error_kind()
     return statement.kind == Direction::Read ? KIND_READ : KIND_WRITE;
 }
 
-bool outside_unit_range(Int32 unit)
-{
-    return unit < -32767 || unit > 32767;
-}
-
-// "YES" or "NO" in either case, blanks allowed after it but not before.
+// "YES" or "NO" in either case, blanks allowed after it but not before. A
+// negative length is an empty value, not one that runs to a zero byte.
 bool advance_value(const char* text, Int32 length, bool& advancing)
 {
-    Int32 end = length < 0 ? 0 : length;
-    while (end > 0 && text[end - 1] == ' ')
-        --end;
-    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-    if (end == 3 && upper(text[0]) == 'Y' && upper(text[1]) == 'E' && upper(text[2]) == 'S') {
+    TextArgument value{text, length < 0 ? 0 : length};
+    if (specifier_is(value, "YES")) {
         advancing = true;
         return true;
     }
-    if (end == 2 && upper(text[0]) == 'N' && upper(text[1]) == 'O') {
+    if (specifier_is(value, "NO")) {
         advancing = false;
         return true;
     }
     return false;
-}
-
-Int32 measured_length(const char* text, Int32 length)
-{
-    if (length != -1)
-        return length < 0 ? 0 : length;
-    return static_cast<Int32>(std::strlen(text));
 }
 
 Int32 default_unit_of(Direction kind)
@@ -209,7 +192,7 @@ void check_and_compile(const char* format_text, Int32 format_length, const char*
     if (!advancing && format_text == nullptr)
         raise_error(NO_ADVANCE_NEEDS_FORMAT, KIND_BEGIN);
     if (format_text != nullptr) {
-        statement.format = compile_format(format_text, measured_length(format_text, format_length));
+        statement.format = compile_format(format_text, measured_length(TextArgument{format_text, format_length}));
         statement.has_format = true;
     }
 }
@@ -223,7 +206,6 @@ Int32 begin(Direction kind, Int32 unit, const char* format_text, Int32 format_le
     statement.unit_designator = unit;
     statement.has_format = false;
     statement.advancing = true;
-    statement.options = options;
     statement.size_target = size_target;
     statement.returnable = returnable_classes(kind, options);
     statement.status = 0;

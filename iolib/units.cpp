@@ -248,10 +248,8 @@ void refill(Unit& unit, Int32 end_of_file_error = 6501)
         unit.data_end = 0;
         return;
     }
-    if (n == 0) {
-        unit.end_of_file_seen = true;
+    if (n == 0)
         raise_error(end_of_file_error, KIND_READ);
-    }
     unit.data_end = n - 1;
     if (n < RECORD_BUFFER_SIZE && unit.buffer[n - 1] != LF) {
         unit.buffer[n] = LF;
@@ -262,10 +260,8 @@ void refill(Unit& unit, Int32 end_of_file_error = 6501)
             discard_rest_of_typed_line(unit.handle);
         raise_error(6407, KIND_READ);
     }
-    if (n >= 3 && unit.buffer[n - 3] == CTRL_Z) {
-        unit.end_of_file_seen = true;
+    if (n >= 3 && unit.buffer[n - 3] == CTRL_Z)
         raise_error(end_of_file_error, KIND_READ);
-    }
 }
 
 // Fills the buffer with count bytes of text, or with blanks when text is
@@ -407,10 +403,8 @@ void start_input_statement()
     if (!unit.record_continued)
         write_line_end(unit, KIND_READ);
     unit.record_continued = false;
-    unit.data_end = -1;
+    forget_pending_input(unit);
     unit.position = 0;
-    input_column = 0;
-    input_record_started = false;
 }
 
 const char* current_unit_name()
@@ -424,7 +418,6 @@ void reset_unit_after_error()
 {
     if (current == nullptr)
         return reset_file_unit_after_error();
-    current->end_of_file_seen = false;
     record_length = 0;
     // A separate input unit keeps its place: bytes after it are unread.
     if (current != &input_unit || shared_console())
@@ -486,7 +479,6 @@ void reset_input_unit()
     if (current == nullptr)
         return reset_file_unit_after_error();
     Unit& unit = *current;
-    unit.end_of_file_seen = false;
     unit.data_end = -1;
     unit.position = 0;
     close_input_record(unit);

@@ -25,7 +25,6 @@ struct Unit {
     Int32 data_end;  // input: last valid byte, -1 when empty
     bool line_open;
     bool record_continued;
-    bool end_of_file_seen;
     bool write_fault_reported;  // a failed write on its stream has had its report
 };
 
@@ -49,8 +48,8 @@ void reselect_console_unit(Unit* unit);
 const char* current_unit_name();
 
 
-// A raised error resets the current console unit: end of file cleared, the
-// unwritten part of an output record dropped, a shared buffer emptied.
+// A raised error resets the current console unit: the unwritten part of
+// an output record dropped, a shared buffer emptied.
 void reset_unit_after_error();
 
 // The bytes that first-character carriage control writes in front of a
@@ -131,7 +130,8 @@ int take_field(int w, char* field);  // returns the count collected
 // next_input_char would; buffered_input only looks (empty when the next
 // byte needs a read). Taking the first count of them with consume_input
 // is the same as that many calls of next_input_char. A file unit hands
-// its bytes over one at a time.
+// over its plain bytes as a run, and a CR or a byte that needs a refill on
+// its own.
 struct InputRun {
     const char* bytes;
     int length;
