@@ -44,7 +44,6 @@ struct FileUnit {
     Action action;  // what the handle allows
     bool action_given;  // as asked, for a second open of the same file
     Action requested_action;
-    bool scratch;
     bool carriage_control;
     Int32 record_limit;  // 0: none
     char* buffer;
@@ -594,7 +593,8 @@ Int32 unit_of_file(const platform::FileStatus& status)
 }
 
 // Disconnects the unit; it is gone even when writing its buffer, closing
-// or deleting fails, and the failure is raised after.
+// or deleting fails, and the failure is raised after. remove deletes a
+// named file; a SCRATCH file has no name and goes with its handle.
 void close_unit(FileUnit& unit, bool remove, StatementKind kind)
 {
     Int32 failure = unit.unreported_failure;
@@ -768,14 +768,13 @@ void connect(Int32 number, const Connection& wanted, const char* path, Int32 pat
     std::memcpy(unit.name, reported_name, sizeof unit.name);
     unit.handle = opened.fd;
     unit.path = reserved.path;
-    unit.path_length = path != nullptr ? path_length : 0;
+    unit.path_length = path_length;
     unit.device = status.device;
     unit.inode = status.inode;
     unit.regular = status.regular;
     unit.action = action;
     unit.action_given = wanted.action_given;
     unit.requested_action = wanted.action;
-    unit.scratch = wanted.status == OpenStatus::SCRATCH;
     unit.carriage_control = wanted.carriage_control;
     unit.record_limit = wanted.record_limit;
     unit.buffer = reserved.buffer;
@@ -816,7 +815,7 @@ void open_unit(Int32 number, const OpenSpecifiers& specifiers)
         }
     }
     if (selected != nullptr)
-        close_unit(*selected, selected->scratch, KIND_OPEN);
+        close_unit(*selected, false, KIND_OPEN);
     connect(number, wanted, wanted.status == OpenStatus::SCRATCH ? nullptr : path, path_length);
 }
 
@@ -1030,9 +1029,7 @@ void file_end_output_record()
 
 Int32 file_output_record_length()
 {
-    constexpr long long LARGEST = 2147483647;
-    long long length = selected != nullptr ? selected->record_length : 0;
-    return static_cast<Int32>(length < LARGEST ? length : LARGEST);
+    return saturated_count(selected != nullptr ? selected->record_length : 0);
 }
 
 // Kept a leaf for the common byte, a plain one. Everything else takes the
@@ -1129,14 +1126,7 @@ int file_take_field(int w, char* field)
 // Positions passed are no characters taken.
 int file_skip_input(int n)
 {
-    int passed = 0;
-    while (passed < n) {
-        if (file_next_input_char() == LF) {
-            file_unread_input_char();
-            break;
-        }
-        ++passed;
-    }
+    int passed = drop_field_input(n);
     if (selected != nullptr)
         selected->field_character_base -= passed;
     return passed;
@@ -1151,9 +1141,7 @@ void file_end_input_record()
 
 Int32 file_input_record_position()
 {
-    constexpr long long LARGEST = 2147483647;
-    long long column = selected != nullptr ? selected->input_column : 0;
-    return static_cast<Int32>(column < LARGEST ? column : LARGEST);
+    return saturated_count(selected != nullptr ? selected->input_column : 0);
 }
 
 void file_start_input_statement()
@@ -1192,11 +1180,9 @@ bool file_record_end_met()
 
 Int32 file_characters_taken()
 {
-    constexpr long long LARGEST = 2147483647;
     if (selected == nullptr)
         return 0;
-    long long taken = selected->field_character_base + selected->input_column;
-    return static_cast<Int32>(taken < 0 ? 0 : taken < LARGEST ? taken : LARGEST);
+    return saturated_count(selected->field_character_base + selected->input_column);
 }
 
 void write_file_buffers()
@@ -1219,7 +1205,7 @@ bool close_all_file_units()
         name_unit(units[index].number);
         set_returnable_conditions(CATCH_ERROR | CATCH_END_OF_FILE | CATCH_END_OF_RECORD);
         try {
-            close_unit(units[index], units[index].scratch, KIND_CLOSE);
+            close_unit(units[index], false, KIND_CLOSE);
         } catch (const ReturnedCondition& condition) {
             all_closed = false;
             write_error_report(RunTimeError{condition.number, KIND_CLOSE, file_unit_name(), message_text(condition.number)});
@@ -1258,8 +1244,9 @@ Int32 close_file(Int32 unit, TextArgument status, Int32 options)
         if (selected == nullptr)
             return 0;
         FileUnit& connected = *selected;
-        bool remove = status.text == nullptr ? connected.scratch : !keep;
-        if (connected.scratch && !remove)
+        bool scratch = connected.path == nullptr;
+        bool remove = status.text == nullptr ? scratch : !keep;
+        if (scratch && !remove)
             raise_error(6789, KIND_CLOSE);
         if (remove && connected.action == Action::READ)
             raise_error(6788, KIND_CLOSE);

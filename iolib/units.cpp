@@ -549,8 +549,7 @@ Int32 output_record_length()
 {
     if (current == nullptr)
         return file_output_record_length();
-    constexpr long long LARGEST = 2147483647;
-    return static_cast<Int32>(record_length < LARGEST ? record_length : LARGEST);
+    return saturated_count(record_length);
 }
 
 bool is_record_end(int c)

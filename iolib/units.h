@@ -61,6 +61,14 @@ struct CarriagePrefix {
 };
 CarriagePrefix carriage_prefix(char control, bool line_open);
 
+// A count of characters as the Int32 the calls report: 0 to 2^31 - 1,
+// records and positions beyond that shown as the largest.
+inline Int32 saturated_count(long long count)
+{
+    constexpr long long LARGEST = 2147483647;
+    return static_cast<Int32>(count < 0 ? 0 : count < LARGEST ? count : LARGEST);
+}
+
 // The error number of a failed write of record bytes, by the system's
 // cause; console and file units report alike.
 Int32 write_fault_number(int error);
