@@ -284,12 +284,9 @@ bool is_data_edit_descriptor(DescriptorKind kind)
     return zentra::format_rules::is_data_kind(kind);
 }
 
-bool is_real_descriptor(const FormatCursor& cursor)
+void require_descriptor_for(const FormatCursor& cursor, ItemType type)
 {
-    return zentra::format_rules::is_real_descriptor(cursor.kind, cursor.sub_kind);
-}
-
-bool is_integer_descriptor(const FormatCursor& cursor)
-{
-    return cursor.kind == EDIT_I || zentra::format_rules::is_general_descriptor(cursor.kind, cursor.sub_kind);
+    Int32 refusal = zentra::format_rules::descriptor_refusal(cursor.kind, cursor.sub_kind, type, cursor.input);
+    if (refusal != 0)
+        raise_error(refusal, statement_kind(cursor));
 }

@@ -63,7 +63,7 @@ inline void add_pending_skip(FormatCursor& cursor, long long positions)
 
 bool is_data_edit_descriptor(DescriptorKind kind);
 
-// The descriptors that edit a real item, and those that edit an integer
-// item (G serving an integer acts as I).
-bool is_real_descriptor(const FormatCursor& cursor);
-bool is_integer_descriptor(const FormatCursor& cursor);
+// An item whose type the cursor's descriptor does not edit ends the
+// statement (6205 to 6210, by the item's type), by the same rule that
+// checks a literal format while the program compiles.
+void require_descriptor_for(const FormatCursor& cursor, ItemType type);

@@ -24,13 +24,13 @@ public:
         else
             too_long = true;
     }
-    // The digits at the front of bytes (at most length of them), kept as
+    // The digits at the front of bytes (at most available of them), kept as
     // they stand, as appends one at a time would keep them; returns how
     // many there were.
-    int append_digits(const char* bytes, int length)
+    int append_digits(const char* bytes, int available)
     {
         int count = 0;
-        for (; count < length && bytes[count] >= '0' && bytes[count] <= '9'; ++count)
+        for (; count < available && bytes[count] >= '0' && bytes[count] <= '9'; ++count)
             append(bytes[count]);
         return count;
     }
@@ -123,18 +123,7 @@ constexpr Int32 ERROR_FIELD_TOO_WIDE = 6097;
 constexpr Int32 ERROR_INTEGER_RANGE = 6100;
 constexpr Int32 ERROR_BAD_REAL = 6103;
 constexpr Int32 ERROR_BAD_RADIX_DIGIT = 6105;
-constexpr Int32 ERROR_CHARACTER_DESCRIPTOR = 6205;
-constexpr Int32 ERROR_REAL_DESCRIPTOR = 6206;
-constexpr Int32 ERROR_INTEGER_DESCRIPTOR = 6207;
-constexpr Int32 ERROR_LOGICAL_DESCRIPTOR = 6208;
-constexpr Int32 ERROR_COMPLEX_DESCRIPTOR = 6209;
-constexpr Int32 ERROR_UNKNOWN_TYPE = 6210;
 constexpr Int32 ERROR_END_OF_FILE = 6501;
-
-[[noreturn]] void raise_read_error(Int32 number)
-{
-    raise_error(number, KIND_READ);
-}
 
 // X before a field moves it right, but never past the end of the record.
 void skip_pending_positions(FormatCursor& cursor)
@@ -151,10 +140,9 @@ int field_width(const FormatCursor& cursor)
 }
 
 // The text of an I field, as scan_numeric_field leaves it.
-int read_integer_field(const FormatCursor& cursor, char* text)
+int read_integer_field(const FormatCursor& cursor, ItemType type, char* text)
 {
-    if (!is_integer_descriptor(cursor))
-        raise_read_error(ERROR_INTEGER_DESCRIPTOR);
+    require_descriptor_for(cursor, type);
     int length = scan_numeric_field(field_width(cursor), FieldCategory::INTEGER,
                                     cursor.blank_zero, text);
     if (length == FIELD_TOO_LONG)
@@ -164,27 +152,14 @@ int read_integer_field(const FormatCursor& cursor, char* text)
 
 // The text of a real field. The field is consumed before its descriptor
 // is checked.
-int read_real_field(const FormatCursor& cursor, Int32 descriptor_error, char* text)
+int read_real_field(const FormatCursor& cursor, ItemType type, char* text)
 {
     int length = scan_numeric_field(field_width(cursor), FieldCategory::REAL,
                                     cursor.blank_zero, text);
-    if (!is_real_descriptor(cursor))
-        raise_read_error(descriptor_error);
+    require_descriptor_for(cursor, type);
     if (length == FIELD_TOO_LONG)
         raise_read_error(ERROR_FIELD_TOO_WIDE);
     return length;
-}
-
-// Bits per digit under Z, O and B; 0 for any other descriptor.
-int radix_digit_bits(const FormatCursor& cursor)
-{
-    if (cursor.kind == EDIT_Z)
-        return 4;
-    if (cursor.kind == EDIT_EXTENDED && cursor.sub_kind == EXTENDED_O)
-        return 3;
-    if (cursor.kind == EDIT_EXTENDED && cursor.sub_kind == EXTENDED_B)
-        return 1;
-    return 0;
 }
 
 int integer_item_bits(ItemType type)
@@ -239,27 +214,27 @@ void store_bit_pattern(const InputItem& item, std::uint32_t bits)
 
 void read_integer_item(const FormatCursor& cursor, const InputItem& item)
 {
-    int digit_bits = radix_digit_bits(cursor);
+    int digit_bits = zentra::format_rules::bits_per_digit(cursor.kind, cursor.sub_kind);
     if (digit_bits != 0) {
         store_bit_pattern(item, read_radix_field(cursor, digit_bits, integer_item_bits(item.type)));
         return;
     }
     char text[FIELD_TEXT_SIZE];
-    int length = read_integer_field(cursor, text);
+    int length = read_integer_field(cursor, item.type, text);
     store_integer_text(item, text, length);
 }
 
 void read_real_item(const FormatCursor& cursor, const InputItem& item)
 {
     char text[FIELD_TEXT_SIZE];
-    int length = read_real_field(cursor, ERROR_REAL_DESCRIPTOR, text);
+    int length = read_real_field(cursor, item.type, text);
     store_real_text(item, text, length, cursor.d, cursor.scale_factor);
 }
 
 Real64 read_complex_part(const FormatCursor& cursor, bool single_precision)
 {
     char text[FIELD_TEXT_SIZE];
-    int length = read_real_field(cursor, ERROR_COMPLEX_DESCRIPTOR, text);
+    int length = read_real_field(cursor, single_precision ? ItemType::Complex64 : ItemType::Complex128, text);
     return real_from_text(text, length, cursor.d, cursor.scale_factor, single_precision,
                           ERROR_BAD_REAL);
 }
@@ -281,8 +256,7 @@ void read_complex_item(FormatCursor& cursor, const InputItem& item)
 // counts as padded with blanks. w absent (0) means the item's length.
 void read_character_item(const FormatCursor& cursor, const InputItem& item)
 {
-    if (cursor.kind != EDIT_A)
-        raise_read_error(ERROR_CHARACTER_DESCRIPTOR);
+    require_descriptor_for(cursor, ItemType::Char);
     char* destination = static_cast<char*>(item.destination);
     int length = item.length > 0 ? item.length : 0;
     int w = cursor.w > 0 ? cursor.w : length;
@@ -297,8 +271,7 @@ void read_character_item(const FormatCursor& cursor, const InputItem& item)
 // the field is consumed and ignored.
 void read_logical_item(const FormatCursor& cursor, const InputItem& item)
 {
-    if (cursor.kind != EDIT_L)
-        raise_read_error(ERROR_LOGICAL_DESCRIPTOR);
+    require_descriptor_for(cursor, item.type);
     char field[FIELD_TEXT_SIZE];
     int w = cursor.w > 0 ? cursor.w : 0;
     int length = take_field(w < FIELD_TEXT_SIZE ? w : FIELD_TEXT_SIZE, field);
@@ -384,7 +357,7 @@ void read_formatted_item(FormatCursor& cursor, const InputItem& item)
         read_logical_item(cursor, item);
         return;
     }
-    raise_read_error(ERROR_UNKNOWN_TYPE);
+    raise_read_error(zentra::format_rules::UNKNOWN_ITEM_TYPE);
 }
 
 void finish_formatted_input(FormatCursor& cursor)

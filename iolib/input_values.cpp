@@ -14,11 +14,6 @@ constexpr Int32 ERROR_REAL32_RANGE = 6104;
 constexpr Int32 ERROR_SECOND_HASH = 6302;
 constexpr Int32 ERROR_BAD_RADIX = 6303;
 
-[[noreturn]] void raise_read_error(Int32 number)
-{
-    raise_error(number, KIND_READ);
-}
-
 Int32 integer_from_text(const char* text, int length)
 {
     IntegerText parsed = parse_integer_text(text, length);
@@ -38,6 +33,11 @@ Int32 integer_from_text(const char* text, int length)
 }
 
 }  // namespace
+
+[[noreturn]] void raise_read_error(Int32 number)
+{
+    raise_error(number, KIND_READ);
+}
 
 void store_integer_text(const InputItem& item, const char* text, int length)
 {

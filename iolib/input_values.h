@@ -13,6 +13,10 @@ struct InputItem {
     Int32 length;
 };
 
+// A fault of the input being read ends the statement under the READ
+// heading.
+[[noreturn]] void raise_read_error(Int32 number);
+
 // An integer text with no leading zeros (so that "#" after them is a radix
 // form) into an Int8, Int16 or Int32 item. A value the item cannot hold is
 // 6100, as is one beyond Int32; a second "#" is 6302, a bad radix 6303 and

@@ -1,7 +1,6 @@
 #include "list_input.h"
 
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -50,11 +49,6 @@ struct ListPosition {
 ListPosition list;
 // The value being served, kept for the copies of a repeat.
 ValueText value;
-
-[[noreturn]] void raise_read_error(Int32 number)
-{
-    raise_error(number, KIND_READ);
-}
 
 bool is_blank(int c)
 {

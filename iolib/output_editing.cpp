@@ -60,21 +60,6 @@ bool is_bits_descriptor(const FormatCursor& cursor)
     return zentra::format_rules::is_bits_descriptor(cursor.kind, cursor.sub_kind);
 }
 
-// An item whose type the descriptor does not edit ends the statement, by
-// the same rule that checks a literal format while the program compiles.
-void require_descriptor_for(const FormatCursor& cursor, ItemType type)
-{
-    if (Int32 refusal = zentra::format_rules::descriptor_refusal(cursor.kind, cursor.sub_kind, type, false))
-        raise_error(refusal, KIND_WRITE);
-}
-
-int bits_per_digit(const FormatCursor& cursor)
-{
-    if (cursor.kind == EDIT_Z)
-        return 4;
-    return cursor.sub_kind == EXTENDED_O ? 3 : 1;
-}
-
 struct ItemBytes {
     unsigned char bytes[sizeof(Real64)];
     int length;
@@ -142,7 +127,7 @@ int edit_bits(unsigned long long pattern, int shift, Int32 m, char* field)
 
 void write_bits(FormatCursor& cursor, unsigned long long pattern, char* field)
 {
-    int length = edit_bits(pattern, bits_per_digit(cursor), cursor.d, field);
+    int length = edit_bits(pattern, zentra::format_rules::bits_per_digit(cursor.kind, cursor.sub_kind), cursor.d, field);
     if (cursor.w <= 0 && length != TOO_MANY_DIGITS)
         place_unclipped(cursor, 0, field, length);
     else

@@ -819,6 +819,18 @@ constexpr bool is_bits_descriptor(DescriptorKind kind, ExtendedKind sub_kind)
     return kind == EDIT_Z || (kind == EDIT_EXTENDED && (sub_kind == EXTENDED_O || sub_kind == EXTENDED_B));
 }
 
+// Bits per digit under Z, O and B; 0 for any other descriptor.
+constexpr int bits_per_digit(DescriptorKind kind, ExtendedKind sub_kind)
+{
+    if (kind == EDIT_Z)
+        return 4;
+    if (kind == EDIT_EXTENDED && sub_kind == EXTENDED_O)
+        return 3;
+    if (kind == EDIT_EXTENDED && sub_kind == EXTENDED_B)
+        return 1;
+    return 0;
+}
+
 // G in any of its forms (Gw.d, Gw.dEe, Gw.dDe): besides reals it serves an
 // integer as I, and on output a logical as L and a Char text as A.
 constexpr bool is_general_descriptor(DescriptorKind kind, ExtendedKind sub_kind)
