@@ -1,5 +1,6 @@
 // Replays the seed corpus of a fuzz target as an ordinary test: every file
-// of fuzz/corpus/NAME goes through the target's body once.
+// of fuzz/corpus/NAME goes through the target's body once. Returns how many
+// files there were.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,7 +12,7 @@
 #include <iterator>
 #include <vector>
 
-inline void replay_corpus(const char* name, void (*run)(const std::uint8_t*, std::size_t))
+inline int replay_corpus(const char* name, void (*run)(const std::uint8_t*, std::size_t))
 {
     auto directory = std::filesystem::path(__FILE__).parent_path().parent_path() / "fuzz" / "corpus" / name;
     int replayed = 0;
@@ -25,4 +26,5 @@ inline void replay_corpus(const char* name, void (*run)(const std::uint8_t*, std
         ++replayed;
     }
     EXPECT_GT(replayed, 0);
+    return replayed;
 }

@@ -1,26 +1,13 @@
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <vector>
-
+// Replays the seed corpus of the format fuzz target as an ordinary test.
 #include "../fuzz/format_fuzz_body.cpp"
+
+#include "corpus_replay.h"
 
 namespace {
 
 TEST(FormatCorpus, EverySeedCompilesAndWalksWithinBounds)
 {
-    std::filesystem::path corpus = std::filesystem::path(__FILE__).parent_path() / ".." / "fuzz" / "corpus" / "format";
-    int seed_count = 0;
-    for (const auto& seed : std::filesystem::directory_iterator(corpus)) {
-        SCOPED_TRACE(seed.path().string());
-        std::ifstream file(seed.path(), std::ios::binary);
-        std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        fuzz_format(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-        seed_count += 1;
-    }
-    EXPECT_GT(seed_count, 10);
+    EXPECT_GT(replay_corpus("format", fuzz_format), 10);
 }
 
 }  // namespace

@@ -15,27 +15,12 @@
 #include <vector>
 
 #include "errors.h"
+#include "expected_output.h"
 #include "run_program.h"
 
 namespace {
 
-const std::string CRLF = "\r\n";
 const std::string PROMPT2 = "Uneti dva broja u formatu F6.3";
-
-std::string report(const std::string& heading, Int32 number)
-{
-    return CRLF + "run-time error F" + std::to_string(number) + heading + CRLF + "- " + message_text(number) + CRLF;
-}
-
-std::string write_report(Int32 number)
-{
-    return report(": WRITE(CON)", number);
-}
-
-std::string read_report(Int32 number)
-{
-    return report(": READ(CON)", number);
-}
 
 // The body that the probe's "long" action writes for a record of length
 // characters: the first character is carriage control.

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "errors.h"
+#include "expected_output.h"
 #include "run_program.h"
 
 namespace {
 
-const std::string CRLF = "\r\n";
 const std::string PROMPT = "two reals:";
 
 struct EntryRun {
@@ -22,20 +22,14 @@ struct EntryRun {
     int status;
 };
 
-std::string read_error(Int32 number)
-{
-    return CRLF + "run-time error F" + std::to_string(number) + ": READ(CON)" + CRLF + "- " +
-           message_text(number) + CRLF;
-}
-
 // The last line's CR LF is the one shutdown owes; the overflow report
 // shows the traps are on; 7 is main's own result.
 const EntryRun entry_runs[] = {
     {"  1.5  2.25", {PROMPT, " 1.500   2.250", "       3.750000        3.375000"}, "", 7},
     {"1.E20 1.E20", {PROMPT, "******  ******"},
      CRLF + "run-time error M6104: MATH" + CRLF + "- floating-point error: overflow" + CRLF, 1},
-    {"abc", {PROMPT}, read_error(6103), 1},
-    {nullptr, {PROMPT}, read_error(6501), 1},
+    {"abc", {PROMPT}, read_report(6103), 1},
+    {nullptr, {PROMPT}, read_report(6501), 1},
 };
 
 struct Arrangement {
@@ -49,14 +43,6 @@ const Arrangement arrangements[] = {
     {"pipe to pipe", Stream::PIPE, Stream::PIPE},
     {"both on a terminal", Stream::TERMINAL, Stream::TERMINAL},
 };
-
-std::string lines(const std::vector<std::string>& texts)
-{
-    std::string bytes;
-    for (const std::string& text : texts)
-        bytes += text + CRLF;
-    return bytes;
-}
 
 Result run_probe(const std::string& probe, const EntryRun& entry, const Arrangement& arrangement)
 {
@@ -113,7 +99,7 @@ TEST(ProgramEntry, NullInputOnATerminalSharesOneUnitEitherWay)
         run.output = Stream::TERMINAL;
         Result result = run_program(run);
         EXPECT_EQ(result.output, PROMPT + CRLF + CRLF);
-        EXPECT_EQ(result.error, read_error(6501));
+        EXPECT_EQ(result.error, read_report(6501));
         EXPECT_EQ(result.status, 1);
     }
 }

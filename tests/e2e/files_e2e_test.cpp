@@ -10,17 +10,12 @@
 #include <string>
 
 #include "errors.h"
+#include "expected_output.h"
 #include "run_program.h"
 
 namespace {
 
-const std::string CRLF = "\r\n";
 const std::string THREE_RECORDS = "record   1\nrecord   2\nrecord   3\n";
-
-std::string report(const std::string& heading, Int32 number)
-{
-    return CRLF + "run-time error F" + std::to_string(number) + heading + CRLF + "- " + message_text(number) + CRLF;
-}
 
 class FileRuns : public ::testing::Test {
 protected:

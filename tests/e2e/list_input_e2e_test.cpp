@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "errors.h"
+#include "expected_output.h"
 #include "run_program.h"
 
 namespace {
 
-const std::string CRLF = "\r\n";
 
 struct ListRun {
     const char* name;
@@ -67,20 +67,6 @@ const ListRun list_runs[] = {
     {"end of file", {PROMPT, "i,i"}, {"1"}, {"go"}, 6501, true},
     {"end of file at once", {PROMPT, "i"}, {}, {"go"}, 6501},
 };
-
-std::string lines(const std::vector<std::string>& texts)
-{
-    std::string bytes;
-    for (const std::string& text : texts)
-        bytes += text + CRLF;
-    return bytes;
-}
-
-std::string read_report(Int32 number)
-{
-    return CRLF + "run-time error F" + std::to_string(number) + ": READ(CON)" + CRLF + "- " +
-           message_text(number) + CRLF;
-}
 
 ProgramRun probe_run(const ListRun& run, Stream arrangement)
 {

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "errors.h"
+#include "expected_output.h"
 #include "run_program.h"
 
 namespace {
 
-const std::string CRLF = "\r\n";
 
 struct WholeRun {
     const char* program;
@@ -22,20 +22,6 @@ struct WholeRun {
     // already ended the prompt's line, so one more CR LF follows.
     bool input_failed = false;
 };
-
-std::string lines(const std::vector<std::string>& texts)
-{
-    std::string bytes;
-    for (const std::string& text : texts)
-        bytes += text + CRLF;
-    return bytes;
-}
-
-std::string read_error(Int32 number)
-{
-    return CRLF + "run-time error F" + std::to_string(number) + ": READ(CON)" + CRLF + "- " +
-           message_text(number) + CRLF;
-}
 
 const std::string OVERFLOW_REPORT =
     CRLF + "run-time error M6104: MATH" + CRLF + "- floating-point error: overflow" + CRLF;
@@ -63,10 +49,10 @@ const WholeRun whole_runs[] = {
      {PROMPT2, "  .000    .000", "   2.000000E-30    0.000000E+00", "c=       .00  d=       .00"}, ""},
     {"zentra2", {"1.E20 1.E20"}, {PROMPT2, "******  ******"}, OVERFLOW_REPORT},
     {"zentra2", {"3.4E383.4E38"}, {PROMPT2, "******  ******"}, OVERFLOW_REPORT},
-    {"zentra2", {"abc"}, {PROMPT2}, read_error(6103), true},
-    {"zentra2", {"9.E38"}, {PROMPT2}, read_error(6104), true},
-    {"zentra2", {"9E9999"}, {PROMPT2}, read_error(6102), true},
-    {"zentra2", {}, {PROMPT2}, read_error(6501), true},
+    {"zentra2", {"abc"}, {PROMPT2}, read_report(6103), true},
+    {"zentra2", {"9.E38"}, {PROMPT2}, read_report(6104), true},
+    {"zentra2", {"9E9999"}, {PROMPT2}, read_report(6102), true},
+    {"zentra2", {}, {PROMPT2}, read_report(6501), true},
 
     {"zentra", {" 12345 67890", "1.2342.5"},
      {PROMPT_I, "      12345       67890", PROMPT_F, "       1.234000        2.500000", "1.23   2.50",
@@ -84,11 +70,11 @@ const WholeRun whole_runs[] = {
     {"zentra", {" 12345 67890", "0.5  .25"},
      {PROMPT_I, "      12345       67890", PROMPT_F, "   5.000000E-01    2.500000E-01", " .50    .25",
       "c=  .5  d= .250", " .500    .25"}, ""},
-    {"zentra", {"12a"}, {PROMPT_I}, read_error(6101), true},
-    {"zentra", {"1#1"}, {PROMPT_I}, read_error(6303), true},
-    {"zentra", {"16#F#"}, {PROMPT_I}, read_error(6302), true},
-    {"zentra", {" 12345 67890"}, {PROMPT_I, "      12345       67890", PROMPT_F}, read_error(6501), true},
-    {"zentra", {" 12345 67890", "abc"}, {PROMPT_I, "      12345       67890", PROMPT_F}, read_error(6103), true},
+    {"zentra", {"12a"}, {PROMPT_I}, read_report(6101), true},
+    {"zentra", {"1#1"}, {PROMPT_I}, read_report(6303), true},
+    {"zentra", {"16#F#"}, {PROMPT_I}, read_report(6302), true},
+    {"zentra", {" 12345 67890"}, {PROMPT_I, "      12345       67890", PROMPT_F}, read_report(6501), true},
+    {"zentra", {" 12345 67890", "abc"}, {PROMPT_I, "      12345       67890", PROMPT_F}, read_report(6103), true},
 };
 
 std::string prompt_before(const WholeRun& run, size_t line)
@@ -106,7 +92,7 @@ std::vector<Step> conversation(const WholeRun& run, bool terminal)
     std::vector<Step> steps;
     for (size_t i = 0; i < run.typed_lines.size(); ++i)
         steps.push_back({prompt_before(run, i), run.typed_lines[i] + "\n"});
-    bool ends_in_end_of_file = run.error == read_error(6501);
+    bool ends_in_end_of_file = run.error == read_report(6501);
     if (terminal && ends_in_end_of_file)
         steps.push_back({prompt_before(run, run.typed_lines.size()), "\x04"});
     return steps;
@@ -159,7 +145,7 @@ TEST(WholeRunsElsewhere, NullInputOnATerminalMeetsEndOfFileAtOnce)
     // Both streams are character devices: one shared unit, whose input
     // statement ends the prompt's line before it meets end of file.
     EXPECT_EQ(result.output, PROMPT2 + CRLF + CRLF);
-    EXPECT_EQ(result.error, read_error(6501));
+    EXPECT_EQ(result.error, read_report(6501));
     EXPECT_EQ(result.status, 1);
 }
 
@@ -170,7 +156,7 @@ TEST(WholeRunsElsewhere, FullOutputDeviceEndsAtTheFirstRecord)
     run.input_bytes = "  1.5  2.25\n";
     run.output = Stream::DEV_FULL;
     Result result = run_program(run);
-    EXPECT_EQ(result.error, CRLF + "run-time error F6422: WRITE(CON)" + CRLF + "- " + message_text(6422) + CRLF);
+    EXPECT_EQ(result.error, write_report(6422));
     EXPECT_EQ(result.status, 1);
 }
 

@@ -7,11 +7,11 @@
 
 #include "errors.h"
 #include "units.h"
+#include "expected_output.h"
 #include "run_program.h"
 
 namespace {
 
-const std::string CRLF = "\r\n";
 
 ProgramRun probe(std::vector<std::string> arguments)
 {
@@ -19,16 +19,6 @@ ProgramRun probe(std::vector<std::string> arguments)
     run.program = program_path("spine_probe");
     run.arguments = std::move(arguments);
     return run;
-}
-
-std::string report(const std::string& heading_and_unit, Int32 number)
-{
-    return CRLF + "run-time error " + heading_and_unit + CRLF + "- " + message_text(number) + CRLF;
-}
-
-std::string read_report(Int32 number)
-{
-    return report("F" + std::to_string(number) + ": READ(CON)", number);
 }
 
 TEST(ProcessLife, NoStatementWritesNothingAndExitsWithMainsResult)
@@ -99,11 +89,11 @@ TEST(Reports, FrameOfEachKind)
         std::string expected;
     };
     const ReportCase cases[] = {
-        {"6422", "2", report("F6422: WRITE(CON)", 6422)},
-        {"6103", "7", report("F6103: READ(CON)", 6103)},
+        {"6422", "2", report(": WRITE(CON)", 6422)},
+        {"6103", "7", report(": READ(CON)", 6103)},
         {"6104", "15", CRLF + "run-time error M6104: MATH" + CRLF + "- " + message_text(6104) + CRLF},
         {"6314", "16", CRLF + "run-time error F6314" + CRLF + "- " + message_text(6314) + CRLF},
-        {"6999", "0", report("F6999: ()", 6999)},  // no statement: no unit to name
+        {"6999", "0", report(": ()", 6999)},  // no statement: no unit to name
     };
     for (const ReportCase& c : cases) {
         Result result = run_program(probe({"raise", c.number, c.kind}));
@@ -140,7 +130,7 @@ TEST(WriteFaults, FullDeviceIs6422AndStreamOpenForReadingIs6777)
         ProgramRun run = probe({"records", " abc"});
         run.output = output;
         Result result = run_program(run);
-        EXPECT_EQ(result.error, report("F" + std::to_string(number) + ": WRITE(CON)", number));
+        EXPECT_EQ(result.error, report(": WRITE(CON)", number));
         EXPECT_EQ(result.status, 1);
     }
 }
@@ -314,7 +304,7 @@ TEST(Statements, NumberedUnitIsNotConnected)
 {
     for (const char* unit : {"32767", "-32767", "7"}) {
         Result result = run_program(probe({"begin", "write", unit}));
-        EXPECT_EQ(result.error, report(std::string("F6300: WRITE(") + unit + ")", 6300));
+        EXPECT_EQ(result.error, report(std::string(": WRITE(") + unit + ")", 6300));
         EXPECT_EQ(result.status, 1);
     }
 }

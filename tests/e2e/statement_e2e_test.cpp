@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "errors.h"
+#include "expected_output.h"
 #include "run_program.h"
 
 namespace {
 
-const std::string CRLF = "\r\n";
 
 ProgramRun probe(const std::string& action)
 {
@@ -173,7 +173,7 @@ TEST(CallOrder, ProgramEndingInsideAStatementIsReported)
     run.input = Stream::DEV_NULL;
     Result result = run_program(run);
     EXPECT_EQ(result.output, "before" + CRLF);
-    EXPECT_EQ(result.error, CRLF + "run-time error F6799" + CRLF + "- " + message_text(6799) + CRLF);
+    EXPECT_EQ(result.error, report("", 6799));
     EXPECT_EQ(result.status, 1);
 }
 
