@@ -110,11 +110,7 @@ StartedProbe start_probe(std::vector<std::string> arguments, int output, void (*
 
 std::string read_to_end(int fd)
 {
-    std::string bytes;
-    char chunk[4096];
-    ssize_t n;
-    while ((n = read(fd, chunk, sizeof chunk)) > 0)
-        bytes.append(chunk, static_cast<size_t>(n));
+    std::string bytes = read_whole(fd);
     close(fd);
     return bytes;
 }
@@ -195,15 +191,11 @@ void limit_file_size()
 
 int output_file()
 {
-    char name[] = "/tmp/console_streams_XXXXXX";
-    int fd = mkstemp(name);
-    unlink(name);
-    return fd;
+    return temporary_file("");
 }
 
 std::string file_bytes(int fd)
 {
-    lseek(fd, 0, SEEK_SET);
     return read_to_end(fd);
 }
 

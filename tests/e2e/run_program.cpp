@@ -18,33 +18,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr auto RUN_TIME_LIMIT = std::chrono::seconds(20);
 
-int temporary_file(const std::string& bytes)
-{
-    char name[] = "/tmp/run_program_XXXXXX";
-    int fd = mkstemp(name);
-    if (fd < 0)
-        throw std::runtime_error("mkstemp");
-    unlink(name);
-    if (!bytes.empty() && write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
-        throw std::runtime_error("write");
-    lseek(fd, 0, SEEK_SET);
-    return fd;
-}
-
-std::string read_whole(int fd)
-{
-    std::string bytes;
-    char chunk[4096];
-    lseek(fd, 0, SEEK_SET);
-    for (;;) {
-        ssize_t n = read(fd, chunk, sizeof chunk);
-        if (n <= 0)
-            break;
-        bytes.append(chunk, static_cast<size_t>(n));
-    }
-    return bytes;
-}
-
 // Echo and output processing off, canonical input on: the harness sees the
 // program's bytes as written, and each typed line is one read. With echo,
 // the typed bytes come back among the program's, where a screen has them.
@@ -109,6 +82,33 @@ void place(int fd, int target)
 }
 
 }  // namespace
+
+int temporary_file(const std::string& bytes)
+{
+    char name[] = "/tmp/run_program_XXXXXX";
+    int fd = mkstemp(name);
+    if (fd < 0)
+        throw std::runtime_error("mkstemp");
+    unlink(name);
+    if (!bytes.empty() && write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+        throw std::runtime_error("write");
+    lseek(fd, 0, SEEK_SET);
+    return fd;
+}
+
+std::string read_whole(int fd)
+{
+    std::string bytes;
+    char chunk[4096];
+    lseek(fd, 0, SEEK_SET);
+    for (;;) {
+        ssize_t n = read(fd, chunk, sizeof chunk);
+        if (n <= 0)
+            break;
+        bytes.append(chunk, static_cast<size_t>(n));
+    }
+    return bytes;
+}
 
 std::string arrangement_name(Stream input)
 {

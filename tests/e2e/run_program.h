@@ -27,6 +27,12 @@ struct Step {
     int signal_number = 0;  // sent to the program instead, when not 0
 };
 
+// An unlinked temporary file holding bytes, positioned at its start.
+int temporary_file(const std::string& bytes);
+// Everything a descriptor holds from its start (from where it stands when
+// it cannot seek), to its end; the descriptor stays open.
+std::string read_whole(int fd);
+
 struct ProgramRun {
     std::string program;
     std::vector<std::string> arguments;
