@@ -284,9 +284,7 @@ bool is_data_edit_descriptor(DescriptorKind kind)
     return zentra::format_rules::is_data_kind(kind);
 }
 
-void require_descriptor_for(const FormatCursor& cursor, ItemType type)
+void refuse_item_type(const FormatCursor& cursor, Int32 refusal)
 {
-    Int32 refusal = zentra::format_rules::descriptor_refusal(cursor.kind, cursor.sub_kind, type, cursor.input);
-    if (refusal != 0)
-        raise_error(refusal, statement_kind(cursor));
+    raise_error(refusal, statement_kind(cursor));
 }
