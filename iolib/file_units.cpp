@@ -907,15 +907,6 @@ bool outside_unit_range(Int32 number)
     return number < -32767 || number > 32767;
 }
 
-Int32 measured_length(TextArgument value)
-{
-    if (value.text == nullptr)
-        return 0;
-    if (value.length == -1)
-        return static_cast<Int32>(std::strlen(value.text));
-    return value.length < 0 ? 0 : value.length;
-}
-
 // The length without trailing blanks.
 Int32 trimmed_length(TextArgument value)
 {

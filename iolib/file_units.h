@@ -5,6 +5,8 @@
 // current; the editing code never calls these directly.
 #pragma once
 
+#include <cstring>
+
 #include "errors.h"
 #include "units.h"
 
@@ -15,7 +17,14 @@ bool outside_unit_range(Int32 number);
 // length of -1 runs to the zero byte. A specifier is a word compared in
 // either case with trailing blanks allowed (the advance value of a
 // statement too); trimmed_length is its length without them.
-Int32 measured_length(TextArgument value);
+inline Int32 measured_length(TextArgument value)
+{
+    if (value.text == nullptr)
+        return 0;
+    if (value.length == -1)
+        return static_cast<Int32>(std::strlen(value.text));
+    return value.length < 0 ? 0 : value.length;
+}
 Int32 trimmed_length(TextArgument value);
 bool specifier_is(TextArgument value, const char* word);
 

@@ -66,12 +66,14 @@ bool is_data_edit_descriptor(DescriptorKind kind);
 // An item whose type the cursor's descriptor does not edit ends the
 // statement (6205 to 6210, by the item's type), by the same rule that
 // checks a literal format while the program compiles.
-// Inline, so that the rule folds to a test or two for the type each call
-// site passes.
+// Every size of a type shares its rule, so the editors pass one constant
+// type for each (Int32, Real64, Complex128, Bool32, Char) and their own
+// direction; inline, the rule then folds to a test or two at each call.
 [[noreturn]] void refuse_item_type(const FormatCursor& cursor, Int32 refusal);
-inline void require_descriptor_for(const FormatCursor& cursor, ItemType type)
+template <bool INPUT>
+void require_descriptor_for(const FormatCursor& cursor, ItemType type)
 {
-    Int32 refusal = zentra::format_rules::descriptor_refusal(cursor.kind, cursor.sub_kind, type, cursor.input);
+    Int32 refusal = zentra::format_rules::descriptor_refusal(cursor.kind, cursor.sub_kind, type, INPUT);
     if (refusal != 0)
         refuse_item_type(cursor, refusal);
 }

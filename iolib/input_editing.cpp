@@ -140,9 +140,9 @@ int field_width(const FormatCursor& cursor)
 }
 
 // The text of an I field, as scan_numeric_field leaves it.
-int read_integer_field(const FormatCursor& cursor, ItemType type, char* text)
+int read_integer_field(const FormatCursor& cursor, char* text)
 {
-    require_descriptor_for(cursor, type);
+    require_descriptor_for<true>(cursor, ItemType::Int32);
     int length = scan_numeric_field(field_width(cursor), FieldCategory::INTEGER,
                                     cursor.blank_zero, text);
     if (length == FIELD_TOO_LONG)
@@ -156,7 +156,7 @@ int read_real_field(const FormatCursor& cursor, ItemType type, char* text)
 {
     int length = scan_numeric_field(field_width(cursor), FieldCategory::REAL,
                                     cursor.blank_zero, text);
-    require_descriptor_for(cursor, type);
+    require_descriptor_for<true>(cursor, type);
     if (length == FIELD_TOO_LONG)
         raise_read_error(ERROR_FIELD_TOO_WIDE);
     return length;
@@ -220,21 +220,21 @@ void read_integer_item(const FormatCursor& cursor, const InputItem& item)
         return;
     }
     char text[FIELD_TEXT_SIZE];
-    int length = read_integer_field(cursor, item.type, text);
+    int length = read_integer_field(cursor, text);
     store_integer_text(item, text, length);
 }
 
 void read_real_item(const FormatCursor& cursor, const InputItem& item)
 {
     char text[FIELD_TEXT_SIZE];
-    int length = read_real_field(cursor, item.type, text);
+    int length = read_real_field(cursor, ItemType::Real64, text);
     store_real_text(item, text, length, cursor.d, cursor.scale_factor);
 }
 
 Real64 read_complex_part(const FormatCursor& cursor, bool single_precision)
 {
     char text[FIELD_TEXT_SIZE];
-    int length = read_real_field(cursor, single_precision ? ItemType::Complex64 : ItemType::Complex128, text);
+    int length = read_real_field(cursor, ItemType::Complex128, text);
     return real_from_text(text, length, cursor.d, cursor.scale_factor, single_precision,
                           ERROR_BAD_REAL);
 }
@@ -256,7 +256,7 @@ void read_complex_item(FormatCursor& cursor, const InputItem& item)
 // counts as padded with blanks. w absent (0) means the item's length.
 void read_character_item(const FormatCursor& cursor, const InputItem& item)
 {
-    require_descriptor_for(cursor, ItemType::Char);
+    require_descriptor_for<true>(cursor, ItemType::Char);
     char* destination = static_cast<char*>(item.destination);
     int length = item.length > 0 ? item.length : 0;
     int w = cursor.w > 0 ? cursor.w : length;
@@ -271,7 +271,7 @@ void read_character_item(const FormatCursor& cursor, const InputItem& item)
 // the field is consumed and ignored.
 void read_logical_item(const FormatCursor& cursor, const InputItem& item)
 {
-    require_descriptor_for(cursor, item.type);
+    require_descriptor_for<true>(cursor, ItemType::Bool32);
     char field[FIELD_TEXT_SIZE];
     int w = cursor.w > 0 ? cursor.w : 0;
     int length = take_field(w < FIELD_TEXT_SIZE ? w : FIELD_TEXT_SIZE, field);

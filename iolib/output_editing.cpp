@@ -149,7 +149,7 @@ bool real_descriptor_loaded(FormatCursor& cursor, const void* value, int size, c
         place_unclipped(cursor, cursor.w, static_cast<const char*>(value), size);
         return false;
     }
-    require_descriptor_for(cursor, ItemType::Real64);
+    require_descriptor_for<false>(cursor, ItemType::Real64);
     return true;
 }
 
@@ -212,7 +212,7 @@ void write_integer(FormatCursor& cursor, const IoItem& item, char* field)
         return place_unclipped(cursor, cursor.w, reinterpret_cast<const char*>(bytes.bytes),
                                bytes.length);
     }
-    require_descriptor_for(cursor, item.type);
+    require_descriptor_for<false>(cursor, ItemType::Int32);
     Int32 m = cursor.kind == EDIT_I ? cursor.d : 1;
     if (m < 0)
         m = 0;
@@ -233,7 +233,7 @@ void write_logical(FormatCursor& cursor, const IoItem& item, char* field)
         return place_unclipped(cursor, cursor.w, reinterpret_cast<const char*>(bytes.bytes),
                                bytes.length);
     }
-    require_descriptor_for(cursor, item.type);
+    require_descriptor_for<false>(cursor, ItemType::Bool32);
     field[0] = item.int32 != 0 ? 'T' : 'F';
     place_field(cursor, cursor.w, field, 1);
 }
@@ -247,7 +247,7 @@ void write_characters(FormatCursor& cursor, const IoItem& item, char* field)
     Int32 length = has_text ? item.chars.length : 0;
     if (is_bits_descriptor(cursor))
         return write_bits(cursor, pattern_of_text(text, length), field);
-    require_descriptor_for(cursor, ItemType::Char);
+    require_descriptor_for<false>(cursor, ItemType::Char);
     place_unclipped(cursor, cursor.w, text, length);
 }
 

@@ -858,28 +858,29 @@ constexpr std::int32_t UNKNOWN_ITEM_TYPE = 6210;
 // Char texts and L logicals.
 constexpr std::int32_t descriptor_refusal(DescriptorKind kind, ExtendedKind sub_kind, ItemType type, bool input)
 {
-    bool bits = is_bits_descriptor(kind, sub_kind);
-    bool real = is_real_descriptor(kind, sub_kind);
-    bool general = is_general_descriptor(kind, sub_kind);
-    if (!input && (bits || kind == EDIT_A))
+    // Each test is made only where its answer counts: the editors ask this
+    // for every item.
+    if (!input && (kind == EDIT_A || is_bits_descriptor(kind, sub_kind)))
         return 0;
     switch (type) {
     case ItemType::Int8:
     case ItemType::Int16:
     case ItemType::Int32:
-        return kind == EDIT_I || general || (input && bits) ? 0 : INTEGER_NEEDS_INTEGER_DESCRIPTOR;
+        return kind == EDIT_I || is_general_descriptor(kind, sub_kind) || (input && is_bits_descriptor(kind, sub_kind))
+                   ? 0
+                   : INTEGER_NEEDS_INTEGER_DESCRIPTOR;
     case ItemType::Bool8:
     case ItemType::Bool16:
     case ItemType::Bool32:
-        return kind == EDIT_L || (!input && general) ? 0 : LOGICAL_NEEDS_L;
+        return kind == EDIT_L || (!input && is_general_descriptor(kind, sub_kind)) ? 0 : LOGICAL_NEEDS_L;
     case ItemType::Char:
-        return kind == EDIT_A || (!input && general) ? 0 : CHAR_NEEDS_A;
+        return kind == EDIT_A || (!input && is_general_descriptor(kind, sub_kind)) ? 0 : CHAR_NEEDS_A;
     case ItemType::Real32:
     case ItemType::Real64:
-        return real ? 0 : REAL_NEEDS_REAL_DESCRIPTOR;
+        return is_real_descriptor(kind, sub_kind) ? 0 : REAL_NEEDS_REAL_DESCRIPTOR;
     case ItemType::Complex64:
     case ItemType::Complex128:
-        if (real)
+        if (is_real_descriptor(kind, sub_kind))
             return 0;
         return input ? COMPLEX_NEEDS_REAL_DESCRIPTORS : REAL_NEEDS_REAL_DESCRIPTOR;
     }
