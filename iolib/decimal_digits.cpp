@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 // All of this is integer arithmetic: a value is taken apart from its bit
 // pattern, so no floating-point operation can raise a trap here.
@@ -26,14 +27,6 @@ constexpr int SCALED_DIGITS = SIGNIFICANT_DIGITS + 1;
 
 // 5^27 is the largest power of five below 2^63.
 constexpr int FIVE_POWER_STEP = 27;
-
-constexpr uint64_t five_power(int n)
-{
-    uint64_t power = 1;
-    for (int i = 0; i < n; ++i)
-        power *= 5;
-    return power;
-}
 
 // 5^n for n up to 63 as a 192-bit number, low limb first: the largest
 // scale a Real32 needs is 10^62 (its smallest subnormal is 1.4E-45).
@@ -69,6 +62,13 @@ constexpr FivePowerTable make_five_power_table()
 }
 
 constexpr FivePowerTable FIVE_POWERS = make_five_power_table();
+
+// 5^n for n up to FIVE_POWER_STEP, looked up: the scale of every value
+// takes one.
+uint64_t five_power(int n)
+{
+    return FIVE_POWERS.power[n].limb[0];
+}
 
 // floor(b * log10(2)) by a fixed-point multiple of log10(2); exact for
 // |b| <= 1650, which covers every binary exponent of a Real64.
@@ -219,8 +219,8 @@ void write_digits(uint32_t value, int count, char* text)
 }
 
 // From floor(value * 10^(18 - E)) to the 17 digits rounded half away from
-// zero, trailing zeros removed.
-DecimalDigits digits_from_scaled(bool negative, int exponent, uint64_t scaled)
+// zero.
+DecimalSignificand rounded_significand(bool negative, int exponent, uint64_t scaled)
 {
     // Selections, not branches: both outcomes are common in any data.
     bool estimate_low = scaled >= TEN_18;
@@ -231,19 +231,7 @@ DecimalDigits digits_from_scaled(bool negative, int exponent, uint64_t scaled)
         kept /= 10;
         ++exponent;
     }
-    DecimalDigits result{negative, exponent, SIGNIFICANT_DIGITS, {}, nullptr};
-    constexpr uint64_t TEN_8 = 100000000;
-    write_digits(static_cast<uint32_t>(kept / TEN_8), SIGNIFICANT_DIGITS - 8, result.digits);
-    write_digits(static_cast<uint32_t>(kept % TEN_8), 8, result.digits + SIGNIFICANT_DIGITS - 8);
-    while (result.digits[result.digit_count - 1] == '0')
-        --result.digit_count;
-    result.digits[result.digit_count] = '\0';
-    return result;
-}
-
-DecimalDigits zero_digits()
-{
-    return DecimalDigits{false, 0, 1, "0", nullptr};
+    return DecimalSignificand{negative, exponent, kept};
 }
 
 DecimalDigits special_digits(const char* text)
@@ -251,48 +239,99 @@ DecimalDigits special_digits(const char* text)
     return DecimalDigits{false, 0, 0, "", text};
 }
 
+constexpr DecimalSignificand ZERO_SIGNIFICAND = {false, 0, 0};
+
 }  // namespace
+
+bool real_significand(Real32 value, DecimalSignificand& result)
+{
+    uint32_t bits = std::bit_cast<uint32_t>(value);
+    uint32_t biased = (bits >> 23) & 0xFF;
+    uint32_t fraction = bits & 0x7FFFFF;
+    if (biased == 0xFF)
+        return false;
+    if (biased == 0 && fraction == 0) {
+        result = ZERO_SIGNIFICAND;
+        return true;
+    }
+    BinaryValue binary = biased == 0 ? BinaryValue{fraction, -149}
+                                     : BinaryValue{fraction | 0x800000u, static_cast<int>(biased) - 150};
+    int exponent = estimated_exponent(binary);
+    result = rounded_significand((bits >> 31) != 0, exponent, scaled_real32(binary, SCALED_DIGITS - exponent));
+    return true;
+}
+
+bool real64_significand(Real64 value, DecimalSignificand& result)
+{
+    constexpr uint64_t FRACTION_MASK = (uint64_t{1} << 52) - 1;
+    uint64_t bits = std::bit_cast<uint64_t>(value);
+    uint32_t biased = static_cast<uint32_t>((bits >> 52) & 0x7FF);
+    uint64_t fraction = bits & FRACTION_MASK;
+    if (biased == 0x7FF)
+        return false;
+    if (biased == 0 && fraction == 0) {
+        result = ZERO_SIGNIFICAND;
+        return true;
+    }
+    BinaryValue binary = biased == 0
+                             ? BinaryValue{fraction, -1074}
+                             : BinaryValue{fraction | (FRACTION_MASK + 1), static_cast<int>(biased) - 1075};
+    int exponent = estimated_exponent(binary);
+    result = rounded_significand((bits >> 63) != 0, exponent, scaled_real64(binary, SCALED_DIGITS - exponent));
+    return true;
+}
+
+DecimalDigits significand_digits(const DecimalSignificand& value)
+{
+    if (value.significand == 0)
+        return DecimalDigits{false, 0, 1, "0", nullptr};
+    DecimalDigits result{value.negative, value.exponent, SIGNIFICANT_DIGITS, {}, nullptr};
+    constexpr uint64_t TEN_8 = 100000000;
+    write_digits(static_cast<uint32_t>(value.significand / TEN_8), SIGNIFICANT_DIGITS - 8, result.digits);
+    write_digits(static_cast<uint32_t>(value.significand % TEN_8), 8, result.digits + SIGNIFICANT_DIGITS - 8);
+    while (result.digits[result.digit_count - 1] == '0')
+        --result.digit_count;
+    result.digits[result.digit_count] = '\0';
+    return result;
+}
+
+char* write_digits_before(uint64_t value, char* end)
+{
+    for (; value >= 100; value /= 100) {
+        end -= 2;
+        std::memcpy(end, DIGIT_PAIRS + 2 * (value % 100), 2);
+    }
+    if (value >= 10) {
+        end -= 2;
+        std::memcpy(end, DIGIT_PAIRS + 2 * value, 2);
+    } else if (value != 0) {
+        *--end = static_cast<char>('0' + value);
+    }
+    return end;
+}
 
 DecimalDigits real_to_digits(Real32 value)
 {
     constexpr uint32_t DEFAULT_NAN = 0xFFC00000;
+    DecimalSignificand significand;
+    if (real_significand(value, significand))
+        return significand_digits(significand);
     uint32_t bits = std::bit_cast<uint32_t>(value);
-    bool negative = (bits >> 31) != 0;
-    uint32_t biased = (bits >> 23) & 0xFF;
-    uint32_t fraction = bits & 0x7FFFFF;
-    if (biased == 0xFF) {
-        if (fraction == 0)
-            return special_digits("1#INF");
-        return special_digits(bits == DEFAULT_NAN ? "1#IND" : "1#QNAN");
-    }
-    if (biased == 0 && fraction == 0)
-        return zero_digits();
-    BinaryValue binary = biased == 0 ? BinaryValue{fraction, -149}
-                                     : BinaryValue{fraction | 0x800000u, static_cast<int>(biased) - 150};
-    int exponent = estimated_exponent(binary);
-    return digits_from_scaled(negative, exponent, scaled_real32(binary, SCALED_DIGITS - exponent));
+    if ((bits & 0x7FFFFF) == 0)
+        return special_digits("1#INF");
+    return special_digits(bits == DEFAULT_NAN ? "1#IND" : "1#QNAN");
 }
 
 DecimalDigits real64_to_digits(Real64 value)
 {
     constexpr uint64_t DEFAULT_NAN = 0xFFF8000000000000ULL;
-    constexpr uint64_t FRACTION_MASK = (uint64_t{1} << 52) - 1;
+    DecimalSignificand significand;
+    if (real64_significand(value, significand))
+        return significand_digits(significand);
     uint64_t bits = std::bit_cast<uint64_t>(value);
-    bool negative = (bits >> 63) != 0;
-    uint32_t biased = static_cast<uint32_t>((bits >> 52) & 0x7FF);
-    uint64_t fraction = bits & FRACTION_MASK;
-    if (biased == 0x7FF) {
-        if (fraction == 0)
-            return special_digits("1#INF");
-        return special_digits(bits == DEFAULT_NAN ? "1#IND" : "1#QNAN");
-    }
-    if (biased == 0 && fraction == 0)
-        return zero_digits();
-    BinaryValue binary = biased == 0
-                             ? BinaryValue{fraction, -1074}
-                             : BinaryValue{fraction | (FRACTION_MASK + 1), static_cast<int>(biased) - 1075};
-    int exponent = estimated_exponent(binary);
-    return digits_from_scaled(negative, exponent, scaled_real64(binary, SCALED_DIGITS - exponent));
+    if ((bits & ((uint64_t{1} << 52) - 1)) == 0)
+        return special_digits("1#INF");
+    return special_digits(bits == DEFAULT_NAN ? "1#IND" : "1#QNAN");
 }
 
 namespace {
@@ -355,9 +394,8 @@ int edit_integer(Int32 value, int m, bool plus_sign, char* text)
     constexpr int INT32_DIGITS = 10;
     uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
     char digits[INT32_DIGITS];
-    int digit_count = 0;
-    for (uint32_t rest = magnitude; rest != 0; rest /= 10)
-        digits[INT32_DIGITS - 1 - digit_count++] = static_cast<char>('0' + rest % 10);
+    const char* first = write_digits_before(magnitude, digits + INT32_DIGITS);
+    int digit_count = static_cast<int>(digits + INT32_DIGITS - first);
     int length = 0;
     if (value < 0)
         text[length++] = '-';
@@ -365,7 +403,6 @@ int edit_integer(Int32 value, int m, bool plus_sign, char* text)
         text[length++] = '+';
     for (int zeros = m - digit_count; zeros > 0; --zeros)
         text[length++] = '0';
-    for (int i = INT32_DIGITS - digit_count; i < INT32_DIGITS; ++i)
-        text[length++] = digits[i];
-    return length;
+    std::memcpy(text + length, first, static_cast<size_t>(digit_count));
+    return length + digit_count;
 }

@@ -2,6 +2,8 @@
 // real, and the rounding of such a string. Pure functions, no allocation.
 #pragma once
 
+#include <cstdint>
+
 #include "iolib.h"
 
 constexpr int REAL32_MAX_DIGITS = 7;   // a Real32 never shows more digits
@@ -21,6 +23,23 @@ struct DecimalDigits {
 
 DecimalDigits real_to_digits(Real32 value);
 DecimalDigits real64_to_digits(Real64 value);
+
+// The same digits as one integer, for the editors that need them as a
+// number rather than as text: the value is significand times
+// 10^(exponent - 17), the significand of exactly 17 digits, rounded as
+// the digit string is. Zero of either sign is plus, significand 0,
+// exponent 0.
+struct DecimalSignificand {
+    bool negative;
+    Int32 exponent;
+    std::uint64_t significand;
+};
+
+// False, and nothing stored, when the value is not finite.
+bool real_significand(Real32 value, DecimalSignificand& result);
+bool real64_significand(Real64 value, DecimalSignificand& result);
+// The digit string of a finite value's significand.
+DecimalDigits significand_digits(const DecimalSignificand& value);
 
 // Cuts the string to keep digits, half away from zero on the first dropped
 // digit. Returns true when the rounding made a new leading digit (the
@@ -42,6 +61,10 @@ inline char* copy_digits(const DecimalDigits& digits, long long first, long long
         *out++ = '0';
     return out;
 }
+
+// Writes the decimal digits of value so that they end just before end,
+// and returns where they start; zero has no digits.
+char* write_digits_before(std::uint64_t value, char* end);
 
 // Text of an integer under Iw.m before placement; returns its length. The
 // text holds max(m, 10) + 1 characters at most; callers size it so.

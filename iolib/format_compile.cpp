@@ -40,18 +40,12 @@ struct LastCompile {
 
 LastCompile last = {nullptr, 0, 0, 0, 0, false};
 
-// Compared byte by byte up to the first difference: up to there the new
-// text reads as the old one did, so no byte is read that its own compile
-// would not read.
+// The bytes compared lie within the length the caller gave: the old
+// text's read length, never more than the new text's own length.
 bool same_as_last(const char* text, Int32 length)
 {
-    if (!last.valid || length != last.length)
-        return false;
-    for (Int32 i = 0; i < last.read_length; i += 1) {
-        if (text[i] != last.text[i])
-            return false;
-    }
-    return true;
+    return last.valid && length == last.length
+           && (last.read_length == 0 || std::memcmp(text, last.text, static_cast<size_t>(last.read_length)) == 0);
 }
 
 void remember_compile(const char* text, Int32 length, Int32 read_length, Int32 entry_count)

@@ -1,5 +1,6 @@
 #include "real_editing.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -303,19 +304,89 @@ RealDescriptor fixed_descriptor(int w, int d, int scale_factor, bool plus_sign)
     return RealDescriptor{FORM_F, w, d, 0, false, 'E', scale_factor, plus_sign};
 }
 
+// Fw.d without a scale factor, whose digits make an integer below 2^64:
+// the value times 10^d, rounded where the digit string would be (to
+// max_digits significant digits at most, the places past them zero), is
+// that integer, and the text is its digits with the point set in. The
+// same text as the digit string's path, without writing the string.
+constexpr int DIRECT_FIXED_DIGITS = 19;
+constexpr std::uint64_t POWERS_OF_TEN[DIRECT_FIXED_DIGITS + 1] = {
+    1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL, 10000000ULL, 100000000ULL,
+    1000000000ULL, 10000000000ULL, 100000000000ULL, 1000000000000ULL, 10000000000000ULL,
+    100000000000000ULL, 1000000000000000ULL, 10000000000000000ULL, 100000000000000000ULL,
+    1000000000000000000ULL, 10000000000000000000ULL};
+
+bool fixed_directly(const DecimalSignificand& value, const RealDescriptor& descriptor)
+{
+    return descriptor.form == FORM_F && descriptor.scale_factor == 0 && descriptor.d <= DIRECT_FIXED_DIGITS
+           && static_cast<long long>(value.exponent) + (descriptor.d < 0 ? 0 : descriptor.d) <= DIRECT_FIXED_DIGITS;
+}
+
+int edit_fixed_directly(const DecimalSignificand& value, int max_digits, const RealDescriptor& descriptor,
+                        char* field)
+{
+    int d = descriptor.d < 0 ? 0 : descriptor.d;
+    int shown_digits = value.exponent + d;
+    std::uint64_t shown = 0;
+    if (shown_digits >= 0 && value.significand != 0) {
+        int keep = shown_digits < max_digits ? shown_digits : max_digits;
+        std::uint64_t place = POWERS_OF_TEN[SIGNIFICANT_DIGITS - keep];
+        std::uint64_t kept = value.significand / place;
+        // Half away from zero on the first digit dropped.
+        kept += value.significand - kept * place >= place / 2;
+        shown = kept * POWERS_OF_TEN[shown_digits - keep];
+    }
+    // Built from its end: fraction digits, the point, integer digits, sign.
+    char text[DIRECT_FIXED_DIGITS + 3];
+    char* end = text + sizeof text;
+    char* out = end;
+    std::uint64_t integer_part = shown;
+    for (int k = 0; k < d; ++k) {
+        *--out = static_cast<char>('0' + integer_part % 10);
+        integer_part /= 10;
+    }
+    *--out = '.';
+    if (integer_part != 0)
+        out = write_digits_before(integer_part, out);
+    else if (d == 0)
+        *--out = '0';  // 0.125 under F3.0 -> "0."
+    // A value that rounds to no nonzero digit loses its sign.
+    if (value.negative && shown != 0)
+        *--out = '-';
+    else if (descriptor.plus_sign)
+        *--out = '+';
+    int length = static_cast<int>(end - out);
+    std::memcpy(field, out, static_cast<size_t>(length));
+    return length;
+}
+
 }  // namespace
 
 // The digits are edited where they were made: a copy of the structure
 // would read back in wide loads the bytes just written one at a time.
 int edit_real(Real32 value, const RealDescriptor& descriptor, char* field)
 {
-    DecimalDigits digits = real_to_digits(value);
+    DecimalSignificand significand;
+    if (!real_significand(value, significand)) {
+        DecimalDigits digits = real_to_digits(value);
+        return edit_real_digits(digits, REAL32_MAX_DIGITS, descriptor, field);
+    }
+    if (fixed_directly(significand, descriptor))
+        return edit_fixed_directly(significand, REAL32_MAX_DIGITS, descriptor, field);
+    DecimalDigits digits = significand_digits(significand);
     return edit_real_digits(digits, REAL32_MAX_DIGITS, descriptor, field);
 }
 
 int edit_real64(Real64 value, const RealDescriptor& descriptor, char* field)
 {
-    DecimalDigits digits = real64_to_digits(value);
+    DecimalSignificand significand;
+    if (!real64_significand(value, significand)) {
+        DecimalDigits digits = real64_to_digits(value);
+        return edit_real_digits(digits, REAL64_MAX_DIGITS, descriptor, field);
+    }
+    if (fixed_directly(significand, descriptor))
+        return edit_fixed_directly(significand, REAL64_MAX_DIGITS, descriptor, field);
+    DecimalDigits digits = significand_digits(significand);
     return edit_real_digits(digits, REAL64_MAX_DIGITS, descriptor, field);
 }
 

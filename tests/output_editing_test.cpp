@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "exact_exponent.h"
 #include "exact_fixed.h"
 #include "real_editing.h"
 
@@ -224,6 +225,51 @@ TEST(EditReal, AgreesWithTheExactReference)
             }
         }
     }
+    EXPECT_EQ(mismatches, 0);
+}
+
+// F texts are built two ways: as one integer while the value times 10^d
+// has at most 19 digits, from the digit string beyond that. Both types,
+// every d up to 25, the plus sign, and values on either side of that limit
+// and at the places where rounding carries, against the exact reference.
+TEST(EditReal, AgreesWithTheExactReferenceOnBothSidesOfTheIntegerPath)
+{
+    std::mt19937 random(20261222);
+    int mismatches = 0;
+    auto check = [&](double value, bool real64, int d, bool plus_sign) {
+        char field[EDIT_BUFFER_SIZE];
+        int length = real64 ? edit_real64(value, 60, d, 0, plus_sign, field)
+                            : edit_real(static_cast<float>(value), 60, d, 0, plus_sign, field);
+        std::string text(field, static_cast<std::size_t>(length));
+        exact::Decimal x = real64 ? exact::seventeen_digits64(value)
+                                  : exact::seventeen_digits(static_cast<float>(value));
+        std::string expected = exact::fixed_text(x, d, real64 ? 16 : 7);
+        if (plus_sign && expected[0] != '-')
+            expected.insert(0, "+");
+        if (text != expected && ++mismatches <= 10)
+            ADD_FAILURE() << std::hexfloat << value << (real64 ? " Real64" : " Real32") << " F60." << d
+                          << (plus_sign ? " SP" : "") << ": \"" << text << "\" expected \"" << expected << "\"";
+    };
+    auto check_all_d = [&](double value, bool real64) {
+        for (int d = 0; d <= 25; ++d)
+            check(value, real64, d, d % 3 == 0);
+    };
+    std::uniform_int_distribution<int> binary_exponent(-80, 70);
+    for (int k = 0; k < 3000; ++k) {
+        double value = std::ldexp(std::generate_canonical<double, 64>(random) + 0.5, binary_exponent(random));
+        check_all_d(k % 2 == 0 ? value : -value, true);
+        check_all_d(k % 2 == 0 ? value : -value, false);
+    }
+    for (int power = -22; power <= 22; ++power) {
+        double near = std::pow(10.0, power);
+        for (double value : {near, std::nextafter(near, 0.0), std::nextafter(near, 1e300), 0.5 * near,
+                             9.5 * near, 0.95 * near, 0.995 * near, 0.9999999 * near}) {
+            check_all_d(value, true);
+            check_all_d(-value, false);
+        }
+    }
+    for (double value : {0.0, -0.0, 1e-300, -4.9e-324, 1.7e308, 9999999999999999999.0, 1e19, 123456789012.5})
+        check_all_d(value, true);
     EXPECT_EQ(mismatches, 0);
 }
 
