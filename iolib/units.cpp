@@ -281,6 +281,14 @@ void append(Unit& unit, const char* text, int count)
     }
 }
 
+// A text that does not fit the room left, apart from the common case so
+// that the common case stays a leaf.
+[[gnu::noinline]] void append_in_pieces(Unit& unit, int blanks, const char* text, int length)
+{
+    append(unit, nullptr, blanks);
+    append(unit, text, length);
+}
+
 // The deferred line terminator, written on its own.
 void write_line_end(Unit& unit, StatementKind kind)
 {
@@ -516,15 +524,14 @@ void put_text(int blanks, const char* text, int length)
     int room = RECORD_BUFFER_SIZE - unit.position;
     if (blanks >= 0 && length >= 0 && blanks <= room && length <= room - blanks) {
         char* out = unit.buffer + unit.position;
+        unit.position += blanks + length;
         if (blanks > 0)  // literals and full fields mostly have none
             std::memset(out, ' ', static_cast<size_t>(blanks));
         if (length > 0)  // the blank of an empty record comes with no text
             std::memcpy(out + blanks, text, static_cast<size_t>(length));
-        unit.position += blanks + length;
         return;
     }
-    append(unit, nullptr, blanks);
-    append(unit, text, length);
+    append_in_pieces(unit, blanks, text, length);
 }
 
 void end_output_record()
