@@ -234,6 +234,11 @@ DecimalSignificand rounded_significand(bool negative, int exponent, uint64_t sca
     return DecimalSignificand{negative, exponent, kept};
 }
 
+DecimalDigits zero_digits()
+{
+    return DecimalDigits{false, 0, 1, "0", nullptr};
+}
+
 DecimalDigits special_digits(const char* text)
 {
     return DecimalDigits{false, 0, 0, "", text};
@@ -281,10 +286,14 @@ bool real64_significand(Real64 value, DecimalSignificand& result)
     return true;
 }
 
+namespace {
+
+// The digit string of a finite nonzero value, trailing zeros removed. It
+// has one return of one object, so the string is written where the caller
+// keeps it: a copy would read back in wide loads the bytes just written
+// one at a time, and wait for them.
 DecimalDigits significand_digits(const DecimalSignificand& value)
 {
-    if (value.significand == 0)
-        return DecimalDigits{false, 0, 1, "0", nullptr};
     DecimalDigits result{value.negative, value.exponent, SIGNIFICANT_DIGITS, {}, nullptr};
     constexpr uint64_t TEN_8 = 100000000;
     write_digits(static_cast<uint32_t>(value.significand / TEN_8), SIGNIFICANT_DIGITS - 8, result.digits);
@@ -294,6 +303,8 @@ DecimalDigits significand_digits(const DecimalSignificand& value)
     result.digits[result.digit_count] = '\0';
     return result;
 }
+
+}  // namespace
 
 char* write_digits_before(uint64_t value, char* end)
 {
@@ -315,7 +326,7 @@ DecimalDigits real_to_digits(Real32 value)
     constexpr uint32_t DEFAULT_NAN = 0xFFC00000;
     DecimalSignificand significand;
     if (real_significand(value, significand))
-        return significand_digits(significand);
+        return significand.significand == 0 ? zero_digits() : significand_digits(significand);
     uint32_t bits = std::bit_cast<uint32_t>(value);
     if ((bits & 0x7FFFFF) == 0)
         return special_digits("1#INF");
@@ -327,7 +338,7 @@ DecimalDigits real64_to_digits(Real64 value)
     constexpr uint64_t DEFAULT_NAN = 0xFFF8000000000000ULL;
     DecimalSignificand significand;
     if (real64_significand(value, significand))
-        return significand_digits(significand);
+        return significand.significand == 0 ? zero_digits() : significand_digits(significand);
     uint64_t bits = std::bit_cast<uint64_t>(value);
     if ((bits & ((uint64_t{1} << 52) - 1)) == 0)
         return special_digits("1#INF");

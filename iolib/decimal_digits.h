@@ -38,8 +38,6 @@ struct DecimalSignificand {
 // False, and nothing stored, when the value is not finite.
 bool real_significand(Real32 value, DecimalSignificand& result);
 bool real64_significand(Real64 value, DecimalSignificand& result);
-// The digit string of a finite value's significand.
-DecimalDigits significand_digits(const DecimalSignificand& value);
 
 // Cuts the string to keep digits, half away from zero on the first dropped
 // digit. Returns true when the rounding made a new leading digit (the

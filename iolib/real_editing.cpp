@@ -316,10 +316,16 @@ constexpr std::uint64_t POWERS_OF_TEN[DIRECT_FIXED_DIGITS + 1] = {
     100000000000000ULL, 1000000000000000ULL, 10000000000000000ULL, 100000000000000000ULL,
     1000000000000000000ULL, 10000000000000000000ULL};
 
-bool fixed_directly(const DecimalSignificand& value, const RealDescriptor& descriptor)
+// Only F without a scale factor takes the integer path; the other forms
+// go to the digit string without looking at the significand first.
+bool fixed_directly(const RealDescriptor& descriptor)
 {
-    return descriptor.form == FORM_F && descriptor.scale_factor == 0 && descriptor.d <= DIRECT_FIXED_DIGITS
-           && static_cast<long long>(value.exponent) + (descriptor.d < 0 ? 0 : descriptor.d) <= DIRECT_FIXED_DIGITS;
+    return descriptor.form == FORM_F && descriptor.scale_factor == 0 && descriptor.d <= DIRECT_FIXED_DIGITS;
+}
+
+bool fits_directly(const DecimalSignificand& value, const RealDescriptor& descriptor)
+{
+    return static_cast<long long>(value.exponent) + (descriptor.d < 0 ? 0 : descriptor.d) <= DIRECT_FIXED_DIGITS;
 }
 
 int edit_fixed_directly(const DecimalSignificand& value, int max_digits, const RealDescriptor& descriptor,
@@ -367,26 +373,19 @@ int edit_fixed_directly(const DecimalSignificand& value, int max_digits, const R
 int edit_real(Real32 value, const RealDescriptor& descriptor, char* field)
 {
     DecimalSignificand significand;
-    if (!real_significand(value, significand)) {
-        DecimalDigits digits = real_to_digits(value);
-        return edit_real_digits(digits, REAL32_MAX_DIGITS, descriptor, field);
-    }
-    if (fixed_directly(significand, descriptor))
+    if (fixed_directly(descriptor) && real_significand(value, significand) && fits_directly(significand, descriptor))
         return edit_fixed_directly(significand, REAL32_MAX_DIGITS, descriptor, field);
-    DecimalDigits digits = significand_digits(significand);
+    DecimalDigits digits = real_to_digits(value);
     return edit_real_digits(digits, REAL32_MAX_DIGITS, descriptor, field);
 }
 
 int edit_real64(Real64 value, const RealDescriptor& descriptor, char* field)
 {
     DecimalSignificand significand;
-    if (!real64_significand(value, significand)) {
-        DecimalDigits digits = real64_to_digits(value);
-        return edit_real_digits(digits, REAL64_MAX_DIGITS, descriptor, field);
-    }
-    if (fixed_directly(significand, descriptor))
+    if (fixed_directly(descriptor) && real64_significand(value, significand)
+        && fits_directly(significand, descriptor))
         return edit_fixed_directly(significand, REAL64_MAX_DIGITS, descriptor, field);
-    DecimalDigits digits = significand_digits(significand);
+    DecimalDigits digits = real64_to_digits(value);
     return edit_real_digits(digits, REAL64_MAX_DIGITS, descriptor, field);
 }
 
