@@ -245,7 +245,7 @@ TEST(EditReal, AgreesWithTheExactReferenceOnBothSidesOfTheIntegerPath)
                                   : exact::seventeen_digits(static_cast<float>(value));
         std::string expected = exact::fixed_text(x, d, real64 ? 16 : 7);
         if (plus_sign && expected[0] != '-')
-            expected.insert(0, "+");
+            expected = "+" + expected;
         if (text != expected && ++mismatches <= 10)
             ADD_FAILURE() << std::hexfloat << value << (real64 ? " Real64" : " Real32") << " F60." << d
                           << (plus_sign ? " SP" : "") << ": \"" << text << "\" expected \"" << expected << "\"";

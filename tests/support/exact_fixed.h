@@ -109,7 +109,7 @@ inline std::string fixed_text(const Decimal& x, int d, long limit = 7)
         Decimal kept = x;
         long keep = shown < limit ? shown : limit;
         if (keep == 0) {
-            kept.digits = x.digits[0] >= '5' ? "1" : "";
+            kept.digits.assign(x.digits[0] >= '5' ? 1 : 0, '1');
             kept.exponent = x.exponent + 1;
         } else {
             round_to(kept, keep);
@@ -126,7 +126,7 @@ inline std::string fixed_text(const Decimal& x, int d, long limit = 7)
     std::string whole = scaled.substr(0, scaled.size() - static_cast<std::size_t>(d));
     std::string fraction = scaled.substr(scaled.size() - static_cast<std::size_t>(d));
     if (whole.empty() && d == 0)
-        whole = "0";
+        whole.assign(1, '0');
     std::string text = (x.negative && nonzero) ? "-" : "";
     return text + whole + "." + fraction;
 }

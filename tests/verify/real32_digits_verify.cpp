@@ -1,5 +1,7 @@
 // Checks real_to_digits on every Real32 bit pattern against the exact
-// decimal expansion. The patterns are visited as i * STEP modulo 2^32 for
+// decimal expansion, and the F texts of each finite one under F60.0, SP
+// F60.2 and F60.6, which come from one integer or from the digit string
+// depending on the value, against texts built from that expansion. The patterns are visited as i * STEP modulo 2^32 for
 // increasing i; STEP is an odd prime, so the walk reaches every pattern
 // once, and any prefix of it already samples every range of values.
 //
@@ -18,6 +20,8 @@
 
 #include "decimal_digits.h"
 #include "exact_decimal.h"
+#include "exact_fixed.h"
+#include "real_editing.h"
 
 namespace {
 
@@ -40,6 +44,35 @@ void report(std::uint32_t bits, const DecimalDigits& got, const exact::Digits& w
                 want.special.c_str(), want.negative ? '-' : '+', want.digits.c_str(), want.exponent);
 }
 
+void report_fixed(std::uint32_t bits, int d, const std::string& got, const std::string& want)
+{
+    std::lock_guard<std::mutex> hold(report_lock);
+    std::printf("mismatch 0x%08x under F60.%d: got \"%s\", want \"%s\"\n", bits, d, got.c_str(), want.c_str());
+}
+
+// The F texts of one finite value; the count of those that differ.
+std::uint64_t fixed_mismatches(std::uint32_t bits, float value, const exact::Digits& want, std::uint64_t bad)
+{
+    exact::Decimal x = want.digits == "0" ? exact::Decimal{false, "", 0}
+                                          : exact::Decimal{want.negative, want.digits, want.exponent};
+    std::uint64_t found = 0;
+    for (int d : {0, 2, 6}) {
+        bool plus_sign = d == 2;
+        char field[EDIT_BUFFER_SIZE];
+        int length = edit_real(value, 60, d, 0, plus_sign, field);
+        std::string got = length < 0 ? "<signal>" : std::string(field, static_cast<std::size_t>(length));
+        std::string expected = exact::fixed_text(x, d);
+        if (plus_sign && expected[0] != '-')
+            expected = "+" + expected;
+        if (got != expected) {
+            if (mismatched.load() + bad + found < REPORTED_MISMATCHES)
+                report_fixed(bits, d, got, expected);
+            ++found;
+        }
+    }
+    return found;
+}
+
 void check_blocks(std::uint64_t count)
 {
     for (;;) {
@@ -58,6 +91,8 @@ void check_blocks(std::uint64_t count)
                     report(bits, got, want);
                 ++bad;
             }
+            if (want.special.empty())
+                bad += fixed_mismatches(bits, value, want, bad);
         }
         mismatched += bad;
         checked += last - first;
