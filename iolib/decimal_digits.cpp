@@ -203,21 +203,6 @@ const char DIGIT_PAIRS[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// Writes exactly count digits of value (count even or odd), last digit at
-// text[count - 1].
-void write_digits(uint32_t value, int count, char* text)
-{
-    while (count >= 2) {
-        uint32_t pair = value % 100;
-        value /= 100;
-        count -= 2;
-        text[count] = DIGIT_PAIRS[2 * pair];
-        text[count + 1] = DIGIT_PAIRS[2 * pair + 1];
-    }
-    if (count == 1)
-        text[0] = static_cast<char>('0' + value % 10);
-}
-
 // From floor(value * 10^(18 - E)) to the 17 digits rounded half away from
 // zero.
 DecimalSignificand rounded_significand(bool negative, int exponent, uint64_t scaled)
@@ -295,9 +280,8 @@ namespace {
 DecimalDigits significand_digits(const DecimalSignificand& value)
 {
     DecimalDigits result{value.negative, value.exponent, SIGNIFICANT_DIGITS, {}, nullptr};
-    constexpr uint64_t TEN_8 = 100000000;
-    write_digits(static_cast<uint32_t>(value.significand / TEN_8), SIGNIFICANT_DIGITS - 8, result.digits);
-    write_digits(static_cast<uint32_t>(value.significand % TEN_8), 8, result.digits + SIGNIFICANT_DIGITS - 8);
+    // A nonzero significand has all 17 digits, the first nonzero.
+    write_digits_before(value.significand, result.digits + SIGNIFICANT_DIGITS);
     while (result.digits[result.digit_count - 1] == '0')
         --result.digit_count;
     result.digits[result.digit_count] = '\0';
