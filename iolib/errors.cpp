@@ -3,10 +3,7 @@
 #include <cstring>
 
 #include "decimal_digits.h"
-#include "file_units.h"
 #include "platform.h"
-#include "process.h"
-#include "units.h"
 
 namespace {
 
@@ -59,29 +56,9 @@ int letter_and_number(StatementKind kind, Int32 number, char* text)
 // memory even when memory has run out.
 char message_area[MESSAGE_AREA_SIZE];
 
-int returnable_classes = 0;
 bool report_written = false;
 
-int condition_class(Int32 number)
-{
-    if (number == 6501)
-        return CATCH_END_OF_FILE;
-    if (number == 6502)
-        return CATCH_END_OF_RECORD;
-    return CATCH_ERROR;
-}
-
 }  // namespace
-
-void set_returnable_conditions(int classes)
-{
-    returnable_classes = classes;
-}
-
-int returnable_conditions()
-{
-    return returnable_classes;
-}
 
 bool error_reported()
 {
@@ -91,8 +68,6 @@ bool error_reported()
 void write_error_report(const RunTimeError& error)
 {
     report_written = true;
-    if (!shutdown_running())
-        write_file_buffers();
     char number_text[16];
     write_piece("\r\n");
     write_piece("run-time error ");
@@ -105,30 +80,22 @@ void write_error_report(const RunTimeError& error)
     }
     write_piece(error.message);
     write_piece("\r\n");
-    if (!shutdown_running())
-        platform::exit_process(1);
 }
 
-void raise_error(Int32 number, StatementKind kind)
+void write_condition_report(const RaisedCondition& condition, const char* unit_name)
 {
-    // Floating-point traps take their own road and are never returned.
-    if ((returnable_classes & condition_class(number)) != 0)
-        throw ReturnedCondition{number};
-    const char* unit_name = nullptr;
-    if (names_unit(kind))
-        unit_name = current_unit_name();
-    const char* text = message_text(number);
+    const char* text = message_text(condition.number);
     int length = 0;
     while (text[length] != '\0' && length < MESSAGE_AREA_SIZE - 1) {
         message_area[length] = text[length];
         ++length;
     }
     message_area[length] = '\0';
-    if (names_unit(kind))
-        reset_unit_after_error();
-    write_error_report(RunTimeError{number, kind, unit_name, message_area});
-    // Only a report made while shutting down comes back here. The shutdown
-    // routine asks for the errors of its unit closing back, so none of its
-    // work is cut short.
-    platform::exit_immediately(1);
+    write_error_report(
+        RunTimeError{condition.number, condition.kind, names_unit(condition.kind) ? unit_name : nullptr, message_area});
+}
+
+void raise_error(Int32 number, StatementKind kind)
+{
+    throw RaisedCondition{number, kind};
 }

@@ -1,5 +1,7 @@
-// Run-time errors: the one way a statement reports a condition it cannot
-// handle. The report goes to standard error and the process ends with
+// Run-time errors: the one way a statement or a file call reports a
+// condition it cannot handle. raise_error throws; the public call that
+// catches it decides, in one place, whether the condition goes back to the
+// program as its status or is reported, after which the process ends with
 // status 1 through the normal exit path.
 #pragma once
 
@@ -43,32 +45,51 @@ struct RunTimeError {
 constexpr int CATCH_END_OF_FILE = 1;    // 6501
 constexpr int CATCH_END_OF_RECORD = 2;  // 6502
 constexpr int CATCH_ERROR = 4;          // every other number
+constexpr int CATCH_EVERY_CONDITION = CATCH_END_OF_FILE | CATCH_END_OF_RECORD | CATCH_ERROR;
 
-// What raise_error throws when the call in progress asked for the
-// condition's class. It never leaves the library: only the public calls
-// catch it, turn it into their status and leave the state ready for the
-// next call.
-struct ReturnedCondition {
+// The numbers that more than one layer raises.
+constexpr Int32 UNIT_NOT_CONNECTED = 6300;
+constexpr Int32 UNIT_OUT_OF_RANGE = 6314;
+constexpr Int32 RECORD_TOO_LONG = 6408;
+constexpr Int32 READ_FAILED = 6500;
+constexpr Int32 END_OF_FILE = 6501;
+constexpr Int32 END_OF_RECORD = 6502;
+constexpr Int32 STORE_REFUSED = 6700;
+constexpr Int32 WRITE_NO_SPACE = 6422;
+
+// What raise_error throws. It never leaves the library: only the public
+// calls (and the shutdown) catch it.
+struct RaisedCondition {
     Int32 number;
+    StatementKind kind;
 };
 
-// Set by a public call for its own duration; 0 means every condition ends
-// the process with its report. The call that catches a condition puts its
-// unit back itself: raise_error touches no unit on that path.
-void set_returnable_conditions(int classes);
-int returnable_conditions();
+// The class of a condition's number, as the options name them.
+inline int condition_class(Int32 number)
+{
+    if (number == END_OF_FILE)
+        return CATCH_END_OF_FILE;
+    if (number == END_OF_RECORD)
+        return CATCH_END_OF_RECORD;
+    return CATCH_ERROR;
+}
+
+inline bool is_returned(const RaisedCondition& condition, int returnable_classes)
+{
+    return (returnable_classes & condition_class(condition.number)) != 0;
+}
+
+// Ends the statement or call that detected the condition.
+[[noreturn]] void raise_error(Int32 number, StatementKind kind);
+
+// Writes the report of a condition, its message copied into a fixed area
+// first. The caller ends the process after it.
+void write_condition_report(const RaisedCondition& condition, const char* unit_name);
+void write_error_report(const RunTimeError& error);
 
 // A report has been written in this run: the process is on its way out
 // because of it, so whatever it interrupted is no new fault.
 bool error_reported();
-
-// Never returns to the statement that detected the condition: the process
-// ends after the report, or ReturnedCondition is thrown.
-[[noreturn]] void raise_error(Int32 number, StatementKind kind);
-
-// Writes the report. Ends the process with status 1 unless the shutdown
-// routine is already running, in which case it returns.
-void write_error_report(const RunTimeError& error);
 
 // The message text of a library error number; "" for a number outside the
 // blocks in use.

@@ -35,10 +35,11 @@ struct LastCompile {
     Int32 read_length;
     Int32 length;
     Int32 entry_count;
+    bool moves_left;
     bool valid;
 };
 
-LastCompile last = {nullptr, 0, 0, 0, 0, false};
+LastCompile last = {nullptr, 0, 0, 0, 0, false, false};
 
 // The bytes compared lie within the length the caller gave: the old
 // text's read length, never more than the new text's own length.
@@ -48,7 +49,7 @@ bool same_as_last(const char* text, Int32 length)
            && (last.read_length == 0 || std::memcmp(text, last.text, static_cast<size_t>(last.read_length)) == 0);
 }
 
-void remember_compile(const char* text, Int32 length, Int32 read_length, Int32 entry_count)
+void remember_compile(const char* text, Int32 length, Int32 read_length, Int32 entry_count, bool moves_left)
 {
     last.text = static_cast<char*>(reserved_block(last.text, last.capacity, read_length, 1, FIRST_TEXT_CAPACITY));
     if (read_length > 0)
@@ -56,6 +57,7 @@ void remember_compile(const char* text, Int32 length, Int32 read_length, Int32 e
     last.read_length = read_length;
     last.length = length;
     last.entry_count = entry_count;
+    last.moves_left = moves_left;
     last.valid = true;
 }
 
@@ -96,7 +98,7 @@ FormatProgram compile_format(const char* text, Int32 length)
     if (text == nullptr || length < 0)
         length = 0;
     if (same_as_last(text, length))
-        return FormatProgram{arena.entries, last.entry_count, arena.texts};
+        return FormatProgram{arena.entries, last.entry_count, arena.texts, last.moves_left};
     // The arena is about to be rewritten, and a compile cut short by
     // exhausted memory must leave nothing to reuse.
     last.valid = false;
@@ -104,9 +106,12 @@ FormatProgram compile_format(const char* text, Int32 length)
     reserve_text(FIRST_TEXT_CAPACITY);
     ArenaStore store;
     zentra::format_rules::CompileResult result = zentra::format_rules::compile_program(text, length, store);
+    bool moves_left = false;
+    for (Int32 i = 0; i < result.entry_count; ++i)
+        moves_left = moves_left || arena.entries[i].kind == TAB_LEFT || arena.entries[i].kind == TAB_TO;
     if (result.fault == 0)
-        remember_compile(text, length, result.read_length, result.entry_count);
-    return FormatProgram{arena.entries, result.entry_count, arena.texts};
+        remember_compile(text, length, result.read_length, result.entry_count, moves_left);
+    return FormatProgram{arena.entries, result.entry_count, arena.texts, moves_left};
 }
 
 void release_format_storage()
@@ -115,5 +120,5 @@ void release_format_storage()
     platform::release_block(arena.texts);
     platform::release_block(last.text);
     arena = FormatArena{nullptr, 0, nullptr, 0};
-    last = LastCompile{nullptr, 0, 0, 0, 0, false};
+    last = LastCompile{nullptr, 0, 0, 0, 0, false, false};
 }

@@ -19,6 +19,8 @@ struct FormatProgram {
     const EditDescriptor* entries;
     Int32 entry_count;
     const char* texts;  // literal bytes, delimiters removed
+    // A T or TL entry: the record may move left, so it is held whole.
+    bool moves_left = false;
 };
 
 // Compiles length bytes at text. The storage behind the program is the

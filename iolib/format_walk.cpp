@@ -1,7 +1,6 @@
 #include "format_walk.h"
 
 #include "errors.h"
-#include "units.h"
 
 namespace {
 
@@ -35,25 +34,43 @@ Int32 operand_or(const Operand& operand, Int32 default_value)
 void end_record(const FormatCursor& cursor)
 {
     if (cursor.input)
-        end_input_record();
+        cursor.unit->end_input_record();
     else
-        end_output_record();
+        cursor.unit->end_output_record();
 }
 
-// Where the next text or field would start without pending positions: the
-// characters put into the output record, or the read position in the input
-// record.
-Int32 record_end(const FormatCursor& cursor)
+// Where the unit's position stands in the record, without the positions
+// pending: columns before it.
+long long unit_position(const FormatCursor& cursor)
 {
-    return cursor.input ? input_record_position() : output_record_length();
+    return cursor.input ? cursor.unit->input_column() : cursor.unit->output_position();
 }
 
-// Moves are made through pending_skip only, in both directions, so nothing
-// already in a record is overwritten or read twice. TLn takes back at most
-// what is pending; Tn is tab_to below.
+// Moves to the column after target columns. A move right is made through
+// pending_skip, so that positions only passed are never touched and a
+// move past the end of the record produces nothing; a move left goes to
+// the unit, which holds the record from its first column (or from the
+// first column of the statement's part of it).
+void move_to(FormatCursor& cursor, long long target)
+{
+    long long at = unit_position(cursor);
+    if (target >= at) {
+        cursor.pending_skip = 0;
+        add_pending_skip(cursor, target - at);
+        return;
+    }
+    cursor.pending_skip = 0;
+    if (cursor.input)
+        cursor.unit->move_input_to_column(target + 1);
+    else
+        cursor.unit->move_to_column(target + 1);
+}
+
+// TLn: n columns left of the position, never before column 1.
 void tab_left(FormatCursor& cursor, Int32 n)
 {
-    cursor.pending_skip = n >= cursor.pending_skip ? 0 : cursor.pending_skip - n;
+    long long target = unit_position(cursor) + cursor.pending_skip - (n > 0 ? n : 0);
+    move_to(cursor, target > 0 ? target : 0);
 }
 
 void load_operands(FormatCursor& cursor, const EditDescriptor& entry)
@@ -119,15 +136,15 @@ void new_record(FormatCursor& cursor, const EditDescriptor& entry, WalkWork& wor
         end_record(cursor);
 }
 
-// Tn moves to column n when that lies at or after the record end; a column
-// before it lands at the end (nothing pending). It counts the positions it
-// adds to those pending; a move back costs none.
+// Tn moves to column n (T0 as T1). It counts the positions it adds to
+// those pending; a move back costs none.
 void tab_to(FormatCursor& cursor, WalkWork& work, Int32 column)
 {
-    Int32 skip = (column - 1) - record_end(cursor);
+    long long target = column > 1 ? column - 1LL : 0;
+    long long skip = target - unit_position(cursor);
     if (skip > cursor.pending_skip)
-        spend(cursor, work, static_cast<long long>(skip) - cursor.pending_skip);
-    cursor.pending_skip = skip > 0 ? skip : 0;
+        spend(cursor, work, skip - cursor.pending_skip);
+    move_to(cursor, target);
 }
 
 // The walk shared by next_edit_descriptor and finish_format. Returns false
@@ -166,7 +183,7 @@ bool walk(FormatCursor& cursor, bool item_waiting)
             if (cursor.input)
                 raise_error(6509, KIND_READ);
             spend(cursor, work, entry.text_length);
-            write_literal(cursor, program.texts + entry.text_offset, entry.text_length);
+            write_text(cursor, program.texts + entry.text_offset, entry.text_length);
             break;
         case TAB_RIGHT: {
             Int32 n = operand_or(entry.w, DEFAULT_W);
@@ -232,7 +249,8 @@ bool walk(FormatCursor& cursor, bool item_waiting)
 
 }  // namespace
 
-void start_format(FormatCursor& cursor, const FormatProgram& program, bool input, bool blank_zero)
+void start_format(FormatCursor& cursor, const FormatProgram& program, bool input, bool blank_zero,
+                  RecordUnit& unit)
 {
     // Every field but the group frames, which are written as groups open
     // and read only below group_depth.
@@ -252,6 +270,7 @@ void start_format(FormatCursor& cursor, const FormatProgram& program, bool input
     cursor.pending_skip = 0;
     cursor.input = input;
     cursor.no_advance_passed = false;
+    cursor.unit = &unit;
 }
 
 void next_edit_descriptor(FormatCursor& cursor)
@@ -270,13 +289,14 @@ void finish_format(FormatCursor& cursor)
 
 void write_text(FormatCursor& cursor, const char* text, int length)
 {
-    put_text(cursor.pending_skip, text, length);
+    cursor.unit->put_text(cursor.pending_skip, 0, text, length);
     cursor.pending_skip = 0;
 }
 
-void write_literal(FormatCursor& cursor, const char* text, int length)
+void write_field(FormatCursor& cursor, Int32 blanks, const char* text, int length)
 {
-    write_text(cursor, text, length);
+    cursor.unit->put_text(cursor.pending_skip, blanks, text, length);
+    cursor.pending_skip = 0;
 }
 
 bool is_data_edit_descriptor(DescriptorKind kind)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "format_compile.h"
+#include "record_unit.h"
 
 // Groups nested inside the outermost parentheses; the compiler refuses more.
 constexpr int MAX_GROUP_DEPTH = zentra::format_rules::MAX_GROUP_DEPTH;
@@ -33,9 +34,11 @@ struct FormatCursor {
     Int32 pending_skip;
     bool input;  // the statement's direction; faults raise READ or WRITE
     bool no_advance_passed;
+    RecordUnit* unit;  // the statement's unit, whose records the walk moves through
 };
 
-void start_format(FormatCursor& cursor, const FormatProgram& program, bool input, bool blank_zero);
+void start_format(FormatCursor& cursor, const FormatProgram& program, bool input, bool blank_zero,
+                  RecordUnit& unit);
 
 // Called once before each item. On return the cursor's kind and operands
 // are those of the descriptor that serves the item, or FORMAT_END when the
@@ -46,12 +49,13 @@ void next_edit_descriptor(FormatCursor& cursor);
 void finish_format(FormatCursor& cursor);
 
 // Every character that formatted output puts into a record goes through
-// write_text: the pending positions first, as blanks.
+// write_text: the pending positions are passed first, keeping what they
+// hold. A field's own leading blanks replace what is there.
 void write_text(FormatCursor& cursor, const char* text, int length);
-void write_literal(FormatCursor& cursor, const char* text, int length);
+void write_field(FormatCursor& cursor, Int32 blanks, const char* text, int length);
 
 // Positions passed over and not yet written; the count saturates instead
-// of wrapping. Inline: every right-justified field adds to it.
+// of wrapping.
 inline void add_pending_skip(FormatCursor& cursor, long long positions)
 {
     constexpr long long LARGEST_SKIP = 2147483647;

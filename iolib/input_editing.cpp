@@ -6,7 +6,7 @@
 
 #include "errors.h"
 #include "number_text.h"
-#include "units.h"
+#include "record_unit.h"
 
 namespace {
 
@@ -89,13 +89,13 @@ void scan_blank(FieldText& field, bool blank_zero)
 // or with it (a comma, and Ctrl-Z, which is end of file).
 enum class ScanStep { GO_ON, END_BEFORE, END_AFTER, END_OF_FILE };
 
-ScanStep scan_char(FieldText& field, int c, bool real, bool blank_zero)
+ScanStep scan_char(const RecordUnit& unit, FieldText& field, int c, bool real, bool blank_zero)
 {
     if (c == ' ' || c == '\t') {
         scan_blank(field, blank_zero);
         return ScanStep::GO_ON;
     }
-    if (is_record_end(c))
+    if (unit.is_record_end(c))
         return ScanStep::END_BEFORE;
     if (c == CTRL_Z)
         return ScanStep::END_OF_FILE;
@@ -128,7 +128,7 @@ constexpr Int32 ERROR_END_OF_FILE = 6501;
 // X before a field moves it right, but never past the end of the record.
 void skip_pending_positions(FormatCursor& cursor)
 {
-    skip_input(cursor.pending_skip);
+    cursor.unit->skip_input(cursor.pending_skip);
     cursor.pending_skip = 0;
 }
 
@@ -143,7 +143,7 @@ int field_width(const FormatCursor& cursor)
 int read_integer_field(const FormatCursor& cursor, char* text)
 {
     require_descriptor_for<true>(cursor, ItemType::Int32);
-    int length = scan_numeric_field(field_width(cursor), FieldCategory::INTEGER,
+    int length = scan_numeric_field(*cursor.unit, field_width(cursor), FieldCategory::INTEGER,
                                     cursor.blank_zero, text);
     if (length == FIELD_TOO_LONG)
         raise_read_error(ERROR_FIELD_TOO_WIDE);
@@ -154,7 +154,7 @@ int read_integer_field(const FormatCursor& cursor, char* text)
 // is checked.
 int read_real_field(const FormatCursor& cursor, ItemType type, char* text)
 {
-    int length = scan_numeric_field(field_width(cursor), FieldCategory::REAL,
+    int length = scan_numeric_field(*cursor.unit, field_width(cursor), FieldCategory::REAL,
                                     cursor.blank_zero, text);
     require_descriptor_for<true>(cursor, type);
     if (length == FIELD_TOO_LONG)
@@ -179,7 +179,7 @@ int integer_item_bits(ItemType type)
 std::uint32_t read_radix_field(const FormatCursor& cursor, int digit_bits, int item_bits)
 {
     char text[FIELD_TEXT_SIZE];
-    int length = scan_numeric_field(field_width(cursor), FieldCategory::INTEGER,
+    int length = scan_numeric_field(*cursor.unit, field_width(cursor), FieldCategory::INTEGER,
                                     cursor.blank_zero, text);
     if (length == FIELD_TOO_LONG)
         raise_read_error(ERROR_FIELD_TOO_WIDE);
@@ -261,8 +261,9 @@ void read_character_item(const FormatCursor& cursor, const InputItem& item)
     int length = item.length > 0 ? item.length : 0;
     int w = cursor.w > 0 ? cursor.w : length;
     // A record that ends before the rightmost characters leaves all blanks.
-    bool reached = w <= length || drop_field_input(w - length) == w - length;
-    int taken = reached ? take_field(w < length ? w : length, destination) : 0;
+    RecordUnit& unit = *cursor.unit;
+    bool reached = w <= length || unit.drop_field_input(w - length) == w - length;
+    int taken = reached ? unit.take_field(w < length ? w : length, destination) : 0;
     for (int i = taken; i < length; ++i)
         destination[i] = ' ';
 }
@@ -274,9 +275,9 @@ void read_logical_item(const FormatCursor& cursor, const InputItem& item)
     require_descriptor_for<true>(cursor, ItemType::Bool32);
     char field[FIELD_TEXT_SIZE];
     int w = cursor.w > 0 ? cursor.w : 0;
-    int length = take_field(w < FIELD_TEXT_SIZE ? w : FIELD_TEXT_SIZE, field);
+    int length = cursor.unit->take_field(w < FIELD_TEXT_SIZE ? w : FIELD_TEXT_SIZE, field);
     if (length == FIELD_TEXT_SIZE && w > FIELD_TEXT_SIZE)
-        drop_field_input(w - FIELD_TEXT_SIZE);
+        cursor.unit->drop_field_input(w - FIELD_TEXT_SIZE);
     int i = 0;
     while (i < length && (field[i] == ' ' || field[i] == '\t'))
         ++i;
@@ -287,7 +288,7 @@ void read_logical_item(const FormatCursor& cursor, const InputItem& item)
 
 }  // namespace
 
-int scan_numeric_field(int w, FieldCategory category, bool blank_zero, char* text)
+int scan_numeric_field(RecordUnit& unit, int w, FieldCategory category, bool blank_zero, char* text)
 {
     FieldText field(text);
     bool real = category == FieldCategory::REAL;
@@ -295,7 +296,7 @@ int scan_numeric_field(int w, FieldCategory category, bool blank_zero, char* tex
     // it took are passed over once per run; a new record is read only where
     // the field still wants a character, as one at a time would.
     for (int position = 0; position < w;) {
-        InputRun run = peek_input_run();
+        InputRun run = unit.peek_input_run();
         int available = run.length < w - position ? run.length : w - position;
         int taken = 0;
         ScanStep step = ScanStep::GO_ON;
@@ -310,19 +311,19 @@ int scan_numeric_field(int w, FieldCategory category, bool blank_zero, char* tex
             taken += kept;
             if (kept > 0)
                 continue;
-            step = scan_char(field, static_cast<unsigned char>(run.bytes[taken]), real, blank_zero);
+            step = scan_char(unit, field, static_cast<unsigned char>(run.bytes[taken]), real, blank_zero);
             if (step != ScanStep::END_BEFORE)
                 ++taken;
         }
-        consume_input(taken);
+        unit.consume_input(taken);
         position += taken;
         if (step == ScanStep::END_OF_FILE)
             raise_read_error(ERROR_END_OF_FILE);
         if (step == ScanStep::END_BEFORE) {
             // Stepping back over the record's end is what tells
             // non-advancing input that the field was cut short.
-            next_input_char();
-            unread_input_char();
+            unit.next_input_char();
+            unit.unread_input_char();
         }
         if (step != ScanStep::GO_ON)
             break;
@@ -363,5 +364,5 @@ void read_formatted_item(FormatCursor& cursor, const InputItem& item)
 void finish_formatted_input(FormatCursor& cursor)
 {
     finish_format(cursor);
-    end_input_record();
+    cursor.unit->end_input_record();
 }

@@ -20,4 +20,4 @@ void finish_formatted_input(FormatCursor& cursor);
 // Scans up to w positions into text (FIELD_TEXT_SIZE bytes); returns the
 // length kept, or FIELD_TOO_LONG once every one of the w positions has
 // been consumed when more than FIELD_TEXT_LIMIT characters were to be kept.
-int scan_numeric_field(int w, FieldCategory category, bool blank_zero, char* text);
+int scan_numeric_field(RecordUnit& unit, int w, FieldCategory category, bool blank_zero, char* text);

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "errors.h"
-#include "units.h"
+#include "record_unit.h"
 
 // A value is read in two steps: its characters are taken from the records
 // into one value text, by the lexical form the item's type asks for (a
@@ -44,9 +44,15 @@ struct ListPosition {
     bool slash_seen;     // every item left keeps its value
     Int32 repeats_left;  // copies of the last value still to serve
     bool repeating_null;
+    RecordUnit* unit;
 };
 
 ListPosition list;
+
+RecordUnit& input()
+{
+    return *list.unit;
+}
 // The value being served, kept for the copies of a repeat.
 ValueText value;
 
@@ -116,8 +122,8 @@ void clear_value()
 
 int peek_input_char()
 {
-    int c = next_input_char();
-    unread_input_char();
+    int c = input().next_input_char();
+    input().unread_input_char();
     return c;
 }
 
@@ -129,7 +135,7 @@ template <typename Takes>
 int take_while(Takes takes, bool keep_them, Int32 end_of_file_error = ERROR_END_OF_FILE)
 {
     for (;;) {
-        InputRun run = buffered_input();
+        InputRun run = input().buffered_input();
         int taken = 0;
         // The length in a local: a store through the char array could
         // otherwise be taken to change it, and it would be reloaded per byte.
@@ -146,12 +152,12 @@ int take_while(Takes takes, bool keep_them, Int32 end_of_file_error = ERROR_END_
                 value.too_long = true;
         }
         value.length = length;
-        consume_input(taken);
+        input().consume_input(taken);
         if (taken < run.length)
             return static_cast<unsigned char>(run.bytes[taken]);
-        int c = next_input_char(end_of_file_error);
+        int c = input().next_input_char(end_of_file_error);
         if (!takes(c)) {
-            unread_input_char();
+            input().unread_input_char();
             return c;
         }
         if (keep_them)
@@ -165,8 +171,8 @@ int skip_blanks()
 {
     for (;;) {
         int c = take_while(is_blank, false);
-        if (is_record_end(c)) {
-            end_input_record();  // consumes the record end left unread
+        if (input().is_record_end(c)) {
+            input().end_input_record();  // consumes the record end left unread
             continue;
         }
         if (c == CTRL_Z)
@@ -189,18 +195,18 @@ void scan_undelimited()
 // text runs on over record ends, which are not part of it.
 void scan_delimited()
 {
-    int delimiter = next_input_char();
-    auto in_text = [delimiter](int c) { return c != delimiter && !is_record_end(c); };
+    int delimiter = input().next_input_char();
+    auto in_text = [delimiter](int c) { return c != delimiter && !input().is_record_end(c); };
     for (;;) {
         int c = take_while(in_text, true, ERROR_OPEN_DELIMITER);
-        if (is_record_end(c)) {
-            end_input_record();
+        if (input().is_record_end(c)) {
+            input().end_input_record();
             continue;
         }
-        next_input_char();  // the delimiter
+        input().next_input_char();  // the delimiter
         if (peek_input_char() != delimiter)
             return;
-        keep(next_input_char());
+        keep(input().next_input_char());
     }
 }
 
@@ -215,7 +221,7 @@ void scan_complex_part()
 
 void take_complex_mark(int mark)
 {
-    if (next_input_char() != mark)
+    if (input().next_input_char() != mark)
         raise_read_error(ERROR_BAD_COMPLEX);
     keep(mark);
 }
@@ -428,7 +434,7 @@ ValueStart find_value(int& first)
     if (c == ',') {
         if (!list.separator_due)
             return ValueStart::NULL_VALUE;  // a comma first: the first item is null
-        next_input_char();
+        input().next_input_char();
         c = skip_blanks();
         first = c;
         if (c == ',')
@@ -444,7 +450,7 @@ void read_repeat(const InputItem& item, Int64 count)
 {
     if (count == 0)
         raise_read_error(ERROR_REPEAT_COUNT);
-    next_input_char();
+    input().next_input_char();
     clear_value();
     list.repeats_left = static_cast<Int32>(count - 1);
     int c = peek_input_char();
@@ -499,9 +505,10 @@ void read_value(const InputItem& item, int first)
 
 }  // namespace
 
-void start_list_directed_input()
+void start_list_directed_input(RecordUnit& unit)
 {
     list = ListPosition{};
+    list.unit = &unit;
 }
 
 void read_list_directed_item(const InputItem& item)
@@ -527,5 +534,5 @@ void read_list_directed_item(const InputItem& item)
 
 void finish_list_directed_input()
 {
-    end_input_record();
+    input().end_input_record();
 }

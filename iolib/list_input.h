@@ -7,7 +7,8 @@
 #include "input_values.h"
 
 // Set-up of a statement: no value read yet, no repeat pending, no slash.
-void start_list_directed_input();
+class RecordUnit;
+void start_list_directed_input(RecordUnit& unit);
 
 // Serves one item from the next value. A null value, and every item after
 // a slash, leaves the destination as it was.

@@ -1,8 +1,8 @@
 #include "list_output.h"
 
 #include "errors.h"
-#include "statement.h"
-#include "units.h"
+#include "io_item.h"
+#include "record_unit.h"
 
 namespace {
 
@@ -27,6 +27,7 @@ struct ListWriter {
     int pending_blanks;
     int columns_left;
     bool separator_due;
+    RecordUnit* unit;
 };
 
 int write_special(const char* special, const RealLayout& layout, char* text)
@@ -121,10 +122,10 @@ void place_numeric(ListWriter& writer, const char* text, int length, int field_w
     if (field_width >= writer.columns_left) {
         if (field_width >= LIST_LINE_WIDTH)
             raise_error(6602, KIND_WRITE);
-        end_output_record();
+        writer.unit->end_output_record();
         writer.columns_left = LIST_LINE_WIDTH;
     }
-    put_text(writer.pending_blanks, text, length);
+    writer.unit->put_text(0, writer.pending_blanks, text, length);
     writer.pending_blanks = 0;
     writer.columns_left -= field_width;
 }
@@ -138,15 +139,15 @@ void place_chars(ListWriter& writer, const char* text, int length)
         writer.pending_blanks = 0;
     while (length > 0) {
         if (length < writer.columns_left) {
-            put_text(writer.pending_blanks, text, length);
+            writer.unit->put_text(0, writer.pending_blanks, text, length);
             writer.pending_blanks = 0;
             writer.columns_left -= length;
             break;
         }
-        put_text(writer.pending_blanks, text, writer.columns_left);
+        writer.unit->put_text(0, writer.pending_blanks, text, writer.columns_left);
         text += writer.columns_left;
         length -= writer.columns_left;
-        end_output_record();
+        writer.unit->end_output_record();
         writer.columns_left = LIST_LINE_WIDTH;
         writer.pending_blanks = 1;
     }
@@ -196,12 +197,12 @@ void place_item(ListWriter& writer, const IoItem& item)
 
 }  // namespace
 
-void run_list_directed_output(const IoItem* items, int item_count)
+void run_list_directed_output(const IoItem* items, int item_count, RecordUnit& unit)
 {
-    ListWriter writer{1, LIST_LINE_WIDTH, false};
+    ListWriter writer{1, LIST_LINE_WIDTH, false, &unit};
     for (int i = 0; i < item_count; ++i)
         place_item(writer, items[i]);
-    end_output_record();
+    writer.unit->end_output_record();
 }
 
 // The digits are edited where they were made: a copy of the structure

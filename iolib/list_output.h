@@ -18,7 +18,8 @@ constexpr int LIST_REAL64_EXPONENT_DIGITS = 3;
 // Longest list-directed text of one real: sign, digits, point, decimals.
 constexpr int LIST_TEXT_SIZE = 32;
 
-void run_list_directed_output(const IoItem* items, int item_count);
+class RecordUnit;
+void run_list_directed_output(const IoItem* items, int item_count, RecordUnit& unit);
 
 // Text of a Real32 (or Real64) in list-directed form; returns its length.
 // text holds LIST_TEXT_SIZE bytes.

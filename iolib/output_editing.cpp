@@ -6,8 +6,7 @@
 #include "decimal_digits.h"
 #include "errors.h"
 #include "real_editing.h"
-#include "statement.h"
-#include "units.h"
+#include "io_item.h"
 
 namespace {
 
@@ -38,8 +37,7 @@ void place_field(FormatCursor& cursor, Int32 w, char* field, int length)
         write_text(cursor, field, w);
         return;
     }
-    add_pending_skip(cursor, static_cast<long long>(w) - length);
-    write_text(cursor, field, length);
+    write_field(cursor, w - length, field, length);
 }
 
 // A, and Z, O and B without a width, show the whole text.
@@ -51,8 +49,7 @@ void place_unclipped(FormatCursor& cursor, Int32 w, const char* text, int length
     }
     if (length > w)
         length = w;  // the first w characters
-    add_pending_skip(cursor, static_cast<long long>(w) - length);
-    write_text(cursor, text, length);
+    write_field(cursor, w - length, text, length);
 }
 
 bool is_bits_descriptor(const FormatCursor& cursor)
@@ -281,14 +278,14 @@ void write_item(FormatCursor& cursor, const IoItem& item, char* field)
 
 }  // namespace
 
-bool run_formatted_output(const FormatProgram& program, const IoItem* items, int item_count)
+bool run_formatted_output(const FormatProgram& program, const IoItem* items, int item_count, RecordUnit& unit)
 {
     FormatCursor cursor;
-    start_format(cursor, program, false, false);
+    start_format(cursor, program, false, false, unit);
     char field[EDIT_BUFFER_SIZE];  // reused for every field of the statement
     for (int n = 0; n < item_count; ++n)
         write_item(cursor, items[n], field);
     finish_format(cursor);
-    end_output_record();
+    unit.end_output_record();
     return cursor.no_advance_passed;
 }

@@ -8,4 +8,4 @@ struct IoItem;
 
 // Returns whether the end of the statement passed a $ (or backslash): its
 // last record is then left open for the next statement to continue.
-bool run_formatted_output(const FormatProgram& program, const IoItem* items, int item_count);
+bool run_formatted_output(const FormatProgram& program, const IoItem* items, int item_count, RecordUnit& unit);

@@ -1,14 +1,14 @@
 #include "process.h"
 
+#include "console_unit.h"
 #include "errors.h"
-#include "file_units.h"
-#include "statement.h"
-#include "units.h"
+#include "file_connections.h"
 
 namespace {
 
 bool startup_done = false;
 bool shutdown_done = false;
+void (*shutdown_step)() = nullptr;
 
 struct TrapName {
     Int32 number;
@@ -66,7 +66,6 @@ void library_startup()
     // device both count as character devices.
     bool input_is_character_device = platform::is_character_device(platform::STANDARD_INPUT);
     bool output_is_character_device = platform::is_character_device(platform::STANDARD_OUTPUT);
-    reset_statement_state();
     create_console_units(input_is_character_device, output_is_character_device);
     setup_floating_point();
     platform::clear_floating_point_flags();
@@ -84,9 +83,9 @@ namespace {
 // The start-up runs before every other constructor of the program and
 // before any main, so a program that brings its own main gets the same
 // process as one that supplies program_main, and a static object of the
-// program may already execute statements. Every statement call can raise
-// an error, and a report asks whether shutdown is running, so this file is
-// linked whenever a program uses the statement calls.
+// program may already execute statements. Every statement call and file
+// call ends a process it cannot go on in through report_and_end, so this
+// file is linked whenever a program uses them.
 [[gnu::constructor(101)]] void start_before_main()
 {
     if (&harness_owns_process == nullptr)
@@ -101,9 +100,13 @@ void library_shutdown()
         return;
     shutdown_done = true;
     bool units_closed = close_all_file_units();
-    write_pending_line_end();
-    report_statement_left_in_progress();
-    release_statement_state();
+    try {
+        write_pending_line_end();
+    } catch (const RaisedCondition& condition) {
+        report_and_end(condition, CONSOLE_UNIT_NAME);
+    }
+    if (shutdown_step != nullptr)
+        shutdown_step();
     // Each failure has had its report; the exit path is already running,
     // so the status can only be changed by ending here.
     if (!units_closed)
@@ -113,6 +116,20 @@ void library_shutdown()
 bool shutdown_running()
 {
     return shutdown_done;
+}
+
+void at_shutdown(void (*step)())
+{
+    shutdown_step = step;
+}
+
+void report_and_end(const RaisedCondition& condition, const char* unit_name)
+{
+    if (!shutdown_done)
+        write_file_buffers();
+    write_condition_report(condition, unit_name);
+    if (!shutdown_done)
+        platform::exit_process(1);
 }
 
 void setup_floating_point()
@@ -126,7 +143,11 @@ void on_floating_point_trap(platform::TrapCause cause)
     char message[TRAP_MESSAGE_SIZE];
     int length = append_text(message, 0, "floating-point error: ");
     message[append_text(message, length, trap.name)] = '\0';
+    if (!shutdown_done)
+        write_file_buffers();
     write_error_report(RunTimeError{trap.number, KIND_MATH, nullptr, message});
+    if (!shutdown_done)
+        platform::exit_process(1);
     // Reached only when the trap came while shutting down.
     platform::exit_immediately(1);
 }

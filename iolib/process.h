@@ -1,12 +1,25 @@
-// Process life: start-up, shutdown and the floating-point trap.
+// Process life: start-up, shutdown, the floating-point trap, and the end
+// of the process after a report.
 #pragma once
 
+#include "errors.h"
 #include "platform.h"
 
 // Runs once, before main: a second call returns at once.
 void library_startup();
 void library_shutdown();
 bool shutdown_running();
+
+// The work of the layers above that must run at shutdown, after the units
+// are closed: a statement left in progress, its stores. Registered by the
+// statement layer when its first statement begins.
+void at_shutdown(void (*step)());
+
+// Reports a condition that no call asked for and ends the process with
+// status 1; every file buffer is written first, so that no data depends on
+// the report's own writes. While the shutdown routine runs it returns, so
+// that the rest of the shutdown still runs.
+void report_and_end(const RaisedCondition& condition, const char* unit_name);
 
 void setup_floating_point();
 [[noreturn]] void on_floating_point_trap(platform::TrapCause cause);

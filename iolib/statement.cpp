@@ -1,7 +1,9 @@
 #include "statement.h"
 
+#include "console_unit.h"
+#include "decimal_digits.h"
 #include "errors.h"
-#include "file_units.h"
+#include "file_connections.h"
 #include "format_compile.h"
 #include "format_walk.h"
 #include "input_editing.h"
@@ -9,18 +11,15 @@
 #include "list_output.h"
 #include "output_editing.h"
 #include "platform.h"
+#include "process.h"
+#include "specifiers.h"
 #include "storage.h"
-#include "units.h"
 
 namespace {
 
-constexpr Int32 UNIT_OUT_OF_RANGE = 6314;
 constexpr Int32 BAD_ADVANCE_VALUE = 6999;
 constexpr Int32 SIZE_NEEDS_NO_ADVANCE = 6800;
 constexpr Int32 NO_ADVANCE_NEEDS_FORMAT = 6802;
-constexpr Int32 READ_FAILED = 6500;
-constexpr Int32 END_OF_FILE = 6501;
-constexpr Int32 END_OF_RECORD = 6502;
 constexpr Int32 NULL_DESTINATION = 6711;
 // Calls out of order are the program's own bug, not a condition of a
 // statement: they are always reported, whatever a statement asked for.
@@ -47,9 +46,12 @@ struct IoStatement {
     // every later call of the statement returns it and does nothing more.
     Int32 status;
     Int32 characters_taken;  // for the size target
+    // The unit the statement selected, held until it ends; null before.
+    RecordUnit* unit;
 };
 
 IoStatement statement;
+bool shutdown_step_registered = false;
 
 // The output items and the copies of their Char texts. Both stores keep
 // their capacity from statement to statement, so a program's steady state
@@ -67,7 +69,7 @@ constexpr long FIRST_TEXT_CAPACITY = 256;
 void require_statement(Direction kind)
 {
     if (statement.state == StatementState::Idle || statement.kind != kind)
-        raise_error(NO_STATEMENT_OF_THAT_DIRECTION, KIND_BEGIN);
+        report_and_end(RaisedCondition{NO_STATEMENT_OF_THAT_DIRECTION, KIND_BEGIN}, nullptr);
 }
 
 int returnable_classes(Direction kind, Int32 options)
@@ -87,15 +89,13 @@ int returnable_classes(Direction kind, Int32 options)
 // Reading on to the record's LF can itself meet end of file or a failed
 // read. The statement has its condition already; the unit is emptied, and
 // the next read meets the new one afresh.
-void drop_rest_of_record()
+void drop_rest_of_record(RecordUnit& unit)
 {
-    set_returnable_conditions(CATCH_END_OF_FILE | CATCH_END_OF_RECORD | CATCH_ERROR);
     try {
-        drop_input_record();
-    } catch (const ReturnedCondition&) {
-        reset_input_unit();
+        unit.drop_input_record();
+    } catch (const RaisedCondition&) {
+        unit.reset_input_unit();
     }
-    set_returnable_conditions(0);
 }
 
 // A returned condition ends the statement's transfer and leaves its unit
@@ -105,31 +105,53 @@ void end_transfer_with(Int32 number)
     statement.status = number;
     if (statement.state != StatementState::Transferring)
         return;  // no unit was touched
+    RecordUnit& unit = *statement.unit;
     if (statement.kind == Direction::Write) {
-        abandon_output_record();
+        unit.abandon_output_record();
         return;
     }
-    statement.characters_taken = characters_taken();
+    statement.characters_taken = unit.characters_taken();
     if (number == END_OF_FILE || number == READ_FAILED)
-        reset_input_unit();
+        unit.reset_input_unit();
     else
-        drop_rest_of_record();
+        drop_rest_of_record(unit);
 }
 
-// Runs the work of one public call with the statement's returnable
-// conditions. A template only because each call hands its work over as a
-// lambda of its own type.
+Int32 default_unit_of(Direction kind)
+{
+    return kind == Direction::Read ? DEFAULT_INPUT_UNIT : DEFAULT_OUTPUT_UNIT;
+}
+
+// A condition no option asked for ends the process. The report names the
+// statement's unit, or the unit its designator names when none was
+// selected yet; the unit drops what it had not written.
+void report_condition(const RaisedCondition& condition)
+{
+    char number_text[UNIT_NAME_SIZE];
+    const char* name = CONSOLE_UNIT_NAME;
+    if (statement.unit != nullptr) {
+        name = statement.unit->report_name();
+        statement.unit->reset_after_report();
+    } else if (statement.unit_designator != default_unit_of(statement.kind)) {
+        number_text[edit_integer(statement.unit_designator, 1, false, number_text)] = '\0';
+        name = number_text;
+    }
+    report_and_end(condition, name);
+}
+
+// Runs the work of one public call, and decides there whether a raised
+// condition is the statement's status or its report. A template only
+// because each call hands its work over as a lambda of its own type.
 template <typename Work>
 Int32 run_returning_conditions(Work work)
 {
-    set_returnable_conditions(statement.returnable);
     try {
         work();
-    } catch (const ReturnedCondition& condition) {
-        set_returnable_conditions(0);
+    } catch (const RaisedCondition& condition) {
+        if (!is_returned(condition, statement.returnable))
+            report_condition(condition);
         end_transfer_with(condition.number);
     }
-    set_returnable_conditions(0);
     return statement.status;
 }
 
@@ -170,11 +192,6 @@ bool advance_value(const char* text, Int32 length, bool& advancing)
     return false;
 }
 
-Int32 default_unit_of(Direction kind)
-{
-    return kind == Direction::Read ? DEFAULT_INPUT_UNIT : DEFAULT_OUTPUT_UNIT;
-}
-
 // The begin checks and the format. The statement is begun before them, so
 // that a returned condition still leaves a statement whose end call comes.
 void check_and_compile(const char* format_text, Int32 format_length, const char* advance_text,
@@ -201,7 +218,11 @@ Int32 begin(Direction kind, Int32 unit, const char* format_text, Int32 format_le
             Int32 advance_length, Int32* size_target, Int32 options)
 {
     if (statement.state != StatementState::Idle)
-        raise_error(STATEMENT_IN_PROGRESS, KIND_BEGIN);
+        report_and_end(RaisedCondition{STATEMENT_IN_PROGRESS, KIND_BEGIN}, nullptr);
+    if (!shutdown_step_registered) {
+        shutdown_step_registered = true;
+        at_shutdown(end_statement_state);
+    }
     statement.kind = kind;
     statement.unit_designator = unit;
     statement.has_format = false;
@@ -210,6 +231,7 @@ Int32 begin(Direction kind, Int32 unit, const char* format_text, Int32 format_le
     statement.returnable = returnable_classes(kind, options);
     statement.status = 0;
     statement.characters_taken = 0;
+    statement.unit = nullptr;
     item_count = 0;
     text_length = 0;
     statement.state = StatementState::Begun;
@@ -217,26 +239,38 @@ Int32 begin(Direction kind, Int32 unit, const char* format_text, Int32 format_le
         [&] { check_and_compile(format_text, format_length, advance_text, advance_length); });
 }
 
-// Binds the unit for the statement's designator; a numbered unit is
-// served by the file it is connected to.
-void select_unit()
+// Binds the unit for the statement's designator, held until the
+// statement ends; a numbered unit is served by the file it is connected
+// to. A record is held whole, or kept from its column 1, when the format
+// may move left in it, and by a non-advancing statement, whose record the
+// next statement continues.
+RecordUnit& select_unit()
 {
+    RecordUnit* unit = nullptr;
     if (statement.unit_designator != default_unit_of(statement.kind))
-        return select_file_unit(statement.unit_designator, error_kind());
-    if (statement.kind == Direction::Read)
-        select_input_unit();
+        unit = &file_unit_for_statement(statement.unit_designator, error_kind());
+    else if (statement.kind == Direction::Read)
+        unit = &console_input_unit();
     else
-        select_output_unit();
+        unit = &console_output_unit();
+    unit->hold();
+    statement.unit = unit;
+    return *unit;
+}
+
+bool holds_record()
+{
+    return statement.has_format && (statement.format.moves_left || !statement.advancing);
 }
 
 void set_up_input()
 {
-    select_unit();
+    RecordUnit& unit = select_unit();
     if (statement.has_format)
-        start_format(statement.cursor, statement.format, true, false);
+        start_format(statement.cursor, statement.format, true, false, unit);
     else
-        start_list_directed_input();
-    start_input_statement();
+        start_list_directed_input(unit);
+    unit.start_input_statement(holds_record());
     statement.state = StatementState::Transferring;
 }
 
@@ -316,12 +350,13 @@ void read_item(ItemType type, void* destination, Int32 length)
         raise_error(NULL_DESTINATION, KIND_BEGIN);
     if (statement.state == StatementState::Begun)
         set_up_input();
-    watch_for_record_end();
+    RecordUnit& unit = *statement.unit;
+    unit.watch_for_record_end();
     if (statement.has_format)
         read_formatted_item(statement.cursor, InputItem{type, destination, length});
     else
         read_list_directed_item(InputItem{type, destination, length});
-    if (!statement.advancing && record_end_met())
+    if (!statement.advancing && unit.record_end_met())
         raise_error(END_OF_RECORD, KIND_READ);
 }
 
@@ -335,7 +370,8 @@ Int32 get(ItemType type, void* destination, Int32 length)
 
 void run_output()
 {
-    select_unit();
+    RecordUnit& unit = select_unit();
+    unit.start_output_statement(holds_record());
     statement.state = StatementState::Transferring;
     for (Int32 i = 0; i < item_count; ++i) {
         if (items[i].type == ItemType::Char)
@@ -343,26 +379,36 @@ void run_output()
     }
     bool left_open = !statement.advancing;
     if (statement.has_format)
-        left_open = run_formatted_output(statement.format, items, item_count) || left_open;
+        left_open = run_formatted_output(statement.format, items, item_count, unit) || left_open;
     else
-        run_list_directed_output(items, item_count);
+        run_list_directed_output(items, item_count, unit);
     if (left_open)
-        continue_output_record();
+        unit.continue_output_record();
 }
 
 void finish_input()
 {
     if (statement.state == StatementState::Begun)
         set_up_input();
+    RecordUnit& unit = *statement.unit;
     if (!statement.has_format) {
         finish_list_directed_input();
     } else if (statement.advancing) {
         finish_formatted_input(statement.cursor);
     } else {
         finish_format(statement.cursor);
-        keep_input_record();
+        unit.keep_input_record();
     }
-    statement.characters_taken = characters_taken();
+    statement.characters_taken = unit.characters_taken();
+}
+
+// The statement lets its unit go: a file unit closed while the statement
+// held it goes now.
+void release_unit()
+{
+    if (statement.unit != nullptr)
+        statement.unit->release();
+    statement.unit = nullptr;
 }
 
 }  // namespace
@@ -392,7 +438,13 @@ void report_statement_left_in_progress()
     if (statement.state == StatementState::Idle || error_reported())
         return;
     statement.state = StatementState::Idle;
-    raise_error(PROGRAM_ENDED_IN_STATEMENT, KIND_BEGIN);
+    report_and_end(RaisedCondition{PROGRAM_ENDED_IN_STATEMENT, KIND_BEGIN}, nullptr);
+}
+
+void end_statement_state()
+{
+    report_statement_left_in_progress();
+    release_statement_state();
 }
 
 Int32 begin_write(Int32 unit, const char* format_text, Int32 format_length, const char* advance_text,
@@ -447,6 +499,7 @@ Int32 end_write()
         run_returning_conditions(run_output);
     item_count = 0;
     text_length = 0;
+    release_unit();
     statement.state = StatementState::Idle;
     return statement.status;
 }
@@ -458,6 +511,7 @@ Int32 end_read()
         run_returning_conditions(finish_input);
     if (!statement.advancing && statement.size_target != nullptr)
         *statement.size_target = statement.characters_taken;
+    release_unit();
     statement.state = StatementState::Idle;
     return statement.status;
 }

@@ -2,26 +2,7 @@
 // statement.cpp; the drivers see the captured output items through IoItem.
 #pragma once
 
-#include "iolib.h"
-
-// The copy of a Char item's text.
-struct CharText {
-    const char* text;
-    Int32 length;
-    Int32 offset;  // where the copy starts in the statement's text store
-};
-
-// One captured output item. Char text lives in the statement's text store
-// and is reached through text.
-struct IoItem {
-    ItemType type;
-    union {
-        Int32 int32;  // Int8, Int16 and Int32, and the logical types as 0 or not
-        Real32 real32[2];  // Real32; Complex64 real and imaginary parts
-        Real64 real64[2];  // Real64; Complex128
-        CharText chars;
-    };
-};
+#include "io_item.h"
 
 void reset_statement_state();
 void release_statement_state();
@@ -29,3 +10,6 @@ void release_statement_state();
 // At exit: a statement still begun when the program ended (and no report
 // explains it) is reported as an error of its own.
 void report_statement_left_in_progress();
+// The statement layer's part of the shutdown: the report above, then its
+// stores released.
+void end_statement_state();

@@ -1,0 +1,109 @@
+// The console units: how standard input is cut into records and how
+// output records are written under first-character carriage control.
+#pragma once
+
+#include "record_unit.h"
+
+// One typed console line with its line end; also the size of one read.
+constexpr int RECORD_BUFFER_SIZE = 132;
+
+constexpr const char* CONSOLE_UNIT_NAME = "CON";
+
+class ConsoleUnit final : public RecordUnit {
+public:
+    // Constant-initialized, so that the start-up before every constructor
+    // of the program finds the units made, and never destroyed: the
+    // shutdown that runs at exit still writes through them.
+    constexpr ConsoleUnit() = default;
+    // A unit on the given stream. output_side: the unit that serves output
+    // when this one serves input, itself for the shared unit.
+    void connect(int stream, ConsoleUnit* output_side, bool input_is_character_device);
+    void release_storage();
+
+    const char* report_name() const override { return CONSOLE_UNIT_NAME; }
+    void start_output_statement(bool holds) override;
+    void start_input_statement(bool holds) override;
+
+    void end_output_record() override;
+    void continue_output_record() override;
+    void abandon_output_record() override;
+
+    void unread_input_char() override;
+    void end_input_record() override;
+    void keep_input_record() override;
+    void drop_input_record() override;
+    void reset_input_unit() override;
+    void reset_after_report() override;
+
+    // Shutdown: the CR LF still owed to standard output.
+    void write_pending_line_end();
+
+private:
+    void make_output_room(long long through) override;
+    int next_input_char_slowly(Int32 end_of_file_error) override;
+    void refill_input_run() override;
+    const char* kept_record_start() const override;
+
+    void start_record(long long first_column);
+    void write_piece();
+    void write_checked(const char* bytes, long length, StatementKind kind);
+    [[noreturn]] void raise_write_fault(int error, StatementKind kind);
+    void write_line_end(StatementKind kind);
+    long input_index() const { return static_cast<long>(in_next - in_storage); }
+    void set_run_at(long index);
+    bool record_runs_on() const;
+    void refill(Int32 end_of_file_error);
+    void forget_pending_input();
+    void close_answered_line();
+    void close_input_record();
+    void read_rest_of_record();
+
+    int handle = -1;
+    ConsoleUnit* output_side = this;
+    bool shared = true;
+    bool character_device_input = false;
+
+    // Output. The record's held columns behind room for the longest
+    // carriage-control prefix, which then goes in front of them in place.
+    char out_inline[MAX_PREFIX_LENGTH + RECORD_BUFFER_SIZE] = {};
+    char* out_heap = nullptr;  // a held record longer than the inline room
+    long long out_heap_room = 0;
+    bool line_open = false;
+    // The current record continues one left open by a non-advancing
+    // statement, or a piece of it has gone out: no carriage control now.
+    bool record_continued = false;
+    long long ended_record_length = 0;
+    long long open_record_length = 0;
+    // What a returned condition on output needs to put the unit back.
+    bool line_open_before_record = false;
+    bool record_piece_out = false;
+    // A failed write raised on this stream, and the report of it written:
+    // it is not repeated for the line end still owed at exit.
+    bool write_fault_raised = false;
+    bool write_fault_reported = false;
+    // With two units, a non-advancing prompt's line is ended by the
+    // answer's Enter: the input statement that answers it takes the record
+    // off the output unit, and when the input record ends the line needs no
+    // CR LF of its own.
+    bool prompt_answered_by_input = false;
+
+    // Input: the bytes read, from in_storage[0] to in_data_length.
+    char in_inline[RECORD_BUFFER_SIZE] = {};
+    char* in_storage = in_inline;
+    long in_capacity = RECORD_BUFFER_SIZE;
+    long in_data_length = 0;
+    long in_read_start = 0;  // where the last read put its bytes
+    long in_last_read = 0;   // how many it brought
+    // Where column 1 of the current record is in the storage; -1 once a
+    // read has replaced it.
+    long in_record_start = 0;
+    bool input_record_started = false;
+    bool holds_input = false;
+};
+
+// Start-up: one shared unit when both streams are character devices, else
+// one unit for each.
+void create_console_units(bool input_is_character_device, bool output_is_character_device);
+ConsoleUnit& console_output_unit();
+ConsoleUnit& console_input_unit();
+void write_pending_line_end();

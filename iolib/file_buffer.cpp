@@ -1,0 +1,184 @@
+// A file unit's buffer and its position in the file: writing the pending
+// bytes, giving back what was read ahead, moving to an offset.
+#include "file_unit.h"
+
+#include "platform.h"
+
+Int32 file_write_error_number(int error)
+{
+    if (platform::classify_file_error(error) == platform::FileFault::TOO_LARGE)
+        return FILE_TOO_LARGE;
+    return write_fault_number(error);
+}
+
+Int32 truncate_error_number(int error, Int32 otherwise)
+{
+    switch (platform::classify_file_error(error)) {
+    case platform::FileFault::DENIED:
+        return ACCESS_DENIED;
+    case platform::FileFault::TOO_LARGE:
+        return FILE_TOO_LARGE;
+    default:
+        return otherwise;
+    }
+}
+
+void destroy_file_unit(FileUnit* unit)
+{
+    platform::release_block(unit->buffer);
+    platform::release_block(unit->path);
+    unit->~FileUnit();
+    platform::release_block(unit);
+}
+
+void FileUnit::release()
+{
+    if (--holds == 0 && !connected)
+        destroy_file_unit(this);
+}
+
+Int32 FileUnit::write_buffer()
+{
+    const char* bytes = buffer;
+    Int32 left = position;
+    Int32 failure = 0;
+    while (left > 0) {
+        platform::Transfer done = platform::write_once(handle, bytes, left);
+        if (done.bytes <= 0) {
+            failure = done.bytes == 0 ? WRITE_NO_SPACE : file_write_error_number(done.error);
+            break;
+        }
+        bytes += done.bytes;
+        left -= static_cast<Int32>(done.bytes);
+        buffer_offset += done.bytes;
+    }
+    position = 0;
+    if (record_start > buffer_offset)
+        record_start = buffer_offset;
+    return failure;
+}
+
+Int32 FileUnit::write_pending()
+{
+    if (mode != FileMode::WRITING || position == 0)
+        return 0;
+    // The record being built stays behind, at the front of the buffer.
+    Int32 written = position;
+    Int32 tail = body_index + static_cast<Int32>(out_length - out_first_held) - written;
+    Int32 failure = write_buffer();
+    std::memmove(buffer, buffer + written, static_cast<size_t>(tail));
+    body_index -= written;
+    out_bytes = buffer + body_index;
+    return failure;
+}
+
+// A handle that cannot seek (a pipe) simply loses what was read ahead.
+void FileUnit::settle_position(StatementKind kind)
+{
+    sync_position();
+    if (mode == FileMode::WRITING) {
+        Int32 failure = write_buffer();
+        if (failure != 0)
+            raise_error(failure, kind);
+    }
+    if (mode == FileMode::READING) {
+        long long target = file_position();
+        if (target != buffer_offset + data_end) {
+            platform::Offset moved = platform::seek(handle, target, platform::SeekFrom::START);
+            if (moved.offset < 0 && platform::classify_file_error(moved.error) != platform::FileFault::NOT_SEEKABLE)
+                raise_error(CANNOT_POSITION, kind);
+        }
+        buffer_offset = target;
+    }
+    mode = FileMode::IDLE;
+    position = 0;
+    data_end = 0;
+    plain_end = 0;
+    set_input_run(nullptr, nullptr, 0);
+}
+
+Int32 FileUnit::cut_dropped_record()
+{
+    long long at = dropped_record;
+    dropped_record = -1;
+    platform::Offset moved = platform::seek(handle, at, platform::SeekFrom::START);
+    if (moved.offset < 0)
+        return 0;  // a pipe keeps what it was given
+    buffer_offset = at;
+    record_start = at;
+    if (!regular)
+        return 0;
+    int error = platform::truncate_handle(handle, at);
+    return error != 0 ? truncate_error_number(error, CANNOT_POSITION) : 0;
+}
+
+void FileUnit::go_to(long long offset)
+{
+    mode = FileMode::IDLE;
+    buffer_offset = offset;
+    position = 0;
+    data_end = 0;
+    plain_end = 0;
+    record_start = offset;
+    clear_record_state();
+}
+
+// One past the last LF before the one that may end at offset.
+long long FileUnit::record_start_before(long long offset)
+{
+    long long searched = offset - 1;
+    while (searched > 0) {
+        long chunk = searched < capacity ? static_cast<long>(searched) : capacity;
+        long long from = searched - chunk;
+        platform::Transfer got = platform::read_at(handle, buffer, chunk, from);
+        if (got.bytes <= 0)
+            raise_error(6409, KIND_BACKSPACE);
+        for (long i = got.bytes - 1; i >= 0; --i) {
+            if (buffer[i] == LF)
+                return from + i + 1;
+        }
+        searched = from;
+    }
+    return 0;
+}
+
+void FileUnit::require_connected(StatementKind kind) const
+{
+    if (!connected)
+        raise_error(UNIT_NOT_CONNECTED, kind);
+}
+
+// The run the scanners walked ended where the unit's position now is; a
+// byte peeked alone is given back if it was not taken.
+void FileUnit::sync_position()
+{
+    if (byte_peeked) {
+        bool taken = in_next != &peeked_byte;
+        byte_peeked = false;
+        long long column = input_column() + (taken ? 0 : 1);
+        publish_run(column);
+        if (!taken)
+            unread_input_char();
+        return;
+    }
+    if (mode == FileMode::READING)
+        position = static_cast<Int32>(in_next - buffer);
+}
+
+void FileUnit::publish_run(long long column)
+{
+    if (mode != FileMode::READING) {
+        set_input_run(nullptr, nullptr, column);
+        return;
+    }
+    Int32 end = plain_end > position ? plain_end : position;
+    set_input_run(buffer + position, buffer + end, column);
+}
+
+void FileUnit::clear_record_state()
+{
+    synthetic_line_end = false;
+    record_entered = false;
+    record_index = position;
+    publish_run(0);
+}

@@ -1,0 +1,77 @@
+// The public file calls. Each runs its work in one frame that decides
+// whether a raised condition comes back as the call's status or is
+// reported.
+#include "decimal_digits.h"
+#include "errors.h"
+#include "file_connections.h"
+#include "iolib.h"
+#include "process.h"
+
+namespace {
+
+// A template only because each call hands its work over as a lambda of
+// its own type. The report names the unit by its number, as given.
+template <typename Work>
+Int32 run_file_call(Int32 options, const char* unit_name, Work work)
+{
+    try {
+        work();
+        return 0;
+    } catch (const RaisedCondition& condition) {
+        if (is_returned(condition, (options & RETURN_ON_FILE_ERROR) != 0 ? CATCH_ERROR : 0))
+            return condition.number;
+        report_and_end(condition, unit_name);
+        return condition.number;  // only while shutting down
+    }
+}
+
+struct UnitName {
+    explicit UnitName(Int32 number) { text[edit_integer(number, 1, false, text)] = '\0'; }
+    char text[UNIT_NAME_SIZE];
+};
+
+}  // namespace
+
+Int32 open_file(Int32 unit, const OpenSpecifiers& specifiers, Int32 options)
+{
+    return run_file_call(options, UnitName(unit).text, [&] { open_unit(unit, specifiers); });
+}
+
+Int32 close_file(Int32 unit, TextArgument status, Int32 options)
+{
+    return run_file_call(options, UnitName(unit).text, [&] { close_unit(unit, status); });
+}
+
+Int32 rewind_file(Int32 unit, Int32 options)
+{
+    return run_file_call(options, UnitName(unit).text, [&] { rewind_unit(unit); });
+}
+
+Int32 backspace_file(Int32 unit, Int32 options)
+{
+    return run_file_call(options, UnitName(unit).text, [&] { backspace_unit(unit); });
+}
+
+Int32 end_file(Int32 unit, Int32 options)
+{
+    return run_file_call(options, UnitName(unit).text, [&] { end_file_of_unit(unit); });
+}
+
+Int32 query_end_of_file(Int32 unit, bool* at_end, Int32 options)
+{
+    return run_file_call(options, UnitName(unit).text, [&] {
+        bool end = unit_at_end_of_file(unit);
+        if (at_end != nullptr)
+            *at_end = end;
+    });
+}
+
+Int32 inquire_unit(Int32 unit, FileInquiry* inquiry, Int32 options)
+{
+    return run_file_call(options, UnitName(unit).text, [&] { inquire_by_unit(unit, inquiry); });
+}
+
+Int32 inquire_file(TextArgument file, FileInquiry* inquiry, Int32 options)
+{
+    return run_file_call(options, "", [&] { inquire_by_name(file, inquiry); });
+}

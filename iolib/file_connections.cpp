@@ -1,0 +1,612 @@
+#include "file_connections.h"
+
+#include <new>
+
+#include "decimal_digits.h"
+#include "platform.h"
+#include "specifiers.h"
+#include "storage.h"
+
+namespace {
+
+// The longest name the system takes, its zero byte included.
+constexpr Int32 PATH_SIZE = 4096;
+// Where SCRATCH files are made; the system reads no environment variables.
+constexpr const char* SCRATCH_DIRECTORY = "/tmp";
+// Names tried for a SCRATCH file when the system cannot make one without
+// a name; each is created exclusively, so a name taken by another process
+// only moves on to the next.
+constexpr int SCRATCH_NAME_TRIES = 1000;
+
+constexpr Int32 ALREADY_CONNECTED = 6301;
+constexpr Int32 BAD_STATUS = 6304;
+constexpr Int32 BAD_RECORD_LIMIT = 6308;
+constexpr Int32 BAD_ACTION = 6310;
+constexpr Int32 BAD_POSITION = 6313;
+constexpr Int32 SCRATCH_WITH_NAME = 6319;
+constexpr Int32 BAD_NAME = 6403;
+constexpr Int32 CANNOT_OPEN = 6415;
+constexpr Int32 CANNOT_REMOVE = 6417;
+constexpr Int32 IS_DIRECTORY = 6418;
+constexpr Int32 READ_ONLY_UNIT = 6419;
+constexpr Int32 WRITE_ONLY_UNIT = 6420;
+constexpr Int32 CANNOT_BACKSPACE = 6409;
+constexpr Int32 NOT_REWINDABLE = 6410;
+constexpr Int32 CANNOT_END_FILE = 6411;
+constexpr Int32 NO_MEMORY_FOR_UNIT = 6701;
+constexpr Int32 INQUIRE_OUT_OF_RANGE = 6785;
+constexpr Int32 NO_FILE_NAME = 6787;
+constexpr Int32 DELETE_READ_ONLY = 6788;
+constexpr Int32 KEEP_SCRATCH = 6789;
+constexpr Int32 BAD_CLOSE_STATUS = 6790;
+constexpr Int32 CLOSE_CONSOLE = 6791;
+constexpr Int32 DIFFERENT_REOPEN = 6796;
+
+enum class OpenStatus { OLD, NEW, REPLACE, SCRATCH, UNKNOWN };
+
+// The connections, in the order they were made; each unit is an object of
+// its own, so that a statement can hold it while the table changes.
+FileUnit** units = nullptr;
+long unit_capacity = 0;
+Int32 unit_count = 0;
+// The unit last found, so that a statement on the unit of the statement
+// before it finds it at once.
+FileUnit* last_found = nullptr;
+long scratch_names_used = 0;
+
+Int32 index_of(const FileUnit* unit)
+{
+    for (Int32 i = 0; i < unit_count; ++i) {
+        if (units[i] == unit)
+            return i;
+    }
+    return -1;
+}
+
+OpenStatus open_status(TextArgument value)
+{
+    if (value.text == nullptr || specifier_is(value, "UNKNOWN"))
+        return OpenStatus::UNKNOWN;
+    if (specifier_is(value, "OLD"))
+        return OpenStatus::OLD;
+    if (specifier_is(value, "NEW"))
+        return OpenStatus::NEW;
+    if (specifier_is(value, "REPLACE"))
+        return OpenStatus::REPLACE;
+    if (specifier_is(value, "SCRATCH"))
+        return OpenStatus::SCRATCH;
+    raise_error(BAD_STATUS, KIND_OPEN);
+}
+
+FileAction open_action(TextArgument value)
+{
+    if (value.text == nullptr || specifier_is(value, "READWRITE"))
+        return FileAction::READWRITE;
+    if (specifier_is(value, "READ"))
+        return FileAction::READ;
+    if (specifier_is(value, "WRITE"))
+        return FileAction::WRITE;
+    raise_error(BAD_ACTION, KIND_OPEN);
+}
+
+// True for APPEND; ASIS and REWIND both start a new connection at the
+// start of the file.
+bool open_at_end(TextArgument value)
+{
+    if (value.text == nullptr || specifier_is(value, "REWIND") || specifier_is(value, "ASIS"))
+        return false;
+    if (specifier_is(value, "APPEND"))
+        return true;
+    raise_error(BAD_POSITION, KIND_OPEN);
+}
+
+// Copies the name without its trailing blanks, with a zero byte after it.
+Int32 checked_name(TextArgument file, char* path, StatementKind kind)
+{
+    Int32 length = trimmed_length(file);
+    if (length == 0)
+        raise_error(NO_FILE_NAME, kind);
+    if (length >= PATH_SIZE || std::memchr(file.text, '\0', static_cast<size_t>(length)) != nullptr)
+        raise_error(BAD_NAME, kind);
+    std::memcpy(path, file.text, static_cast<size_t>(length));
+    path[length] = '\0';
+    return length;
+}
+
+const char* action_text(FileAction action)
+{
+    switch (action) {
+    case FileAction::READ:
+        return "READ";
+    case FileAction::WRITE:
+        return "WRITE";
+    case FileAction::READWRITE:
+        break;
+    }
+    return "READWRITE";
+}
+
+Int32 open_error_number(int error)
+{
+    switch (platform::classify_file_error(error)) {
+    case platform::FileFault::NOT_FOUND:
+        return 6400;
+    case platform::FileFault::EXISTS:
+        return 6401;
+    case platform::FileFault::TOO_MANY_OPEN:
+        return 6776;
+    case platform::FileFault::BAD_NAME:
+        return BAD_NAME;
+    case platform::FileFault::DENIED:
+        return ACCESS_DENIED;
+    case platform::FileFault::DIRECTORY:
+        return IS_DIRECTORY;
+    case platform::FileFault::NO_SPACE:
+        return WRITE_NO_SPACE;
+    case platform::FileFault::TOO_LARGE:
+        return FILE_TOO_LARGE;
+    default:
+        return CANNOT_OPEN;
+    }
+}
+
+bool same_file(const FileUnit& unit, const platform::FileStatus& status)
+{
+    return unit.device == status.device && unit.inode == status.inode;
+}
+
+FileUnit* unit_of_file(const platform::FileStatus& status)
+{
+    for (Int32 i = 0; i < unit_count; ++i) {
+        if (same_file(*units[i], status))
+            return units[i];
+    }
+    return nullptr;
+}
+
+// Disconnects the unit; it is gone even when writing its buffer, closing
+// or deleting fails, and the failure is raised after. remove deletes a
+// named file; a SCRATCH file has no name and goes with its handle. A
+// statement that holds the unit keeps the object until it ends.
+void disconnect(FileUnit& unit, bool remove, StatementKind kind)
+{
+    Int32 failure = unit.unreported_failure;
+    if (failure == 0 && unit.dropped_record >= 0)
+        failure = unit.cut_dropped_record();
+    if (failure == 0)
+        failure = unit.finish_output();
+    int error = platform::close_handle(unit.handle);
+    if (failure == 0 && error != 0)
+        failure = file_write_error_number(error);
+    if (remove && unit.path != nullptr && platform::remove_path(unit.path) != 0 && failure == 0)
+        failure = CANNOT_REMOVE;
+    Int32 index = index_of(&unit);
+    units[index] = units[unit_count - 1];
+    --unit_count;
+    if (last_found == &unit)
+        last_found = nullptr;
+    unit.connected = false;
+    unit.handle = -1;
+    unit.go_to(0);
+    unit.hold();
+    unit.release();
+    if (failure != 0)
+        raise_error(failure, kind);
+}
+
+platform::Opened open_scratch()
+{
+    platform::Opened opened = platform::open_unnamed_temporary(SCRATCH_DIRECTORY);
+    if (opened.fd >= 0)
+        return opened;
+    // Created exclusively and unlinked at once: no other process can claim
+    // the name first, and nothing is left behind.
+    char path[64];
+    for (int attempt = 0; attempt < SCRATCH_NAME_TRIES; ++attempt) {
+        int length = static_cast<int>(std::strlen(SCRATCH_DIRECTORY));
+        std::memcpy(path, SCRATCH_DIRECTORY, static_cast<size_t>(length));
+        std::memcpy(path + length, "/iolib-scratch-", 15);
+        length += 15;
+        length += edit_integer(static_cast<Int32>(platform::process_id() & 0x7fffffff), 1, false, path + length);
+        path[length++] = '-';
+        length += edit_integer(static_cast<Int32>(scratch_names_used++ & 0x7fffffff), 1, false, path + length);
+        path[length] = '\0';
+        opened = platform::open_path(path, platform::OPEN_READ | platform::OPEN_WRITE | platform::OPEN_CREATE
+                                               | platform::OPEN_EXCLUSIVE | platform::OPEN_PRIVATE);
+        if (opened.fd >= 0) {
+            platform::remove_path(path);
+            return opened;
+        }
+        if (platform::classify_file_error(opened.error) != platform::FileFault::EXISTS)
+            return opened;
+    }
+    return opened;
+}
+
+int access_flags(FileAction action)
+{
+    switch (action) {
+    case FileAction::READ:
+        return platform::OPEN_READ;
+    case FileAction::WRITE:
+        return platform::OPEN_WRITE;
+    case FileAction::READWRITE:
+        break;
+    }
+    return platform::OPEN_READ | platform::OPEN_WRITE;
+}
+
+// Opens the name for the action; without an action given, a file that
+// cannot be opened for both is opened for what it allows.
+platform::Opened open_named(const char* path, OpenStatus status, bool action_given, FileAction& action)
+{
+    int create = 0;
+    if (status == OpenStatus::NEW)
+        create = platform::OPEN_CREATE | platform::OPEN_EXCLUSIVE;
+    else if (status != OpenStatus::OLD)
+        create = platform::OPEN_CREATE;
+    platform::Opened opened = platform::open_path(path, access_flags(action) | create);
+    if (opened.fd >= 0 || action_given)
+        return opened;
+    platform::FileFault fault = platform::classify_file_error(opened.error);
+    if (fault != platform::FileFault::DENIED && fault != platform::FileFault::DIRECTORY)
+        return opened;
+    constexpr FileAction FALLBACKS[] = {FileAction::READ, FileAction::WRITE};
+    for (FileAction fallback : FALLBACKS) {
+        platform::Opened retried = platform::open_path(path, access_flags(fallback) | create);
+        if (retried.fd >= 0) {
+            action = fallback;
+            return retried;
+        }
+    }
+    return opened;
+}
+
+struct Connection {
+    OpenStatus status;
+    FileAction action;
+    bool action_given;
+    bool at_end;
+    bool carriage_control;
+    Int32 record_limit;
+};
+
+// A second open of the file a unit is connected to changes nothing, and
+// asks for nothing different.
+void check_same_connection(const FileUnit& unit, const Connection& wanted)
+{
+    bool same = (wanted.status == OpenStatus::OLD || wanted.status == OpenStatus::UNKNOWN)
+                && wanted.action_given == unit.action_given
+                && (!wanted.action_given || wanted.action == unit.requested_action)
+                && wanted.carriage_control == unit.carriage_control && wanted.record_limit == unit.record_limit;
+    if (!same)
+        raise_error(DIFFERENT_REOPEN, KIND_OPEN);
+}
+
+// Everything the new connection needs except its handle, got before the
+// file is opened so that nothing can fail once it is.
+struct Reserved {
+    FileUnit* unit;
+    char* buffer;
+    char* path;
+};
+
+void release_reserved(const Reserved& reserved)
+{
+    platform::release_block(reserved.unit);
+    platform::release_block(reserved.buffer);
+    platform::release_block(reserved.path);
+}
+
+Reserved reserve_connection(const char* path, Int32 path_length)
+{
+    units = static_cast<FileUnit**>(reserved_block(units, unit_capacity, unit_count + 1L, sizeof(FileUnit*), 8));
+    Reserved reserved{static_cast<FileUnit*>(platform::grow_block(nullptr, sizeof(FileUnit))),
+                      static_cast<char*>(platform::grow_block(nullptr, FILE_BUFFER_SIZE)), nullptr};
+    if (path != nullptr) {
+        reserved.path = static_cast<char*>(platform::grow_block(nullptr, path_length + 1L));
+        if (reserved.path != nullptr)
+            std::memcpy(reserved.path, path, static_cast<size_t>(path_length) + 1);
+    }
+    if (reserved.unit == nullptr || reserved.buffer == nullptr || (path != nullptr && reserved.path == nullptr)) {
+        release_reserved(reserved);
+        raise_error(NO_MEMORY_FOR_UNIT, KIND_OPEN);
+    }
+    return reserved;
+}
+
+[[noreturn]] void abandon(const Reserved& reserved, int fd, Int32 number)
+{
+    if (fd >= 0)
+        platform::close_handle(fd);
+    release_reserved(reserved);
+    raise_error(number, KIND_OPEN);
+}
+
+void connect(Int32 number, const Connection& wanted, const char* path, Int32 path_length)
+{
+    Reserved reserved = reserve_connection(path, path_length);
+    FileAction action = wanted.action;
+    platform::Opened opened =
+        wanted.status == OpenStatus::SCRATCH ? open_scratch() : open_named(path, wanted.status, wanted.action_given, action);
+    if (opened.fd < 0)
+        abandon(reserved, -1, open_error_number(opened.error));
+    platform::FileStatus status = platform::status_of_handle(opened.fd);
+    if (status.error != 0)
+        abandon(reserved, opened.fd, CANNOT_OPEN);
+    if (status.directory)
+        abandon(reserved, opened.fd, IS_DIRECTORY);
+    if (unit_of_file(status) != nullptr)
+        abandon(reserved, opened.fd, ALREADY_CONNECTED);
+    if (wanted.status == OpenStatus::REPLACE && status.regular) {
+        int error = platform::truncate_handle(opened.fd, 0);
+        if (error != 0)
+            abandon(reserved, opened.fd, truncate_error_number(error, CANNOT_OPEN));
+    }
+    long long offset = 0;
+    if (wanted.at_end) {
+        platform::Offset end = platform::seek(opened.fd, 0, platform::SeekFrom::END);
+        offset = end.offset > 0 ? end.offset : 0;
+    }
+    FileUnit& unit = *new (reserved.unit) FileUnit();
+    unit.number = number;
+    unit.name[edit_integer(number, 1, false, unit.name)] = '\0';
+    unit.handle = opened.fd;
+    unit.path = reserved.path;
+    unit.path_length = path_length;
+    unit.device = status.device;
+    unit.inode = status.inode;
+    unit.regular = status.regular;
+    unit.action = action;
+    unit.action_given = wanted.action_given;
+    unit.requested_action = wanted.action;
+    unit.carriage_control = wanted.carriage_control;
+    unit.record_limit = wanted.record_limit;
+    unit.buffer = reserved.buffer;
+    unit.go_to(offset);
+    units[unit_count++] = &unit;
+    last_found = &unit;
+}
+
+// The connected unit a positioning call or query works on.
+FileUnit& connected_unit(Int32 number, StatementKind kind)
+{
+    if (outside_unit_range(number))
+        raise_error(UNIT_OUT_OF_RANGE, kind);
+    FileUnit* unit = find_file_unit(number);
+    if (unit == nullptr)
+        raise_error(UNIT_NOT_CONNECTED, kind);
+    unit->repair_after_error(kind);
+    return *unit;
+}
+
+void answer_connected(FileInquiry& inquiry, const FileUnit& unit)
+{
+    inquiry.connected = true;
+    inquiry.exists = true;
+    inquiry.unit = unit.number;
+    inquiry.action = action_text(unit.action);
+    inquiry.name_length = unit.path_length;
+}
+
+void copy_inquired_name(FileInquiry& inquiry, const char* name)
+{
+    if (inquiry.name == nullptr || inquiry.name_capacity <= 0 || name == nullptr)
+        return;
+    Int32 n = inquiry.name_length < inquiry.name_capacity ? inquiry.name_length : inquiry.name_capacity;
+    std::memcpy(inquiry.name, name, static_cast<size_t>(n));
+    if (n < inquiry.name_capacity)
+        inquiry.name[n] = '\0';
+}
+
+void clear_answers(FileInquiry& inquiry)
+{
+    inquiry.connected = false;
+    inquiry.exists = false;
+    inquiry.unit = 0;
+    inquiry.name_length = 0;
+    inquiry.action = "UNDEFINED";
+}
+
+}  // namespace
+
+FileUnit* find_file_unit(Int32 number)
+{
+    if (last_found != nullptr && last_found->number == number)
+        return last_found;
+    for (Int32 i = 0; i < unit_count; ++i) {
+        if (units[i]->number == number) {
+            last_found = units[i];
+            return last_found;
+        }
+    }
+    return nullptr;
+}
+
+FileUnit& file_unit_for_statement(Int32 number, StatementKind kind)
+{
+    FileUnit* unit = find_file_unit(number);
+    if (unit == nullptr)
+        raise_error(UNIT_NOT_CONNECTED, kind);
+    if (kind == KIND_WRITE && unit->action == FileAction::READ)
+        raise_error(READ_ONLY_UNIT, kind);
+    if (kind == KIND_READ && unit->action == FileAction::WRITE)
+        raise_error(WRITE_ONLY_UNIT, kind);
+    unit->repair_after_error(kind);
+    return *unit;
+}
+
+void open_unit(Int32 number, const OpenSpecifiers& specifiers)
+{
+    if (outside_unit_range(number))
+        raise_error(UNIT_OUT_OF_RANGE, KIND_OPEN);
+    FileUnit* connected = find_file_unit(number);
+    Connection wanted{open_status(specifiers.status), open_action(specifiers.action),
+                      specifiers.action.text != nullptr, open_at_end(specifiers.position),
+                      specifiers.console_carriage_control, specifiers.record_length_limit};
+    if (wanted.record_limit < 0)
+        raise_error(BAD_RECORD_LIMIT, KIND_OPEN);
+    char path[PATH_SIZE];
+    Int32 path_length = 0;
+    if (wanted.status == OpenStatus::SCRATCH) {
+        if (trimmed_length(specifiers.file) > 0)
+            raise_error(SCRATCH_WITH_NAME, KIND_OPEN);
+    } else {
+        path_length = checked_name(specifiers.file, path, KIND_OPEN);
+        platform::FileStatus existing = platform::status_of_path(path);
+        if (existing.error == 0) {
+            if (connected != nullptr && same_file(*connected, existing)) {
+                check_same_connection(*connected, wanted);
+                return;
+            }
+            if (unit_of_file(existing) != nullptr)
+                raise_error(ALREADY_CONNECTED, KIND_OPEN);
+            if (existing.directory)
+                raise_error(IS_DIRECTORY, KIND_OPEN);
+        }
+    }
+    if (connected != nullptr)
+        disconnect(*connected, false, KIND_OPEN);
+    connect(number, wanted, wanted.status == OpenStatus::SCRATCH ? nullptr : path, path_length);
+}
+
+void close_unit(Int32 number, TextArgument status)
+{
+    if (number == DEFAULT_INPUT_UNIT || number == DEFAULT_OUTPUT_UNIT)
+        raise_error(CLOSE_CONSOLE, KIND_CLOSE);
+    if (outside_unit_range(number))
+        raise_error(UNIT_OUT_OF_RANGE, KIND_CLOSE);
+    bool keep = status.text == nullptr || specifier_is(status, "KEEP");
+    if (!keep && !specifier_is(status, "DELETE"))
+        raise_error(BAD_CLOSE_STATUS, KIND_CLOSE);
+    FileUnit* connected = find_file_unit(number);
+    if (connected == nullptr)
+        return;
+    bool scratch = connected->path == nullptr;
+    bool remove = status.text == nullptr ? scratch : !keep;
+    if (scratch && !remove)
+        raise_error(KEEP_SCRATCH, KIND_CLOSE);
+    if (remove && connected->action == FileAction::READ)
+        raise_error(DELETE_READ_ONLY, KIND_CLOSE);
+    disconnect(*connected, remove, KIND_CLOSE);
+}
+
+void rewind_unit(Int32 number)
+{
+    FileUnit& unit = connected_unit(number, KIND_REWIND);
+    unit.finish_output_or_raise(KIND_REWIND);
+    unit.settle_position(KIND_REWIND);
+    platform::Offset moved = platform::seek(unit.handle, 0, platform::SeekFrom::START);
+    if (moved.offset < 0)
+        raise_error(platform::classify_file_error(moved.error) == platform::FileFault::NOT_SEEKABLE ? NOT_REWINDABLE
+                                                                                                    : CANNOT_POSITION,
+                    KIND_REWIND);
+    unit.go_to(0);
+}
+
+void backspace_unit(Int32 number)
+{
+    FileUnit& unit = connected_unit(number, KIND_BACKSPACE);
+    unit.finish_output_or_raise(KIND_BACKSPACE);
+    unit.settle_position(KIND_BACKSPACE);
+    long long at = unit.file_position();
+    if (at == 0)
+        return;
+    long long start = unit.record_start_before(at);
+    platform::Offset moved = platform::seek(unit.handle, start, platform::SeekFrom::START);
+    if (moved.offset < 0)
+        raise_error(CANNOT_BACKSPACE, KIND_BACKSPACE);
+    unit.go_to(start);
+}
+
+void end_file_of_unit(Int32 number)
+{
+    FileUnit& unit = connected_unit(number, KIND_ENDFILE);
+    if (unit.action == FileAction::READ)
+        raise_error(READ_ONLY_UNIT, KIND_ENDFILE);
+    unit.finish_output_or_raise(KIND_ENDFILE);
+    unit.settle_position(KIND_ENDFILE);
+    if (!unit.regular)
+        raise_error(CANNOT_END_FILE, KIND_ENDFILE);
+    long long at = unit.file_position();
+    int error = platform::truncate_handle(unit.handle, at);
+    if (error != 0)
+        raise_error(truncate_error_number(error, CANNOT_END_FILE), KIND_ENDFILE);
+    unit.go_to(at);
+}
+
+bool unit_at_end_of_file(Int32 number)
+{
+    FileUnit& unit = connected_unit(number, KIND_EOF);
+    if (unit.is_writing())
+        return true;
+    if (unit.action == FileAction::WRITE) {
+        platform::FileStatus status = platform::status_of_handle(unit.handle);
+        return !unit.regular || status.error != 0 || unit.file_position() >= status.size;
+    }
+    return unit.at_end_of_data(KIND_EOF);
+}
+
+void inquire_by_unit(Int32 number, FileInquiry* inquiry)
+{
+    if (outside_unit_range(number))
+        raise_error(INQUIRE_OUT_OF_RANGE, KIND_INQUIRE);
+    if (inquiry == nullptr)
+        return;
+    clear_answers(*inquiry);
+    FileUnit* connected = find_file_unit(number);
+    if (connected != nullptr) {
+        answer_connected(*inquiry, *connected);
+        copy_inquired_name(*inquiry, connected->path);
+    }
+}
+
+void inquire_by_name(TextArgument file, FileInquiry* inquiry)
+{
+    char path[PATH_SIZE];
+    Int32 path_length = checked_name(file, path, KIND_INQUIRE);
+    if (inquiry == nullptr)
+        return;
+    clear_answers(*inquiry);
+    platform::FileStatus status = platform::status_of_path(path);
+    inquiry->exists = status.error == 0 && !status.directory;
+    FileUnit* connected = status.error == 0 ? unit_of_file(status) : nullptr;
+    if (connected != nullptr) {
+        answer_connected(*inquiry, *connected);
+        copy_inquired_name(*inquiry, connected->path);
+    } else {
+        inquiry->name_length = path_length;
+        copy_inquired_name(*inquiry, path);
+    }
+}
+
+void write_file_buffers()
+{
+    for (Int32 i = 0; i < unit_count; ++i) {
+        FileUnit& unit = *units[i];
+        Int32 failure = unit.write_pending();
+        if (unit.unreported_failure == 0)
+            unit.unreported_failure = failure;
+    }
+}
+
+bool close_all_file_units()
+{
+    bool all_closed = true;
+    while (unit_count > 0) {
+        FileUnit& unit = *units[unit_count - 1];
+        char name[UNIT_NAME_SIZE];
+        std::memcpy(name, unit.name, sizeof name);
+        try {
+            disconnect(unit, false, KIND_CLOSE);
+        } catch (const RaisedCondition& condition) {
+            all_closed = false;
+            write_condition_report(condition, name);
+        }
+    }
+    platform::release_block(units);
+    units = nullptr;
+    unit_capacity = 0;
+    last_found = nullptr;
+    return all_closed;
+}

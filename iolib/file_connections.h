@@ -1,0 +1,35 @@
+// The numbered units connected to files: the table of connections, and
+// the work of the file calls on it (open, close, positioning, inquiries).
+#pragma once
+
+#include "errors.h"
+#include "file_unit.h"
+
+// The unit connected under the number, or null.
+FileUnit* find_file_unit(Int32 number);
+
+// Statement set-up on a numbered unit: its file unit, or 6300 when it is
+// not connected, 6419 for output on a unit opened for reading only, 6420
+// for input on one opened for writing only.
+FileUnit& file_unit_for_statement(Int32 number, StatementKind kind);
+
+// The file calls' work; each raises its conditions.
+void open_unit(Int32 number, const OpenSpecifiers& specifiers);
+void close_unit(Int32 number, TextArgument status);
+void rewind_unit(Int32 number);
+void backspace_unit(Int32 number);
+void end_file_of_unit(Int32 number);
+bool unit_at_end_of_file(Int32 number);
+void inquire_by_unit(Int32 number, FileInquiry* inquiry);
+void inquire_by_name(TextArgument file, FileInquiry* inquiry);
+
+// Shutdown: writes every buffer and closes every connected unit, SCRATCH
+// files deleted. A failure is reported with the CLOSE heading and the
+// other units are still closed. Returns false when any failure was
+// reported.
+bool close_all_file_units();
+
+// Before a run-time report ends the process: every buffer is written, so
+// that no data depends on the report's own writes succeeding. A failure
+// is kept for the unit's close to report.
+void write_file_buffers();

@@ -1,0 +1,181 @@
+// A numbered unit connected to a file: its buffer and position in the file
+// (file_buffer.cpp), its output records (file_output.cpp) and its input
+// records (file_input.cpp). The connections themselves are kept in
+// file_connections.cpp.
+#pragma once
+
+#include "record_unit.h"
+
+// Output is written, and input read, in pieces of this size. Records are
+// not bounded by it: a longer record streams through, and a record that
+// must be held whole (a format that moves left) grows the buffer.
+constexpr Int32 FILE_BUFFER_SIZE = 65536;
+// The text of any Int32 and a zero byte.
+constexpr int UNIT_NAME_SIZE = 12;
+
+enum class FileAction { READ, WRITE, READWRITE };
+enum class FileMode { IDLE, READING, WRITING };
+
+// The numbers of a file unit's faults that the record operations raise.
+constexpr Int32 CANNOT_POSITION = 6414;
+constexpr Int32 FILE_TOO_LARGE = 6424;
+constexpr Int32 ACCESS_DENIED = 6404;
+
+// The handle's own offset is buffer_offset while IDLE or WRITING (the
+// pending bytes are buffer[0, position)), and buffer_offset + data_end
+// while READING. The unit's position in its file is always
+// buffer_offset + position; while READING the position is where the run of
+// plain input bytes stands.
+class FileUnit final : public RecordUnit {
+public:
+    FileUnit() = default;
+    ~FileUnit() = default;
+
+    const char* report_name() const override { return name; }
+    void start_output_statement(bool holds) override;
+    void start_input_statement(bool holds) override;
+    void hold() override { ++holds; }
+    void release() override;
+
+    void end_output_record() override;
+    void continue_output_record() override;
+    void abandon_output_record() override;
+
+    void unread_input_char() override;
+    void end_input_record() override;
+    void keep_input_record() override {}
+    void drop_input_record() override;
+    void reset_input_unit() override;
+    void reset_after_report() override;
+
+    // ---- Buffer and position (file_buffer.cpp)
+
+    // Writes the pending bytes. Returns 0 or the error number of the
+    // failure; bytes that could not be written are dropped either way, so
+    // the failure is reported once and the unit stays usable.
+    Int32 write_buffer();
+    // The unit becomes IDLE at its position: pending output written, input
+    // read ahead given back to the handle.
+    void settle_position(StatementKind kind);
+    // Written output made complete and written: a record left open by
+    // non-advancing output gets its line end. Returns 0 or the failure.
+    Int32 finish_output();
+    void finish_output_or_raise(StatementKind kind);
+    // The unit IDLE at offset, nothing buffered.
+    void go_to(long long offset);
+    // The start of the record before offset, or of the record offset lies in.
+    long long record_start_before(long long offset);
+    long long file_position() const { return buffer_offset + position; }
+    // A failed read resumes after its record, a failed write loses its
+    // record; both are done at the unit's next use.
+    void repair_after_error(StatementKind kind);
+    // Returns 0 or the number of the failure.
+    Int32 cut_dropped_record();
+    // For a query of the end of file: reading begun, and whether bytes
+    // follow the position.
+    bool at_end_of_data(StatementKind kind);
+    bool is_writing() const { return mode == FileMode::WRITING; }
+    // Before a report ends the process: the records ended so far are
+    // written. Returns 0 or the number of the failure.
+    Int32 write_pending();
+    void begin_reading(StatementKind kind);
+
+    // The connection, set by file_connections.cpp.
+    Int32 number = 0;
+    char name[UNIT_NAME_SIZE] = {};
+    int handle = -1;
+    char* path = nullptr;  // null for SCRATCH
+    Int32 path_length = 0;
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    bool regular = false;
+    FileAction action = FileAction::READWRITE;  // what the handle allows
+    bool action_given = false;  // as asked, for a second open of the same file
+    FileAction requested_action = FileAction::READWRITE;
+    bool carriage_control = false;
+    Int32 record_limit = 0;  // 0: none
+    char* buffer = nullptr;
+    Int32 capacity = FILE_BUFFER_SIZE;
+    // Closed while a statement held it: the statement meets 6300, and the
+    // object goes when the statement lets it go.
+    bool connected = true;
+    Int32 unreported_failure = 0;  // of a buffer written before a report, for the close to raise
+    long long dropped_record = -1;  // an error left a record part-written from here
+
+private:
+    // ---- Output records (file_output.cpp)
+    void make_output_room(long long through) override;
+    void begin_writing();
+    void start_record(long long first_column);
+    void set_output_room();
+    void commit_prefix();
+    Int32 append_bytes(const char* bytes, Int32 length);
+    void append_or_raise(const char* bytes, Int32 length);
+    void drop_record();
+    void require_connected(StatementKind kind) const;
+
+    // ---- Input records (file_input.cpp)
+    int next_input_char_slowly(Int32 end_of_file_error) override;
+    void refill_input_run() override;
+    void leave_input_run() override;
+    const char* kept_record_start() const override;
+    void sync_position();
+    void publish_run(long long column);
+    void find_plain_end();
+    bool refill(Int32 keep, StatementKind kind);
+    bool refill_keeping_record(StatementKind kind);
+    int next_char_slow(bool length_checked, Int32 end_of_file_error);
+    int end_of_data(Int32 end_of_file_error);
+    void check_input_length(long long length, bool length_checked) const;
+    void end_record(bool length_checked);
+    void clear_record_state();
+
+    int holds = 0;
+    FileMode mode = FileMode::IDLE;
+    long long buffer_offset = 0;
+    Int32 position = 0;
+    Int32 data_end = 0;
+    // Input: the bytes from position up to this index can be handed out
+    // without a look: no CR among them, which might stand before an LF,
+    // and no length to check. 0 while the unit is not reading.
+    Int32 plain_end = 0;
+    // Input: where column 1 of the current record is in the buffer; -1
+    // once a refill has dropped it.
+    Int32 record_index = 0;
+    bool holds_input = false;
+    // A byte peeked alone by a scanner (a CR, or one that needed a read).
+    char peeked_byte = 0;
+    bool byte_peeked = false;
+
+    // Output: where the statement's part of the current record begins in
+    // the file, its prefix included.
+    long long record_start = 0;
+    // Output: where column out_first_held + 1 is in the buffer. The line
+    // end owed, or the carriage-control prefix, is written in front of it
+    // when the record ends or a piece of it goes out.
+    Int32 body_index = 0;
+    bool prefix_written = false;
+    long long ended_record_length = 0;
+    // Output: the last line still owes its line end, written in front of
+    // the next record or when output ends. Under carriage control that is
+    // after every record; otherwise only after a record left open.
+    bool line_open = false;
+    bool line_open_before_record = false;
+    // Output: the current record was left open by a non-advancing
+    // statement; what follows continues it with no carriage control.
+    bool record_continued = false;
+    // Input: a byte of the current record was read and stepped back over
+    // at its first column, so the record has begun though no column is
+    // taken: a dropped record still passes its LF.
+    bool record_entered = false;
+    bool synthetic_line_end = false;  // the LF just given closes a last line that had none
+    bool skip_rest_of_record = false;  // an error left a record part-read
+};
+
+// The error number of a failed write of a file unit's bytes: as on the
+// console, but a file past its size limit is too large.
+Int32 file_write_error_number(int error);
+Int32 truncate_error_number(int error, Int32 otherwise);
+
+// Releases the unit's storage and the object; for the connection table.
+void destroy_file_unit(FileUnit* unit);

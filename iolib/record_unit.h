@@ -1,0 +1,242 @@
+// What the statements and the editors ask of any unit: records to write
+// and records to read, at a position. Each kind of unit (the console, a
+// file) is one implementation and owns its state.
+//
+// A record is a buffer with a position. Columns count its characters from
+// 1; on a unit with carriage control, column 1 is the control character.
+// Text written at the position replaces what is there; positions only
+// passed keep what they hold, blanks where nothing was written. The
+// record's length is the farthest column a text reached.
+//
+// The common work of both directions is done here without an indirect
+// call: a text that fits the room held for the record, and a byte of the
+// run of plain input bytes ahead. Each kind is asked only when those run
+// out.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+
+#include "errors.h"
+
+constexpr int CR = 0x0D;
+constexpr int LF = 0x0A;
+constexpr int CTRL_Z = 0x1A;
+
+// A count of characters as the Int32 the calls report: 0 to 2^31 - 1,
+// records and positions beyond that shown as the largest.
+inline Int32 saturated_count(long long count)
+{
+    constexpr long long LARGEST = 2147483647;
+    return static_cast<Int32>(count < 0 ? 0 : count < LARGEST ? count : LARGEST);
+}
+
+// The bytes that first-character carriage control writes in front of a
+// record, for its first character and whether the line before it is owed
+// its end.
+struct CarriagePrefix {
+    const char* bytes;
+    int length;
+};
+CarriagePrefix carriage_prefix(char control, bool line_open);
+// The longest of them: CR LF FF CR blank CR.
+constexpr int MAX_PREFIX_LENGTH = 6;
+
+// The error number of a failed write of record bytes, by the system's
+// cause; console and file units report alike.
+Int32 write_fault_number(int error);
+
+struct InputRun {
+    const char* bytes;
+    int length;
+};
+
+class RecordUnit {
+public:
+    // The name in reports: "CON", or the unit number.
+    virtual const char* report_name() const = 0;
+
+    // Statement set-up. holds_record: the statement's format moves left
+    // (T or TL), so no part of a record may go out before the record ends,
+    // and an input record is kept from its column 1 as it is read.
+    virtual void start_output_statement(bool holds_record) = 0;
+    virtual void start_input_statement(bool holds_record) = 0;
+
+    // A file call may close the unit of a statement in progress; the
+    // statement keeps the object until it ends and meets 6300 on it.
+    virtual void hold() {}
+    virtual void release() {}
+
+    // ---- Output records
+
+    // Moves skip columns right, keeping what they hold, then writes blanks
+    // blanks and length bytes of text (blanks again when text is null).
+    void put_text(Int32 skip, Int32 blanks, const char* text, int length)
+    {
+        long long start = out_position + (skip > 0 ? skip : 0);
+        long long first = start;
+        start += blanks > 0 ? blanks : 0;
+        long long end = start + (length > 0 ? length : 0);
+        if (first < out_length || end - out_first_held > out_room || text == nullptr)
+            return put_text_slowly(first, start, text, end);
+        // Most texts are appended at the record's end, into the room held.
+        char* bytes = out_bytes - out_first_held;
+        if (first > out_length || start > first)
+            std::memset(bytes + out_length, ' ', static_cast<std::size_t>(start - out_length));
+        if (end > start)
+            std::memcpy(bytes + start, text, static_cast<std::size_t>(end - start));
+        out_position = end;
+        out_length = end;
+    }
+    // Tn and TLn: the column, counted from 1, where the next text goes.
+    // A column before the first the statement may move to lands on that.
+    void move_to_column(long long column);
+    // Columns before the position, and the record's length so far.
+    long long output_position() const { return out_position; }
+    Int32 output_record_length() const { return saturated_count(out_length); }
+    virtual void end_output_record() = 0;
+    // After the last record of a non-advancing statement: it stays open,
+    // and the next output statement continues it.
+    virtual void continue_output_record() = 0;
+    // A returned condition on output: the record being built is not
+    // written; the unit's next record starts with its own carriage control.
+    virtual void abandon_output_record() = 0;
+
+    // ---- Input records
+
+    // The next byte of the record as 0..255; end of file raises
+    // end_of_file_error (a value that runs on into the next record names
+    // its own).
+    int next_input_char(Int32 end_of_file_error = 6501)
+    {
+        if (in_next < in_end)
+            return static_cast<unsigned char>(*in_next++);
+        return next_input_char_slowly(end_of_file_error);
+    }
+    // Steps back over the byte just taken.
+    virtual void unread_input_char() = 0;
+    // CR or LF on the console; a CR before LF never reaches a field from a
+    // file, so there only LF ends a record.
+    bool is_record_end(int c) const { return c == LF || (c == CR && cr_ends_record); }
+    // The plain bytes ahead, for a scanner that walks a run at once.
+    // peek_input_run reads on first when none is left, as next_input_char
+    // would; buffered_input only looks. Taking count of them with
+    // consume_input is the same as that many calls of next_input_char.
+    InputRun peek_input_run()
+    {
+        if (in_next >= in_end)
+            refill_input_run();
+        return buffered_input();
+    }
+    InputRun buffered_input() const { return InputRun{in_next, static_cast<int>(in_end - in_next)}; }
+    void consume_input(int count)
+    {
+        if (count > 0)
+            in_next += count;
+        else if (count == 0)
+            leave_input_run();
+    }
+    // Up to w bytes of the record into field, stopping before its end;
+    // returns the count taken.
+    int take_field(int w, char* field);
+    // Passes n positions, never past the record's end; returns the count
+    // passed. skip_input takes no characters (for the size target);
+    // drop_field_input takes them, for a field's bytes not kept.
+    int skip_input(int n);
+    int drop_field_input(int n);
+    // Moves the position back to an earlier column of the record (from 1);
+    // the characters are read again.
+    void move_input_to_column(long long column);
+    virtual void end_input_record() = 0;
+    // After a non-advancing input statement: the record and the position
+    // stay for the next input statement.
+    virtual void keep_input_record() = 0;
+    // A returned condition on input: the rest of the record is dropped,
+    // reading on past its end from a file or a pipe.
+    virtual void drop_input_record() = 0;
+    // The buffer is emptied and end of file cleared, so that a further read
+    // reads anew (after end of file or a failed read).
+    virtual void reset_input_unit() = 0;
+    // Characters taken from the current record.
+    long long input_column() const { return in_column_base + (in_next - in_window_start); }
+    Int32 input_record_position() const { return saturated_count(input_column()); }
+    // Characters fields took since the statement began: bytes of
+    // next_input_char and take_field less those stepped back over, and
+    // characters read again after a move back.
+    Int32 characters_taken() const { return saturated_count(in_taken_base + input_column()); }
+
+    // A field that stepped back over the record's end was cut short by it:
+    // the end-of-record condition of non-advancing input.
+    void watch_for_record_end() { record_end_seen = false; }
+    bool record_end_met() const { return record_end_seen; }
+
+    // A report of a raised error ends the process: the unwritten part of an
+    // output record is dropped, a shared buffer emptied.
+    virtual void reset_after_report() = 0;
+
+protected:
+    constexpr RecordUnit() = default;
+    ~RecordUnit() = default;
+    RecordUnit(const RecordUnit&) = delete;
+    RecordUnit& operator=(const RecordUnit&) = delete;
+
+    // The rare output work: a text that does not fit the room held, or
+    // that lands before the record's end. Columns first .. start are
+    // blanks, start .. end text.
+    void put_text_slowly(long long first, long long start, const char* text, long long end);
+    // Room for the record up to column through: the bytes held so far go
+    // out as a piece, or the room grows while the record is held. On
+    // return out_first_held <= out_length.
+    virtual void make_output_room(long long through) = 0;
+
+    // The run of plain bytes is used up: the kind reads on, decides a CR,
+    // or meets the end of the data.
+    virtual int next_input_char_slowly(Int32 end_of_file_error) = 0;
+    virtual void refill_input_run() = 0;
+    // A scanner took none of the run it peeked.
+    virtual void leave_input_run() {}
+    // The column where the input run starts, as input_column counts it,
+    // from the run's first byte: called when a kind sets a new run.
+    void set_input_run(const char* start, const char* end, long long column)
+    {
+        in_window_start = start;
+        in_next = start;
+        in_end = end;
+        in_column_base = column;
+    }
+    // Where column 1 of the current record is, when it is kept; null when
+    // the record is not kept from its start.
+    virtual const char* kept_record_start() const = 0;
+
+    // Output: the columns held in memory. Column c (from 1) is held at
+    // out_bytes[c - 1 - out_first_held] while out_first_held < c <=
+    // out_first_held + out_room.
+    char* out_bytes = nullptr;
+    long long out_first_held = 0;
+    long long out_room = 0;
+    long long out_position = 0;  // columns before the position
+    long long out_length = 0;    // the record's length so far
+    long long out_floor = 0;     // columns a move left never goes back into
+    bool holds_record = false;
+
+    // Input: the run of plain bytes ahead and the columns before it.
+    const char* in_next = nullptr;
+    const char* in_end = nullptr;
+    const char* in_window_start = nullptr;
+    long long in_column_base = 0;
+    long long in_taken_base = 0;
+    bool record_end_seen = false;
+    bool cr_ends_record = false;
+};
+
+// Puts n bytes of an output record into a buffer: the next n of text, which
+// then moves past them, or n blanks when text is null.
+inline void put_text_or_blanks(char* to, const char*& text, std::size_t n)
+{
+    if (text != nullptr) {
+        std::memcpy(to, text, n);
+        text += n;
+    } else {
+        std::memset(to, ' ', n);
+    }
+}
