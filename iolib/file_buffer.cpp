@@ -31,10 +31,9 @@ void destroy_file_unit(FileUnit* unit)
     platform::release_block(unit);
 }
 
-void FileUnit::release()
+void FileUnit::destroy()
 {
-    if (--holds == 0 && !connected)
-        destroy_file_unit(this);
+    destroy_file_unit(this);
 }
 
 Int32 FileUnit::write_buffer()

@@ -188,8 +188,7 @@ void disconnect(FileUnit& unit, bool remove, StatementKind kind)
     unit.connected = false;
     unit.handle = -1;
     unit.go_to(0);
-    unit.hold();
-    unit.release();
+    unit.destroy_when_released();
     if (failure != 0)
         raise_error(failure, kind);
 }

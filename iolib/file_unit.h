@@ -34,8 +34,6 @@ public:
     const char* report_name() const override { return name; }
     void start_output_statement(bool holds) override;
     void start_input_statement(bool holds) override;
-    void hold() override { ++holds; }
-    void release() override;
 
     void end_output_record() override;
     void continue_output_record() override;
@@ -130,7 +128,8 @@ private:
     void end_record(bool length_checked);
     void clear_record_state();
 
-    int holds = 0;
+    void destroy() override;
+
     FileMode mode = FileMode::IDLE;
     long long buffer_offset = 0;
     Int32 position = 0;

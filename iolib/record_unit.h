@@ -62,10 +62,22 @@ public:
     virtual void start_output_statement(bool holds_record) = 0;
     virtual void start_input_statement(bool holds_record) = 0;
 
-    // A file call may close the unit of a statement in progress; the
-    // statement keeps the object until it ends and meets 6300 on it.
-    virtual void hold() {}
-    virtual void release() {}
+    // A statement holds its unit from its set-up to its end. A file call
+    // may close the unit of a statement in progress; the statement keeps
+    // the object until it lets it go, and meets 6300 on it.
+    void hold() { ++holds; }
+    void release()
+    {
+        if (--holds == 0 && gone_when_released)
+            destroy();
+    }
+    // The unit is disconnected: it goes now, or when its statement ends.
+    void destroy_when_released()
+    {
+        gone_when_released = true;
+        if (holds == 0)
+            destroy();
+    }
 
     // ---- Output records
 
@@ -207,6 +219,11 @@ protected:
     // Where column 1 of the current record is, when it is kept; null when
     // the record is not kept from its start.
     virtual const char* kept_record_start() const = 0;
+    // Frees a unit that was closed while held.
+    virtual void destroy() {}
+
+    int holds = 0;
+    bool gone_when_released = false;
 
     // Output: the columns held in memory. Column c (from 1) is held at
     // out_bytes[c - 1 - out_first_held] while out_first_held < c <=
