@@ -7,6 +7,9 @@
 
 namespace {
 
+// A typed line longer than the console record.
+constexpr Int32 TYPED_LINE_TOO_LONG = 6407;
+
 // input_unit serves both designators when output_unit_present is false:
 // it is then the shared console unit.
 constinit ConsoleUnit input_unit;
@@ -414,7 +417,7 @@ void ConsoleUnit::refill(Int32 end_of_file_error)
     if (n == RECORD_BUFFER_SIZE && into[n - 1] != LF && character_device_input) {
         if (platform::is_terminal(handle))
             discard_rest_of_typed_line(handle);
-        raise_error(6407, KIND_READ);
+        raise_error(TYPED_LINE_TOO_LONG, KIND_READ);
     }
     if (n >= 3 && into[n - 3] == CTRL_Z)
         raise_error(end_of_file_error, KIND_READ);

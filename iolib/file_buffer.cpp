@@ -131,7 +131,7 @@ long long FileUnit::record_start_before(long long offset)
         long long from = searched - chunk;
         platform::Transfer got = platform::read_at(handle, buffer, chunk, from);
         if (got.bytes <= 0)
-            raise_error(6409, KIND_BACKSPACE);
+            raise_error(CANNOT_BACKSPACE, KIND_BACKSPACE);
         for (long i = got.bytes - 1; i >= 0; --i) {
             if (buffer[i] == LF)
                 return from + i + 1;

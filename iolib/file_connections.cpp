@@ -19,6 +19,9 @@ constexpr const char* SCRATCH_DIRECTORY = "/tmp";
 constexpr int SCRATCH_NAME_TRIES = 1000;
 
 constexpr Int32 ALREADY_CONNECTED = 6301;
+constexpr Int32 FILE_NOT_FOUND = 6400;
+constexpr Int32 FILE_EXISTS = 6401;
+constexpr Int32 TOO_MANY_OPEN = 6776;
 constexpr Int32 BAD_STATUS = 6304;
 constexpr Int32 BAD_RECORD_LIMIT = 6308;
 constexpr Int32 BAD_ACTION = 6310;
@@ -30,7 +33,6 @@ constexpr Int32 CANNOT_REMOVE = 6417;
 constexpr Int32 IS_DIRECTORY = 6418;
 constexpr Int32 READ_ONLY_UNIT = 6419;
 constexpr Int32 WRITE_ONLY_UNIT = 6420;
-constexpr Int32 CANNOT_BACKSPACE = 6409;
 constexpr Int32 NOT_REWINDABLE = 6410;
 constexpr Int32 CANNOT_END_FILE = 6411;
 constexpr Int32 NO_MEMORY_FOR_UNIT = 6701;
@@ -130,11 +132,11 @@ Int32 open_error_number(int error)
 {
     switch (platform::classify_file_error(error)) {
     case platform::FileFault::NOT_FOUND:
-        return 6400;
+        return FILE_NOT_FOUND;
     case platform::FileFault::EXISTS:
-        return 6401;
+        return FILE_EXISTS;
     case platform::FileFault::TOO_MANY_OPEN:
-        return 6776;
+        return TOO_MANY_OPEN;
     case platform::FileFault::BAD_NAME:
         return BAD_NAME;
     case platform::FileFault::DENIED:

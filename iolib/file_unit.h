@@ -18,6 +18,7 @@ enum class FileMode { IDLE, READING, WRITING };
 
 // The numbers of a file unit's faults that the record operations raise.
 constexpr Int32 CANNOT_POSITION = 6414;
+constexpr Int32 CANNOT_BACKSPACE = 6409;
 constexpr Int32 FILE_TOO_LARGE = 6424;
 constexpr Int32 ACCESS_DENIED = 6404;
 

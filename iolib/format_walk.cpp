@@ -20,6 +20,8 @@ constexpr Int32 DEFAULT_E = 2;
 // WALK_WORK_EXCEEDED before the action that would pass it starts.
 constexpr long long MAX_WORK_BETWEEN_ITEMS = 1LL << 31;
 constexpr Int32 WALK_WORK_EXCEEDED = 6713;
+constexpr Int32 OPERAND_AT_RUN_TIME = 6992;
+constexpr Int32 LITERAL_IN_INPUT = 6509;
 
 StatementKind statement_kind(const FormatCursor& cursor)
 {
@@ -119,7 +121,7 @@ void open_group(FormatCursor& cursor, const EditDescriptor& entry)
     // The compiler refuses deeper nesting; a program built otherwise must
     // still not overrun the stack.
     if (cursor.group_depth >= MAX_GROUP_DEPTH)
-        raise_error(6986, statement_kind(cursor));
+        raise_error(zentra::format_rules::detail::FAULT_TOO_DEEP, statement_kind(cursor));
     cursor.groups[cursor.group_depth] = GroupFrame{cursor.position, operand_or(entry.count, 0)};
     cursor.group_depth += 1;
 }
@@ -170,7 +172,7 @@ bool walk(FormatCursor& cursor, bool item_waiting)
             cursor.position += 1;
         spend(cursor, work, 1);
         if (zentra::format_rules::written_at_run_time(entry))
-            raise_error(6992, statement_kind(cursor));
+            raise_error(OPERAND_AT_RUN_TIME, statement_kind(cursor));
         // The cursor holds the entry the walk stops at; those it passes act
         // through their own operands.
         if (is_data_edit_descriptor(entry.kind)) {
@@ -181,7 +183,7 @@ bool walk(FormatCursor& cursor, bool item_waiting)
         switch (entry.kind) {
         case LITERAL:
             if (cursor.input)
-                raise_error(6509, KIND_READ);
+                raise_error(LITERAL_IN_INPUT, KIND_READ);
             spend(cursor, work, entry.text_length);
             write_text(cursor, program.texts + entry.text_offset, entry.text_length);
             break;

@@ -119,11 +119,7 @@ ScanStep scan_char(const RecordUnit& unit, FieldText& field, int c, bool real, b
 // ---------------------------------------------------------------------------
 // Item transfer
 
-constexpr Int32 ERROR_FIELD_TOO_WIDE = 6097;
-constexpr Int32 ERROR_INTEGER_RANGE = 6100;
-constexpr Int32 ERROR_BAD_REAL = 6103;
 constexpr Int32 ERROR_BAD_RADIX_DIGIT = 6105;
-constexpr Int32 ERROR_END_OF_FILE = 6501;
 
 // X before a field moves it right, but never past the end of the record.
 void skip_pending_positions(FormatCursor& cursor)
@@ -318,7 +314,7 @@ int scan_numeric_field(RecordUnit& unit, int w, FieldCategory category, bool bla
         unit.consume_input(taken);
         position += taken;
         if (step == ScanStep::END_OF_FILE)
-            raise_read_error(ERROR_END_OF_FILE);
+            raise_read_error(END_OF_FILE);
         if (step == ScanStep::END_BEFORE) {
             // Stepping back over the record's end is what tells
             // non-advancing input that the field was cut short.

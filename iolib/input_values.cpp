@@ -5,12 +5,6 @@
 
 namespace {
 
-constexpr Int32 ERROR_BAD_LOGICAL = 6098;
-constexpr Int32 ERROR_INTEGER_RANGE = 6100;
-constexpr Int32 ERROR_BAD_INTEGER = 6101;
-constexpr Int32 ERROR_REAL_OVERFLOW = 6102;
-constexpr Int32 ERROR_BAD_REAL = 6103;
-constexpr Int32 ERROR_REAL32_RANGE = 6104;
 constexpr Int32 ERROR_SECOND_HASH = 6302;
 constexpr Int32 ERROR_BAD_RADIX = 6303;
 

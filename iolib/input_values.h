@@ -13,6 +13,15 @@ struct InputItem {
     Int32 length;
 };
 
+// The faults of a value read, shared by formatted and list-directed input.
+constexpr Int32 ERROR_FIELD_TOO_WIDE = 6097;
+constexpr Int32 ERROR_BAD_LOGICAL = 6098;
+constexpr Int32 ERROR_INTEGER_RANGE = 6100;
+constexpr Int32 ERROR_BAD_INTEGER = 6101;
+constexpr Int32 ERROR_REAL_OVERFLOW = 6102;
+constexpr Int32 ERROR_BAD_REAL = 6103;
+constexpr Int32 ERROR_REAL32_RANGE = 6104;
+
 // A fault of the input being read ends the statement under the READ
 // heading.
 [[noreturn]] void raise_read_error(Int32 number);

@@ -18,8 +18,6 @@ namespace {
 
 using Int64 = std::int64_t;
 
-constexpr Int32 ERROR_FIELD_TOO_WIDE = 6097;
-constexpr Int32 ERROR_END_OF_FILE = 6501;
 constexpr Int32 ERROR_BAD_SEPARATOR = 6507;
 constexpr Int32 ERROR_REPEAT_COUNT = 6508;
 constexpr Int32 ERROR_OPEN_DELIMITER = 6510;
@@ -132,7 +130,7 @@ int peek_input_char()
 // are scanned in place; a read is made only when they are used up, and
 // its end of file raises end_of_file_error. takes is asked once per byte.
 template <typename Takes>
-int take_while(Takes takes, bool keep_them, Int32 end_of_file_error = ERROR_END_OF_FILE)
+int take_while(Takes takes, bool keep_them, Int32 end_of_file_error = END_OF_FILE)
 {
     for (;;) {
         InputRun run = input().buffered_input();
@@ -176,7 +174,7 @@ int skip_blanks()
             continue;
         }
         if (c == CTRL_Z)
-            raise_read_error(ERROR_END_OF_FILE);
+            raise_read_error(END_OF_FILE);
         return c;
     }
 }
@@ -188,7 +186,7 @@ int skip_blanks()
 void scan_undelimited()
 {
     if (take_while(not_word_end, true) == CTRL_Z)
-        raise_read_error(ERROR_END_OF_FILE);
+        raise_read_error(END_OF_FILE);
 }
 
 // Between apostrophes or quotes; a doubled delimiter stands for one. The
@@ -215,7 +213,7 @@ void scan_complex_part()
 {
     skip_blanks();
     if (take_while([](int c) { return !ends_word(c) && c != ')'; }, true) == CTRL_Z)
-        raise_read_error(ERROR_END_OF_FILE);
+        raise_read_error(END_OF_FILE);
     skip_blanks();
 }
 
@@ -241,7 +239,7 @@ void expect_separator()
 {
     int c = peek_input_char();
     if (c == CTRL_Z)
-        raise_read_error(ERROR_END_OF_FILE);
+        raise_read_error(END_OF_FILE);
     if (!ends_value(c))
         raise_read_error(ERROR_BAD_SEPARATOR);
 }
@@ -499,7 +497,7 @@ void read_value(const InputItem& item, int first)
     if (c == '*')
         c = take_while(not_word_end, true);  // the "*" is part of the word
     if (c == CTRL_Z)
-        raise_read_error(ERROR_END_OF_FILE);
+        raise_read_error(END_OF_FILE);
     store_value(item);
 }
 

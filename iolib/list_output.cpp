@@ -6,6 +6,9 @@
 
 namespace {
 
+// A value wider than a list-directed record.
+constexpr Int32 VALUE_WIDER_THAN_RECORD = 6602;
+
 // How one width of real is laid out.
 struct RealLayout {
     int width;
@@ -121,7 +124,7 @@ void place_numeric(ListWriter& writer, const char* text, int length, int field_w
         writer.pending_blanks = 0;
     if (field_width >= writer.columns_left) {
         if (field_width >= LIST_LINE_WIDTH)
-            raise_error(6602, KIND_WRITE);
+            raise_error(VALUE_WIDER_THAN_RECORD, KIND_WRITE);
         writer.unit->end_output_record();
         writer.columns_left = LIST_LINE_WIDTH;
     }

@@ -119,7 +119,7 @@ public:
     // The next byte of the record as 0..255; end of file raises
     // end_of_file_error (a value that runs on into the next record names
     // its own).
-    int next_input_char(Int32 end_of_file_error = 6501)
+    int next_input_char(Int32 end_of_file_error = END_OF_FILE)
     {
         if (in_next < in_end)
             return static_cast<unsigned char>(*in_next++);

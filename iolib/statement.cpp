@@ -328,7 +328,7 @@ void capture_text(const char* text, Int32 length)
         length = 0;
     // The copies of one statement share one store, whose size is an Int32.
     if (static_cast<long long>(text_length) + length > 2147483647)
-        raise_error(6700, KIND_BEGIN);
+        raise_error(STORE_REFUSED, KIND_BEGIN);
     text_store = static_cast<char*>(
         reserved_block(text_store, text_capacity, static_cast<long>(text_length) + length, 1, FIRST_TEXT_CAPACITY));
     for (Int32 i = 0; i < length; ++i)

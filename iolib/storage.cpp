@@ -12,7 +12,7 @@ void* reserved_block(void* block, long& capacity, long needed, long element_size
         target *= 2;
     void* grown = platform::grow_block(block, target * element_size);
     if (grown == nullptr)
-        raise_error(6700, KIND_BEGIN);
+        raise_error(STORE_REFUSED, KIND_BEGIN);
     capacity = target;
     return grown;
 }
