@@ -10,7 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "file_units.h"
+#include "file_connections.h"
 #include "iolib.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "format_walk.h"
-#include "units.h"
+#include "console_unit.h"
 
 namespace {
 
@@ -61,17 +61,18 @@ void compile_program_format(benchmark::State& state)
 }
 
 // One statement: compile, the walk for each item with its field written
-// into the record, and the statement's end. Selecting the output unit
+// into the record, and the statement's end. Starting the output statement
 // starts the record afresh, so nothing reaches the stream and only the
 // library's own work is timed. The same text every time: from the second
 // statement on, the compiled program is reused.
 void walk_statement(const char* text, Int32 length, int item_count)
 {
     const char field[] = "1234567890";
-    select_output_unit();
+    RecordUnit& unit = console_output_unit();
+    unit.start_output_statement(false);
     FormatProgram program = compile_format(text, length);
     FormatCursor cursor;
-    start_format(cursor, program, false, false);
+    start_format(cursor, program, false, false, unit);
     for (int k = 0; k < item_count; ++k) {
         next_edit_descriptor(cursor);
         write_text(cursor, field, cursor.w < 10 ? cursor.w : 10);
@@ -141,7 +142,7 @@ public:
         dup2(null_device, 1);
         close(null_device);
         create_console_units(false, false);
-        select_output_unit();
+        console_output_unit().start_output_statement(false);
     }
     ~OutputToNullDevice()
     {
@@ -160,12 +161,13 @@ private:
 void walk_without_items(benchmark::State& state, const std::string& text, double units)
 {
     OutputToNullDevice null_output;
+    RecordUnit& unit = console_output_unit();
     FormatProgram program = compile_format(text.data(), static_cast<Int32>(text.size()));
     for (auto _ : state) {
         FormatCursor cursor;
-        start_format(cursor, program, false, false);
+        start_format(cursor, program, false, false, unit);
         finish_format(cursor);
-        end_output_record();
+        unit.end_output_record();
         benchmark::DoNotOptimize(cursor.position);
     }
     state.counters["time_per_unit"] = benchmark::Counter(

@@ -19,7 +19,7 @@
 #include "iolib.h"
 #include "number_text.h"
 #include "results_on_stderr.h"
-#include "units.h"
+#include "console_unit.h"
 
 namespace {
 
@@ -286,10 +286,10 @@ void formatted_long_fields_compiled_once(benchmark::State& state)
         double sum = 0;
         for (int i = 0; i < FIELD_COUNT; ++i) {
             Real64 value = 0;
-            select_input_unit();
-            start_input_statement();
+            RecordUnit& unit = console_input_unit();
+            unit.start_input_statement(false);
             FormatCursor cursor;
-            start_format(cursor, program, true, false);
+            start_format(cursor, program, true, false, unit);
             read_formatted_item(cursor, InputItem{ItemType::Real64, &value, 0});
             finish_formatted_input(cursor);
             sum += value;
@@ -311,11 +311,11 @@ void scanned_long_fields(benchmark::State& state, Parse parse)
         double sum = 0;
         char text[FIELD_TEXT_SIZE];
         for (int i = 0; i < FIELD_COUNT; ++i) {
-            select_input_unit();
-            start_input_statement();
-            int length = scan_numeric_field(40, FieldCategory::REAL, false, text);
+            RecordUnit& unit = console_input_unit();
+            unit.start_input_statement(false);
+            int length = scan_numeric_field(unit, 40, FieldCategory::REAL, false, text);
             sum += parse(text, length).value;
-            end_input_record();
+            unit.end_input_record();
         }
         benchmark::DoNotOptimize(sum);
     }

@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "iolib.h"
-#include "units.h"
+#include "console_unit.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "real_editing.h"
 #include "results_on_stderr.h"
 #include "statement.h"
-#include "units.h"
+#include "console_unit.h"
 
 namespace {
 
@@ -219,8 +219,9 @@ void BM_run_formatted_output_two_F10_2(benchmark::State& state)
     for (auto _ : state) {
         items[0].real32[0] = values[next];
         items[1].real32[0] = values[next + 1];
-        select_output_unit();
-        run_formatted_output(program, items, 2);
+        RecordUnit& unit = console_output_unit();
+        unit.start_output_statement(false);
+        run_formatted_output(program, items, 2, unit);
         next = (next + 2) & (VALUE_COUNT - 1);
     }
 }

@@ -12,7 +12,7 @@
 #include <zentra/io.h>
 
 #include "results_on_stderr.h"
-#include "units.h"
+#include "console_unit.h"
 
 namespace {
 

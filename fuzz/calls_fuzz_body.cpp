@@ -20,12 +20,12 @@
 #include <unistd.h>
 
 #include "calls_fuzz.h"
-#include "file_units.h"
+#include "file_connections.h"
 #include "fuzz_checks.h"
 #include "iolib.h"
 #include "platform.h"
 #include "statement.h"
-#include "units.h"
+#include "console_unit.h"
 
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
 
@@ -561,6 +561,72 @@ void statement_step(Run& run)
     }
 }
 
+// A format of literals and moves only, written on a file unit of its
+// own, must give the record that a plain model gives: an array of columns
+// where a text replaces what is there, moves only move, and the record
+// ends at the farthest column a text reached.
+void check_tabs_against_model(Program& program)
+{
+    std::string format = "(";
+    std::string model;
+    long position = 0;
+    int count = 1 + program.pick(8);
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            format += ",";
+        int n = 1 + program.pick(12);
+        switch (program.pick(5)) {
+        case 0: {
+            std::string text;
+            for (int length = program.pick(4); length >= 0; --length)
+                text += static_cast<char>('a' + program.pick(26));
+            format += "'" + text + "'";
+            if (static_cast<long>(model.size()) < position + static_cast<long>(text.size()))
+                model.resize(static_cast<std::size_t>(position) + text.size(), ' ');
+            model.replace(static_cast<std::size_t>(position), text.size(), text);
+            position += static_cast<long>(text.size());
+            break;
+        }
+        case 1:
+            format += "T" + std::to_string(n);
+            position = n - 1;
+            break;
+        case 2:
+            format += "TL" + std::to_string(n);
+            position = position > n ? position - n : 0;
+            break;
+        case 3:
+            format += "TR" + std::to_string(n);
+            position += n;
+            break;
+        default:
+            format += std::to_string(n) + "X";
+            position += n;
+            break;
+        }
+    }
+    format += ")";
+    std::string path = folder() + "/tabs";
+    OpenSpecifiers specifiers{};
+    specifiers.file = TextArgument{path.c_str(), -1};
+    specifiers.status = TextArgument{"REPLACE", -1};
+    specifiers.action = TextArgument{"WRITE", -1};
+    constexpr Int32 MODEL_UNIT = 31;
+    check(open_file(MODEL_UNIT, specifiers, RETURN_ON_FILE_ERROR) == 0, "the model's file does not open");
+    check(begin_write(MODEL_UNIT, format.c_str(), -1, nullptr, 0, RETURN_ON_WRITE_ERROR) == 0, "a tab format refused");
+    check(end_write() == 0, "a record of literals and tabs not written");
+    check(close_file(MODEL_UNIT, TextArgument{nullptr, 0}, RETURN_ON_FILE_ERROR) == 0, "the model's file does not close");
+    std::string written;
+    int fd = open(path.c_str(), O_RDONLY);
+    char chunk[256];
+    for (ssize_t n; fd >= 0 && (n = read(fd, chunk, sizeof chunk)) > 0;)
+        written.append(chunk, static_cast<std::size_t>(n));
+    if (fd >= 0)
+        close(fd);
+    unlink(path.c_str());
+    check(written == model + "\n", "a record of literals and tabs differs from the model");
+}
+
 void run_program(Run& run)
 {
     Program& program = run.program;
@@ -569,7 +635,10 @@ void run_program(Run& run)
             statement_step(run);
             continue;
         }
-        if (program.pick(3) == 0)
+        int choice = program.pick(8);
+        if (choice == 0)
+            check_tabs_against_model(program);
+        else if (choice < 3)
             file_call(run);
         else
             begin_statement(run);

@@ -20,7 +20,7 @@
 
 #include "../tests/support/console_capture.h"
 #include "format_walk.h"
-#include "units.h"
+#include "console_unit.h"
 
 namespace {
 
@@ -186,13 +186,12 @@ void walk_program(const std::vector<EditDescriptor>& entries, const std::string&
 {
     FormatProgram program = {entries.data(), static_cast<Int32>(entries.size()), texts.data()};
     FormatCursor cursor;
-    if (input) {
-        select_input_unit();
-        start_input_statement();
-    } else {
-        select_output_unit();
-    }
-    start_format(cursor, program, input, false);
+    RecordUnit& unit = input ? static_cast<RecordUnit&>(console_input_unit()) : console_output_unit();
+    if (input)
+        unit.start_input_statement(false);
+    else
+        unit.start_output_statement(false);
+    start_format(cursor, program, input, false, unit);
     char field[MAX_FIELD_WIDTH];
     std::memset(field, '9', sizeof field);
     for (int k = 0; k < item_count; ++k) {
@@ -210,7 +209,7 @@ void walk_program(const std::vector<EditDescriptor>& entries, const std::string&
     check_cursor(cursor);
     FUZZ_CHECK(is_data_edit_descriptor(cursor.kind) || cursor.kind == COLON || cursor.kind == FORMAT_END);
     if (!input)
-        end_output_record();
+        unit.end_output_record();
 }
 
 }  // namespace

@@ -23,7 +23,7 @@
 #include "input_fuzz.h"
 #include "list_input.h"
 #include "platform.h"
-#include "units.h"
+#include "console_unit.h"
 
 namespace {
 
@@ -247,20 +247,20 @@ void walk_record(const std::string& record, int format_choice, int item_count)
 {
     std::string input = record + "\n" + std::string(SPARE_RECORDS, '\n');
     ConsoleCapture console(input);
-    select_input_unit();
-    start_input_statement();
+    RecordUnit& unit = console_input_unit();
+    unit.start_input_statement(false);
     const char* format = formats[format_choice % FORMAT_COUNT];
     FormatProgram program = compile_format(format, static_cast<Int32>(std::strlen(format)));
     FormatCursor cursor;
-    start_format(cursor, program, true, false);
+    start_format(cursor, program, true, false, unit);
     for (int item = 0; item < item_count; ++item) {
         next_edit_descriptor(cursor);
         check(is_data_edit_descriptor(cursor.kind), "the walk stopped without a descriptor");
-        skip_input(cursor.pending_skip);
+        unit.skip_input(cursor.pending_skip);
         cursor.pending_skip = 0;
         bool integer = cursor.kind == EDIT_I;
         char text[FIELD_TEXT_SIZE];
-        int length = scan_numeric_field(cursor.w,
+        int length = scan_numeric_field(unit, cursor.w,
                                         integer ? FieldCategory::INTEGER : FieldCategory::REAL,
                                         cursor.blank_zero, text);
         check_field_text(text, length);
@@ -273,13 +273,13 @@ void walk_record(const std::string& record, int format_choice, int item_count)
                        cursor.scale_factor);
     }
     finish_format(cursor);
-    end_input_record();
+    unit.end_input_record();
 }
 
 // ---------------------------------------------------------------------------
-// The text as the input of list-directed statements, Ctrl-Z and all. Every
-// condition is asked back, so that a statement the text cannot serve ends
-// in an exception with its number instead of the report.
+// The text as the input of list-directed statements, Ctrl-Z and all. The
+// steps run below the statement calls, so a statement the text cannot
+// serve ends in the raised condition with its number, never a report.
 
 enum class ListItem { INT8, INT16, INT32, REAL32, REAL64, COMPLEX64, COMPLEX128, BOOL8, BOOL32,
                       CHAR };
@@ -353,32 +353,20 @@ void check_list_destinations(const ListDestinations& d)
           "list-directed Char written beyond its length");
 }
 
-class ReturnAllConditions {
-public:
-    ReturnAllConditions()
-    {
-        set_returnable_conditions(CATCH_END_OF_FILE | CATCH_END_OF_RECORD | CATCH_ERROR);
-    }
-    ~ReturnAllConditions() { set_returnable_conditions(0); }
-    ReturnAllConditions(const ReturnAllConditions&) = delete;
-    ReturnAllConditions& operator=(const ReturnAllConditions&) = delete;
-};
-
 // Two statements over the text: the second reads what the first left.
 void read_list_statements(const std::string& text, std::uint8_t kinds, std::uint8_t step,
                           int item_count)
 {
     ConsoleCapture console(text + "\n");
-    ReturnAllConditions returned;
     ListDestinations d{};
     d.bool8 = Bool8::False;
     d.bool32 = Bool32::False;
     std::memset(d.text, GUARD, sizeof d.text);
     try {
         for (int statement = 0; statement < 2; ++statement) {
-            select_input_unit();
-            start_input_statement();
-            start_list_directed_input();
+            RecordUnit& unit = console_input_unit();
+            unit.start_input_statement(false);
+            start_list_directed_input(unit);
             for (int i = 0; i < item_count; ++i) {
                 int kind = (kinds + i * (1 + step % 7) + statement) % LIST_ITEM_KINDS;
                 read_list_item(static_cast<ListItem>(kind), d);
@@ -386,7 +374,7 @@ void read_list_statements(const std::string& text, std::uint8_t kinds, std::uint
             }
             finish_list_directed_input();
         }
-    } catch (const ReturnedCondition& condition) {
+    } catch (const RaisedCondition& condition) {
         check(is_list_input_error(condition.number),
               "list-directed input raised an unexpected number");
     }

@@ -65,7 +65,8 @@ Int32 FileUnit::write_pending()
     Int32 written = position;
     Int32 tail = body_index + static_cast<Int32>(out_length - out_first_held) - written;
     Int32 failure = write_buffer();
-    std::memmove(buffer, buffer + written, static_cast<size_t>(tail));
+    if (tail > 0)
+        std::memmove(buffer, buffer + written, static_cast<size_t>(tail));
     body_index -= written;
     out_bytes = buffer + body_index;
     return failure;

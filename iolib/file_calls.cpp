@@ -21,7 +21,6 @@ Int32 run_file_call(Int32 options, const char* unit_name, Work work)
         if (is_returned(condition, (options & RETURN_ON_FILE_ERROR) != 0 ? CATCH_ERROR : 0))
             return condition.number;
         report_and_end(condition, unit_name);
-        return condition.number;  // only while shutting down
     }
 }
 

@@ -130,6 +130,9 @@ void report_and_end(const RaisedCondition& condition, const char* unit_name)
     write_condition_report(condition, unit_name);
     if (!shutdown_done)
         platform::exit_process(1);
+    // The exit path is already running: the status can only be changed by
+    // ending here.
+    platform::exit_immediately(1);
 }
 
 void setup_floating_point()

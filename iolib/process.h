@@ -17,9 +17,9 @@ void at_shutdown(void (*step)());
 
 // Reports a condition that no call asked for and ends the process with
 // status 1; every file buffer is written first, so that no data depends on
-// the report's own writes. While the shutdown routine runs it returns, so
-// that the rest of the shutdown still runs.
-void report_and_end(const RaisedCondition& condition, const char* unit_name);
+// the report's own writes. While the shutdown routine runs, the process
+// ends at once after the report.
+[[noreturn]] void report_and_end(const RaisedCondition& condition, const char* unit_name);
 
 void setup_floating_point();
 [[noreturn]] void on_floating_point_trap(platform::TrapCause cause);

@@ -17,7 +17,7 @@
 
 #include "console_capture.h"
 #include "errors.h"
-#include "file_units.h"
+#include "file_connections.h"
 #include "iolib.h"
 
 namespace {

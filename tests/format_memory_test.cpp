@@ -126,17 +126,15 @@ TEST(FormatMemoryDeathTest, ACompileCutShortIsNotReused)
             ConsoleCapture console;
             release_format_storage();
             compile_format("(I1)", 4);
-            set_returnable_conditions(CATCH_ERROR);
             growth_refused = true;
             try {
                 compile_format(text.c_str(), static_cast<Int32>(text.size()));
                 std::exit(3);
-            } catch (const ReturnedCondition& condition) {
+            } catch (const RaisedCondition& condition) {
                 if (condition.number != 6700)
                     std::exit(4);
             }
             growth_refused = false;
-            set_returnable_conditions(0);
             FormatProgram program = compile_format("(I1)", 4);
             std::exit(program.entry_count == 2 && program.entries[0].kind == EDIT_I ? 0 : 2);
         },

@@ -7,7 +7,8 @@
 #include "console_capture.h"
 #include "format_walk.h"
 #include "iolib.h"
-#include "units.h"
+#include "console_unit.h"
+#include "reported_raise.h"
 
 namespace {
 
@@ -30,15 +31,15 @@ FormatProgram compile(const char* format)
 // placed is noted on standard error, so that the report is seen to follow.
 bool note_fields = false;
 
-void write_statement(const char* format, int item_count)
+void write_statement(RecordUnit& unit, const char* format, int item_count)
 {
     FormatCursor cursor;
-    start_format(cursor, compile(format), false, false);
+    start_format(cursor, compile(format), false, false, unit);
     for (int k = 0; k < item_count; ++k) {
         next_edit_descriptor(cursor);
         if (!is_data_edit_descriptor(cursor.kind)) {
             write_text(cursor, "#", 1);
-            end_output_record();
+            unit.end_output_record();
             return;
         }
         std::string field(static_cast<size_t>(cursor.w), static_cast<char>('a' + k));
@@ -47,14 +48,15 @@ void write_statement(const char* format, int item_count)
             std::fprintf(stderr, "[field %d]", k + 1);
     }
     finish_format(cursor);
-    end_output_record();
+    unit.end_output_record();
 }
 
 std::string output_of(const char* format, int item_count)
 {
     ConsoleCapture console;
-    select_output_unit();
-    write_statement(format, item_count);
+    RecordUnit& unit = console_output_unit();
+    unit.start_output_statement(false);
+    write_statement(unit, format, item_count);
     return console.output_at_exit();
 }
 
@@ -93,11 +95,12 @@ const WalkCase walk_cases[] = {
     {"(1X,I1,2/1X,I1)", 2, "a\r\n\r\nb\r\n"},
     {"(1X,I1,0/1X,I1)", 2, "a\r\nb\r\n"},
     {"(1X,I1,/)", 1, "a\r\n\r\n"},
-    // Tn and TLn move through the pending positions only.
+    // Tn and TLn move to a column, left over what is written too, and a
+    // text there replaces it (column 1 is carriage control).
     {"(1X,I1,T6,I1)", 2, "a   b\r\n"},
-    {"(1X,I3,T2,I1)", 2, "aaab\r\n"},
+    {"(1X,I3,T2,I1)", 2, "baa\r\n"},
     {"(1X,I1,3X,TL2,I1)", 2, "a b\r\n"},
-    {"(1X,I1,1X,TL5,I1)", 2, "ab\r\n"},
+    {"(1X,I1,1X,TL5,I1)", 2, "a\r\n"},
     // After the reversion target no data descriptor: the item finds none,
     // once the literal is in the record.
     {"(1X,F2.0,('abc'))", 2, "aaabc#\r\n"},
@@ -183,9 +186,10 @@ TEST(FormatWalk, WorkUpToTheBoundIsAllowed)
 TEST(FormatWalk, ControlsSetTheCursorState)
 {
     ConsoleCapture console;
-    select_output_unit();
+    RecordUnit& unit = console_output_unit();
+    unit.start_output_statement(false);
     FormatCursor cursor;
-    start_format(cursor, compile("(SP,2P,I4.2,F6.1,SS,-1P,BZ,E10.3E4,BN,S,G7.2,EN9.2,A)"), false, true);
+    start_format(cursor, compile("(SP,2P,I4.2,F6.1,SS,-1P,BZ,E10.3E4,BN,S,G7.2,EN9.2,A)"), false, true, unit);
     EXPECT_TRUE(cursor.blank_zero);
     next_edit_descriptor(cursor);
     EXPECT_EQ(cursor.kind, EDIT_I);
@@ -218,14 +222,15 @@ TEST(FormatWalk, ControlsSetTheCursorState)
 TEST(FormatWalk, NoAdvanceKeepsPendingPositions)
 {
     ConsoleCapture console;
-    select_output_unit();
+    RecordUnit& unit = console_output_unit();
+    unit.start_output_statement(false);
     FormatCursor cursor;
-    start_format(cursor, compile("(I1,3X,$)"), false, false);
+    start_format(cursor, compile("(I1,3X,$)"), false, false, unit);
     next_edit_descriptor(cursor);
     finish_format(cursor);
     EXPECT_EQ(cursor.pending_skip, 3);
     EXPECT_TRUE(cursor.no_advance_passed);
-    start_format(cursor, compile("(I1,3X,$)"), false, false);
+    start_format(cursor, compile("(I1,3X,$)"), false, false, unit);
     finish_format(cursor);  // stops at I1, before the $
     EXPECT_EQ(cursor.pending_skip, 0);
     EXPECT_FALSE(cursor.no_advance_passed);
@@ -234,15 +239,15 @@ TEST(FormatWalk, NoAdvanceKeepsPendingPositions)
 TEST(FormatWalk, InputSkipsAndEndsRecords)
 {
     ConsoleCapture console("abc\ndef\nghi\n");
-    select_input_unit();
-    start_input_statement();
+    RecordUnit& unit = console_input_unit();
+    unit.start_input_statement(false);
     FormatCursor cursor;
-    start_format(cursor, compile("(2X,I1,T5,I1)"), true, false);
+    start_format(cursor, compile("(2X,I1,T5,I1)"), true, false, unit);
     next_edit_descriptor(cursor);
     EXPECT_EQ(cursor.pending_skip, 2);
-    skip_input(cursor.pending_skip);
+    unit.skip_input(cursor.pending_skip);
     cursor.pending_skip = 0;
-    EXPECT_EQ(next_input_char(), 'c');
+    EXPECT_EQ(unit.next_input_char(), 'c');
     next_edit_descriptor(cursor);
     EXPECT_EQ(cursor.pending_skip, 1);  // T5 from position 3
     // Reversion ends the record: the next field starts on the next line.
@@ -250,7 +255,7 @@ TEST(FormatWalk, InputSkipsAndEndsRecords)
     EXPECT_EQ(cursor.kind, EDIT_I);
     EXPECT_EQ(cursor.pending_skip, 2);
     cursor.pending_skip = 0;
-    EXPECT_EQ(next_input_char(), 'd');
+    EXPECT_EQ(unit.next_input_char(), 'd');
 }
 
 struct FaultCase {
@@ -285,15 +290,20 @@ void run_fault_case(const FaultCase& c)
     note_fields = true;
     FormatCursor cursor;
     if (c.input) {
-        select_input_unit();
-        start_input_statement();
-        start_format(cursor, compile(c.format), true, false);
-        for (int k = 0; k < c.item_count; ++k)
-            next_edit_descriptor(cursor);
-        finish_format(cursor);
+        RecordUnit& unit = console_input_unit();
+        report_raised_conditions(unit, [&] {
+            unit.start_input_statement(false);
+            start_format(cursor, compile(c.format), true, false, unit);
+            for (int k = 0; k < c.item_count; ++k)
+                next_edit_descriptor(cursor);
+            finish_format(cursor);
+        });
     } else {
-        select_output_unit();
-        write_statement(c.format, c.item_count);
+        RecordUnit& unit = console_output_unit();
+        report_raised_conditions(unit, [&] {
+            unit.start_output_statement(false);
+            write_statement(unit, c.format, c.item_count);
+        });
     }
     std::exit(0);
 }

@@ -14,7 +14,8 @@
 #include "format_compile.h"
 #include "formatted_read.h"
 #include "input_editing.h"
-#include "units.h"
+#include "console_unit.h"
+#include "reported_raise.h"
 
 namespace {
 
@@ -176,14 +177,16 @@ TEST(FormattedInput, ItemsBeforeAFailingOneAreStored)
         [] {
             ConsoleCapture console("12345 abc\n");
             Int32 first = 0, second = 0;
-            select_input_unit();
-            start_input_statement();
-            FormatProgram program = compile_format("(I6,I6)", 7);
-            FormatCursor cursor;
-            start_format(cursor, program, true, false);
-            read_formatted_item(cursor, integer_item(&first));
-            std::fprintf(stderr, "first=%d\n", first);
-            read_formatted_item(cursor, integer_item(&second));
+            RecordUnit& unit = console_input_unit();
+            report_raised_conditions(unit, [&] {
+                unit.start_input_statement(false);
+                FormatProgram program = compile_format("(I6,I6)", 7);
+                FormatCursor cursor;
+                start_format(cursor, program, true, false, unit);
+                read_formatted_item(cursor, integer_item(&first));
+                std::fprintf(stderr, "first=%d\n", first);
+                read_formatted_item(cursor, integer_item(&second));
+            });
         },
         6101, "first=12345\n(.|\n)*");
 }

@@ -9,7 +9,7 @@
 #include "format_compile.h"
 #include "formatted_read.h"
 #include "input_editing.h"
-#include "units.h"
+#include "console_unit.h"
 
 namespace {
 

@@ -123,8 +123,9 @@ std::string blanks(int count) { return std::string(static_cast<size_t>(count), '
 std::string run_statement(const std::vector<IoItem>& items)
 {
     ConsoleCapture console;
-    select_output_unit();
-    run_list_directed_output(items.data(), static_cast<int>(items.size()));
+    RecordUnit& unit = console_output_unit();
+    unit.start_output_statement(false);
+    run_list_directed_output(items.data(), static_cast<int>(items.size()), unit);
     return console.output_at_exit();
 }
 

@@ -8,7 +8,8 @@
 #include "format_compile.h"
 #include "output_editing.h"
 #include "statement.h"
-#include "units.h"
+#include "console_unit.h"
+#include "reported_raise.h"
 
 namespace {
 
@@ -75,9 +76,10 @@ IoItem characters_cut(const char* text, Int32 length)
 std::string statement_output(const char* format, const std::vector<IoItem>& items)
 {
     ConsoleCapture console;
-    select_output_unit();
+    RecordUnit& unit = console_output_unit();
+    unit.start_output_statement(false);
     FormatProgram program = compile_format(format, static_cast<Int32>(std::char_traits<char>::length(format)));
-    run_formatted_output(program, items.data(), static_cast<int>(items.size()));
+    run_formatted_output(program, items.data(), static_cast<int>(items.size()), unit);
     return console.output_at_exit();
 }
 
@@ -340,10 +342,13 @@ TEST(FormattedOutputDeathTest, RaisesATypeMismatchAtTheItem)
         ConsoleCapture console;
         EXPECT_EXIT(
             {
-                select_output_unit();
-                FormatProgram program =
-                    compile_format(c.format, static_cast<Int32>(std::char_traits<char>::length(c.format)));
-                run_formatted_output(program, c.items.data(), static_cast<int>(c.items.size()));
+                RecordUnit& unit = console_output_unit();
+                report_raised_conditions(unit, [&] {
+                    unit.start_output_statement(false);
+                    FormatProgram program =
+                        compile_format(c.format, static_cast<Int32>(std::char_traits<char>::length(c.format)));
+                    run_formatted_output(program, c.items.data(), static_cast<int>(c.items.size()), unit);
+                });
             },
             testing::ExitedWithCode(1), c.report);
         EXPECT_EQ(console.output(), "");

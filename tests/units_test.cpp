@@ -5,26 +5,27 @@
 #include <string>
 
 #include "console_capture.h"
-#include "units.h"
+#include "console_unit.h"
 
 namespace {
 
 // One input statement that takes the record's bytes up to its end.
 std::string read_record()
 {
-    select_input_unit();
-    start_input_statement();
+    RecordUnit& unit = console_input_unit();
+    unit.start_input_statement(false);
     char field[RECORD_BUFFER_SIZE];
-    int length = take_field(RECORD_BUFFER_SIZE, field);
-    end_input_record();
+    int length = unit.take_field(RECORD_BUFFER_SIZE, field);
+    unit.end_input_record();
     return std::string(field, static_cast<size_t>(length));
 }
 
 void write_record(const std::string& text)
 {
-    select_output_unit();
-    put_text(0, text.data(), static_cast<int>(text.size()));
-    end_output_record();
+    RecordUnit& unit = console_output_unit();
+    unit.start_output_statement(false);
+    unit.put_text(0, 0, text.data(), static_cast<int>(text.size()));
+    unit.end_output_record();
 }
 
 TEST(InputRecords, BytesAfterALineFeedWaitForTheNextRecord)
@@ -39,14 +40,14 @@ TEST(InputRecords, RecordLongerThanOneReadContinuesInTheNext)
 {
     std::string line(300, 'x');
     ConsoleCapture console(line + "\nnext\n");
-    select_input_unit();
-    start_input_statement();
+    RecordUnit& unit = console_input_unit();
+    unit.start_input_statement(false);
     int taken = 0;
-    while (next_input_char() == 'x')
+    while (unit.next_input_char() == 'x')
         ++taken;
-    unread_input_char();  // the LF stays for the record end
+    unit.unread_input_char();  // the LF stays for the record end
     EXPECT_EQ(taken, 300);
-    end_input_record();
+    unit.end_input_record();
     EXPECT_EQ(read_record(), "next");
 }
 
@@ -54,26 +55,27 @@ TEST(InputRecords, SkipAndColumnStopAtTheRecordEnd)
 {
     ConsoleCapture console("ab\nline two\n");
     EXPECT_EQ(read_record(), "ab");
-    select_input_unit();
-    start_input_statement();
-    skip_input(5);
-    EXPECT_EQ(input_record_position(), 5);  // counted from the record's start
-    skip_input(100);
-    EXPECT_EQ(next_input_char(), LF);
-    unread_input_char();
+    RecordUnit& unit = console_input_unit();
+    unit.start_input_statement(false);
+    unit.skip_input(5);
+    EXPECT_EQ(unit.input_record_position(), 5);  // counted from the record's start
+    unit.skip_input(100);
+    EXPECT_EQ(unit.next_input_char(), LF);
+    unit.unread_input_char();
     char field[8];
-    EXPECT_EQ(take_field(8, field), 0);
+    EXPECT_EQ(unit.take_field(8, field), 0);
 }
 
 TEST(OutputRecords, BlanksAndTextFillTheRecordInPieces)
 {
     ConsoleCapture console;
-    select_output_unit();
-    put_text(3, "ab", 2);
-    EXPECT_EQ(output_record_length(), 5);
-    put_text(200, nullptr, 0);
+    RecordUnit& unit = console_output_unit();
+    unit.start_output_statement(false);
+    unit.put_text(3, 0, "ab", 2);
+    EXPECT_EQ(unit.output_record_length(), 5);
+    unit.put_text(200, 0, nullptr, 0);
     EXPECT_EQ(console.output(), std::string(2, ' ') + "ab" + std::string(127, ' '));
-    end_output_record();
+    unit.end_output_record();
     write_record(" z");
     EXPECT_EQ(console.output_at_exit(), std::string(2, ' ') + "ab" + std::string(200, ' ') + "\r\nz\r\n");
 }
@@ -82,9 +84,10 @@ TEST(OutputRecords, ErrorResetDropsTheUnwrittenRecord)
 {
     ConsoleCapture console;
     write_record(" kept");
-    select_output_unit();
-    put_text(0, " dropped", 8);
-    reset_unit_after_error();
+    RecordUnit& unit = console_output_unit();
+    unit.start_output_statement(false);
+    unit.put_text(0, 0, " dropped", 8);
+    unit.reset_after_report();
     EXPECT_EQ(console.output_at_exit(), "kept\r\n");
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "errors.h"
-#include "units.h"
+#include "console_unit.h"
 #include "expected_output.h"
 #include "run_program.h"
 

@@ -5,27 +5,36 @@
 
 #include "errors.h"
 #include "iolib.h"
-#include "units.h"
+#include "console_unit.h"
+#include "../support/reported_raise.h"
 
 namespace {
 
+// Each statement made of record steps ends the process with the report of
+// a condition it raises, as a statement call does.
 void write_record(const char* text, int length)
 {
-    select_output_unit();
-    put_text(0, text, length);
-    end_output_record();
+    RecordUnit& unit = console_output_unit();
+    report_raised_conditions(unit, [&] {
+        unit.start_output_statement(false);
+        unit.put_text(0, 0, text, length);
+        unit.end_output_record();
+    });
 }
 
 // One input statement that reads the whole record as one field, then one
 // output statement that writes it back behind a blank.
 void echo_line()
 {
-    select_input_unit();
-    start_input_statement();
+    RecordUnit& unit = console_input_unit();
     char field[RECORD_BUFFER_SIZE + 1];
     field[0] = ' ';
-    int length = 1 + take_field(RECORD_BUFFER_SIZE, field + 1);
-    end_input_record();
+    int length = 1;
+    report_raised_conditions(unit, [&] {
+        unit.start_input_statement(false);
+        length += unit.take_field(RECORD_BUFFER_SIZE, field + 1);
+        unit.end_input_record();
+    });
     write_record(field, length);
 }
 
@@ -45,13 +54,16 @@ Int32 program_main(Int32 argument_count, char** arguments, char**)
     }
     if (std::strcmp(action, "long") == 0) {
         int length = std::atoi(arguments[2]);
-        select_output_unit();
-        put_text(1, nullptr, 0);
-        for (int i = 1; i < length; ++i) {
-            char c = static_cast<char>('a' + i % 26);
-            put_text(0, &c, 1);
-        }
-        end_output_record();
+        RecordUnit& unit = console_output_unit();
+        report_raised_conditions(unit, [&] {
+            unit.start_output_statement(false);
+            unit.put_text(1, 0, nullptr, 0);
+            for (int i = 1; i < length; ++i) {
+                char c = static_cast<char>('a' + i % 26);
+                unit.put_text(0, 0, &c, 1);
+            }
+            unit.end_output_record();
+        });
         return 0;
     }
     if (std::strcmp(action, "echo") == 0) {
@@ -76,11 +88,17 @@ Int32 program_main(Int32 argument_count, char** arguments, char**)
     if (std::strcmp(action, "raise") == 0) {
         Int32 number = std::atoi(arguments[2]);
         auto kind = static_cast<StatementKind>(std::atoi(arguments[3]));
-        if (kind == KIND_READ)
-            select_input_unit();
-        else if (kind == KIND_WRITE)
-            select_output_unit();
-        raise_error(number, kind);
+        auto raise = [&] { raise_error(number, kind); };
+        if (kind == KIND_READ) {
+            report_raised_conditions(console_input_unit(), raise);
+        } else if (kind == KIND_WRITE) {
+            RecordUnit& unit = console_output_unit();
+            unit.start_output_statement(false);
+            report_raised_conditions(unit, raise);
+        } else {
+            report_raised_conditions(nullptr, raise);  // no statement: no unit to name
+        }
+        return 1;  // not reached: the report ends the process
     }
     if (std::strcmp(action, "begin") == 0) {
         // begin <write|read> <unit> [advance]

@@ -10,7 +10,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "units.h"
+#include "console_unit.h"
 
 class ConsoleCapture {
 public:
