@@ -729,6 +729,7 @@ void fuzz_calls(const std::uint8_t* data, std::size_t size)
         write_pending_line_end();
         release_statement_state();
         reset_statement_state();
+        release_console_storage();
     }
     if (__sanitizer_get_current_allocated_bytes != nullptr)
         check(__sanitizer_get_current_allocated_bytes() <= allocated_before, "the library kept memory");

@@ -81,6 +81,12 @@ void write_pending_line_end()
     console_output_unit().write_pending_line_end();
 }
 
+void release_console_storage()
+{
+    input_unit.release_storage();
+    output_unit.release_storage();
+}
+
 void ConsoleUnit::connect(int stream, ConsoleUnit* output, bool input_is_character_device)
 {
     release_storage();
@@ -195,26 +201,24 @@ void ConsoleUnit::make_output_room(long long through)
     long long held = out_length - out_first_held;
     if (needed > 2147483647LL - MAX_PREFIX_LENGTH)
         raise_error(RECORD_TOO_LONG, KIND_WRITE);
+    bool in_heap = out_heap != nullptr && out_bytes == out_heap + MAX_PREFIX_LENGTH;
     if (needed > out_heap_room) {
         long long room = out_heap_room > 0 ? out_heap_room : RECORD_BUFFER_SIZE;
         while (room < needed)
             room = room < 1073741824LL ? room * 2 : needed;
-        bool moving = out_bytes != out_heap + MAX_PREFIX_LENGTH || out_heap == nullptr;
-        char* grown;
-        if (moving) {
-            grown = static_cast<char*>(platform::grow_block(nullptr, static_cast<long>(room + MAX_PREFIX_LENGTH)));
-            if (grown == nullptr)
-                raise_error(STORE_REFUSED, KIND_WRITE);
+        long size = static_cast<long>(room + MAX_PREFIX_LENGTH);
+        // The held columns come along: in place when they are in the store
+        // already, copied from the inline room otherwise.
+        char* grown = static_cast<char*>(platform::grow_block(in_heap ? out_heap : nullptr, size));
+        if (grown == nullptr)
+            raise_error(STORE_REFUSED, KIND_WRITE);
+        if (!in_heap) {
             std::memcpy(grown + MAX_PREFIX_LENGTH, out_bytes, static_cast<size_t>(held));
             platform::release_block(out_heap);
-        } else {
-            grown = static_cast<char*>(platform::grow_block(out_heap, static_cast<long>(room + MAX_PREFIX_LENGTH)));
-            if (grown == nullptr)
-                raise_error(STORE_REFUSED, KIND_WRITE);
         }
         out_heap = grown;
         out_heap_room = room;
-    } else if (out_bytes != out_heap + MAX_PREFIX_LENGTH) {
+    } else if (!in_heap) {
         std::memcpy(out_heap + MAX_PREFIX_LENGTH, out_bytes, static_cast<size_t>(held));
     }
     out_bytes = out_heap + MAX_PREFIX_LENGTH;

@@ -37,6 +37,8 @@ public:
 
     // Shutdown: the CR LF still owed to standard output.
     void write_pending_line_end();
+// Shutdown: the stores a long record grew are given back.
+void release_console_storage();
 
 private:
     void make_output_room(long long through) override;
@@ -107,3 +109,5 @@ void create_console_units(bool input_is_character_device, bool output_is_charact
 ConsoleUnit& console_output_unit();
 ConsoleUnit& console_input_unit();
 void write_pending_line_end();
+// Shutdown: the stores a long record grew are given back.
+void release_console_storage();

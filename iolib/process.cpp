@@ -107,6 +107,7 @@ void library_shutdown()
     }
     if (shutdown_step != nullptr)
         shutdown_step();
+    release_console_storage();
     // Each failure has had its report; the exit path is already running,
     // so the status can only be changed by ending here.
     if (!units_closed)

@@ -423,6 +423,7 @@ void reset_statement_state()
 
 void release_statement_state()
 {
+    release_unit();
     platform::release_block(items);
     platform::release_block(text_store);
     items = nullptr;
