@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "console_capture.h"
+#include "unit_folder.h"
 #include "errors.h"
 #include "file_connections.h"
 #include "iolib.h"
@@ -94,23 +95,8 @@ bool at_end_of_file(Int32 unit)
     return at_end;
 }
 
-class FileUnits : public ::testing::Test {
+class FileUnits : public UnitFolder {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/file_units_test_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-    }
-
-    void TearDown() override
-    {
-        close_all_file_units();
-        std::filesystem::remove_all(folder);
-    }
-
-    std::string path(const char* name) const { return folder + "/" + name; }
-
     Int32 open_unit(Int32 unit, const std::string& name, OpenSpecifiers specifiers = {})
     {
         specifiers.file = TextArgument{name.data(), static_cast<Int32>(name.size())};
@@ -128,7 +114,6 @@ protected:
         std::ofstream(name, std::ios::binary) << bytes;
     }
 
-    std::string folder;
 };
 
 TEST_F(FileUnits, WrittenRecordsReadBackAfterReopening)

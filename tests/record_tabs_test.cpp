@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console_capture.h"
+#include "unit_folder.h"
 #include "file_connections.h"
 #include "iolib.h"
 
@@ -37,19 +38,8 @@ Int32 write_statement(Int32 unit, const char* format, const std::vector<Item>& i
     return status != 0 ? status : end;
 }
 
-class TabFiles : public ::testing::Test {
+class TabFiles : public UnitFolder {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/record_tabs_test_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override
-    {
-        close_all_file_units();
-        std::filesystem::remove_all(folder);
-    }
     void open(Int32 unit, const char* name, bool carriage_control = false)
     {
         std::string file = folder + "/" + name;
@@ -67,7 +57,6 @@ protected:
     {
         std::ofstream(folder + "/" + name, std::ios::binary) << bytes;
     }
-    std::string folder;
 };
 
 struct OutputCase {
