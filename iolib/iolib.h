@@ -117,6 +117,57 @@ Int32 begin_read(Int32 unit, const char* format_text, Int32 format_length,
                  const char* advance_text, Int32 advance_length, Int32* size_target,
                  Int32 options);
 
+// Records in memory: a statement that formats into, or reads from, the
+// program's own characters instead of a unit. The items and the end call
+// are those of every statement; the options are begin_write's and
+// begin_read's. A format of null is list-directed, with the record length
+// as the line length (records of 80 characters for lines). There is no
+// carriage control (the first character of a record is data), no advance
+// value and no size target. Nothing is allocated per statement, and no
+// byte outside the area is read or written, whatever the format asks.
+//
+// Output starts at the area's first record; each record the statement
+// writes is padded with blanks to the record length, "/" and reversion
+// move to the next one, and records it does not reach are left as they
+// were. A character written past the record length is 6213, a record past
+// the last one 6214 (returned with RETURN_ON_WRITE_ERROR); a move past the
+// record length with nothing written there is no error. A list-directed
+// value that cannot fit in a record is 6602; a long Char value runs on
+// into the next record. records_written and last_length are set by
+// end_write: the records the statement wrote and the characters written
+// into the last of them before its padding. An area of null, a record
+// length below 1 or a record count below 0 is 6732.
+struct MemoryRecords {
+    char* area;
+    Int32 record_length;
+    Int32 record_count;
+    Int32 records_written;
+    Int32 last_length;
+};
+Int32 begin_write_memory(MemoryRecords* records, const char* format_text, Int32 format_length,
+                         Int32 options);
+
+// Output as lines of any length, held in the library's store: after
+// end_write, written_lines gives them joined by LF, with no LF after the
+// last and no padding; the text stays until the next statement begins.
+Int32 begin_write_lines(const char* format_text, Int32 format_length, Int32 options);
+struct WrittenLines {
+    const char* text;
+    Int32 length;
+    Int32 records;
+};
+WrittenLines written_lines();
+
+// Input starts at the area's first record; a field beyond the record's end
+// reads blanks, as on a file, and reading past the last record is end of
+// file, 6501.
+Int32 begin_read_memory(const char* area, Int32 record_length, Int32 record_count,
+                        const char* format_text, Int32 format_length, Int32 options);
+// Input from the lines of a text of length bytes: LF ends a record, a CR
+// just before it is dropped, and a last line without LF is still a record.
+Int32 begin_read_lines(const char* text, Int32 length, const char* format_text, Int32 format_length,
+                       Int32 options);
+
 // Output items: the value is captured now and written at end_write. A Char
 // text is copied; a negative length is empty text.
 Int32 put_item(Int8 value);

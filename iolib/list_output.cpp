@@ -31,7 +31,17 @@ struct ListWriter {
     int columns_left;
     bool separator_due;
     RecordUnit* unit;
+    int line_width;  // the columns after a record's first blank
 };
+
+// Every record begins with its blank, one that nothing follows too.
+void end_record(ListWriter& writer)
+{
+    if (writer.unit->output_record_length() == 0)
+        writer.unit->put_text(0, 1, nullptr, 0);
+    writer.unit->end_output_record();
+    writer.columns_left = writer.line_width;
+}
 
 int write_special(const char* special, const RealLayout& layout, char* text)
 {
@@ -123,10 +133,9 @@ void place_numeric(ListWriter& writer, const char* text, int length, int field_w
     if (writer.pending_blanks < 0)  // a Real64 that rounded up out of its field
         writer.pending_blanks = 0;
     if (field_width >= writer.columns_left) {
-        if (field_width >= LIST_LINE_WIDTH)
+        if (field_width >= writer.line_width)
             raise_error(VALUE_WIDER_THAN_RECORD, KIND_WRITE);
-        writer.unit->end_output_record();
-        writer.columns_left = LIST_LINE_WIDTH;
+        end_record(writer);
     }
     writer.unit->put_text(0, writer.pending_blanks, text, length);
     writer.pending_blanks = 0;
@@ -140,6 +149,8 @@ void place_chars(ListWriter& writer, const char* text, int length)
 {
     if (writer.pending_blanks != 1)
         writer.pending_blanks = 0;
+    if (length > 0 && writer.line_width < 1)
+        raise_error(VALUE_WIDER_THAN_RECORD, KIND_WRITE);
     while (length > 0) {
         if (length < writer.columns_left) {
             writer.unit->put_text(0, writer.pending_blanks, text, length);
@@ -150,8 +161,7 @@ void place_chars(ListWriter& writer, const char* text, int length)
         writer.unit->put_text(0, writer.pending_blanks, text, writer.columns_left);
         text += writer.columns_left;
         length -= writer.columns_left;
-        writer.unit->end_output_record();
-        writer.columns_left = LIST_LINE_WIDTH;
+        end_record(writer);
         writer.pending_blanks = 1;
     }
     writer.separator_due = false;
@@ -202,10 +212,12 @@ void place_item(ListWriter& writer, const IoItem& item)
 
 void run_list_directed_output(const IoItem* items, int item_count, RecordUnit& unit)
 {
-    ListWriter writer{1, LIST_LINE_WIDTH, false, &unit};
+    Int32 record_length = unit.list_record_length();
+    int line_width = record_length > 0 ? record_length - 1 : LIST_LINE_WIDTH;
+    ListWriter writer{1, line_width, false, &unit, line_width};
     for (int i = 0; i < item_count; ++i)
         place_item(writer, items[i]);
-    writer.unit->end_output_record();
+    end_record(writer);
 }
 
 // The digits are edited where they were made: a copy of the structure

@@ -39,8 +39,8 @@ constexpr const char* transfer_texts[] = {
     "an item of unknown type cannot be transferred",
     "a record number is required for direct access",
     "a record number is not allowed on a sequential unit",
-    "output record exceeds the unit's record length",
-    "internal file too short for the output record",
+    "a character written past the record length of records in memory",
+    "a record written past the last record of records in memory",
 };
 static_assert(std::size(transfer_texts) == 6214 - 6200 + 1);
 
@@ -170,7 +170,7 @@ constexpr const char* run_time_texts[] = {
     "loop increment of zero",
     "read past the last record of an internal file",
     "internal file record too long",
-    "internal file cannot be written",
+    "records in memory need an area, a record length above 0 and a record count of 0 or more",
     "internal file cannot be positioned",
     "cannot create a thread",
     "too many threads",

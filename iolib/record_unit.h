@@ -113,6 +113,9 @@ public:
     // A returned condition on output: the record being built is not
     // written; the unit's next record starts with its own carriage control.
     virtual void abandon_output_record() = 0;
+    // The length of the records list-directed output lays its values out
+    // in; 0 for the length of a console line.
+    virtual Int32 list_record_length() const { return 0; }
 
     // ---- Input records
 

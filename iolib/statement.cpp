@@ -9,6 +9,7 @@
 #include "input_editing.h"
 #include "list_input.h"
 #include "list_output.h"
+#include "memory_unit.h"
 #include "output_editing.h"
 #include "platform.h"
 #include "process.h"
@@ -26,6 +27,19 @@ constexpr Int32 NULL_DESTINATION = 6711;
 constexpr Int32 NO_STATEMENT_OF_THAT_DIRECTION = 6737;
 constexpr Int32 STATEMENT_IN_PROGRESS = 6738;
 constexpr Int32 PROGRAM_ENDED_IN_STATEMENT = 6799;
+
+// The designator of a statement on records in memory: no unit has it.
+constexpr Int32 MEMORY_DESIGNATOR = -35000;
+
+// What a statement on records in memory works on, given at its begin.
+enum class MemoryForm { NONE, AREA_OUTPUT, LINES_OUTPUT, AREA_INPUT, LINES_INPUT };
+struct MemoryBinding {
+    MemoryForm form;
+    MemoryRecords* records;
+    const char* input;
+    Int32 record_length;
+    Int32 count;  // records of an area, or bytes of a text read
+};
 
 // Transferring: the unit is selected and the transfer has started, so a
 // condition that ends the statement has a unit to put back.
@@ -48,6 +62,7 @@ struct IoStatement {
     Int32 characters_taken;  // for the size target
     // The unit the statement selected, held until it ends; null before.
     RecordUnit* unit;
+    MemoryBinding memory;
 };
 
 IoStatement statement;
@@ -132,6 +147,8 @@ void report_condition(const RaisedCondition& condition)
     if (statement.unit != nullptr) {
         name = statement.unit->report_name();
         statement.unit->reset_after_report();
+    } else if (statement.unit_designator == MEMORY_DESIGNATOR) {
+        name = MEMORY_UNIT_NAME;
     } else if (statement.unit_designator != default_unit_of(statement.kind)) {
         number_text[edit_integer(statement.unit_designator, 1, false, number_text)] = '\0';
         name = number_text;
@@ -192,13 +209,37 @@ bool advance_value(const char* text, Int32 length, bool& advancing)
     return false;
 }
 
+void check_memory_binding(const MemoryBinding& memory)
+{
+    bool refused = false;
+    switch (memory.form) {
+    case MemoryForm::AREA_OUTPUT:
+        refused = memory.records == nullptr || memory.records->record_length < 1 || memory.records->record_count < 0
+                  || (memory.records->area == nullptr && memory.records->record_count > 0);
+        break;
+    case MemoryForm::AREA_INPUT:
+        refused = memory.record_length < 1 || memory.count < 0 || (memory.input == nullptr && memory.count > 0);
+        break;
+    case MemoryForm::LINES_INPUT:
+        refused = memory.count < 0 || (memory.input == nullptr && memory.count > 0);
+        break;
+    case MemoryForm::LINES_OUTPUT:
+    case MemoryForm::NONE:
+        break;
+    }
+    if (refused)
+        raise_error(MEMORY_AREA_REFUSED, KIND_BEGIN);
+}
+
 // The begin checks and the format. The statement is begun before them, so
 // that a returned condition still leaves a statement whose end call comes.
 void check_and_compile(const char* format_text, Int32 format_length, const char* advance_text,
                        Int32 advance_length)
 {
     Direction kind = statement.kind;
-    if (statement.unit_designator != default_unit_of(kind) && outside_unit_range(statement.unit_designator))
+    if (statement.unit_designator == MEMORY_DESIGNATOR)
+        check_memory_binding(statement.memory);
+    else if (statement.unit_designator != default_unit_of(kind) && outside_unit_range(statement.unit_designator))
         raise_error(UNIT_OUT_OF_RANGE, KIND_BEGIN);
     bool advancing = true;
     if (advance_text != nullptr && !advance_value(advance_text, advance_length, advancing))
@@ -232,11 +273,34 @@ Int32 begin(Direction kind, Int32 unit, const char* format_text, Int32 format_le
     statement.status = 0;
     statement.characters_taken = 0;
     statement.unit = nullptr;
+    if (unit != MEMORY_DESIGNATOR)
+        statement.memory = MemoryBinding{};
     item_count = 0;
     text_length = 0;
     statement.state = StatementState::Begun;
     return run_returning_conditions(
         [&] { check_and_compile(format_text, format_length, advance_text, advance_length); });
+}
+
+MemoryUnit& bound_memory_unit(const MemoryBinding& memory)
+{
+    MemoryUnit& unit = memory_unit();
+    switch (memory.form) {
+    case MemoryForm::AREA_OUTPUT:
+        unit.bind_output(memory.records->area, memory.records->record_length, memory.records->record_count);
+        break;
+    case MemoryForm::LINES_OUTPUT:
+        unit.bind_output_lines();
+        break;
+    case MemoryForm::AREA_INPUT:
+        unit.bind_input(memory.input, memory.record_length, memory.count);
+        break;
+    case MemoryForm::LINES_INPUT:
+    case MemoryForm::NONE:
+        unit.bind_input_lines(memory.input, memory.count);
+        break;
+    }
+    return unit;
 }
 
 // Binds the unit for the statement's designator, held until the
@@ -247,7 +311,9 @@ Int32 begin(Direction kind, Int32 unit, const char* format_text, Int32 format_le
 RecordUnit& select_unit()
 {
     RecordUnit* unit = nullptr;
-    if (statement.unit_designator != default_unit_of(statement.kind))
+    if (statement.unit_designator == MEMORY_DESIGNATOR)
+        unit = &bound_memory_unit(statement.memory);
+    else if (statement.unit_designator != default_unit_of(statement.kind))
         unit = &file_unit_for_statement(statement.unit_designator, error_kind());
     else if (statement.kind == Direction::Read)
         unit = &console_input_unit();
@@ -424,6 +490,7 @@ void reset_statement_state()
 void release_statement_state()
 {
     release_unit();
+    memory_unit().release_storage();
     platform::release_block(items);
     platform::release_block(text_store);
     items = nullptr;
@@ -460,6 +527,54 @@ Int32 begin_read(Int32 unit, const char* format_text, Int32 format_length, const
 {
     return begin(Direction::Read, unit, format_text, format_length, advance_text, advance_length, size_target,
                  options);
+}
+
+namespace {
+
+// A statement on records in memory is a statement on the memory unit,
+// bound at its begin.
+Int32 begin_memory(Direction kind, const MemoryBinding& binding, const char* format_text, Int32 format_length,
+                   Int32 options)
+{
+    statement.memory = binding;
+    return begin(kind, MEMORY_DESIGNATOR, format_text, format_length, nullptr, 0, nullptr, options);
+}
+
+}  // namespace
+
+Int32 begin_write_memory(MemoryRecords* records, const char* format_text, Int32 format_length, Int32 options)
+{
+    if (records != nullptr) {
+        records->records_written = 0;
+        records->last_length = 0;
+    }
+    return begin_memory(Direction::Write, MemoryBinding{MemoryForm::AREA_OUTPUT, records, nullptr, 0, 0},
+                        format_text, format_length, options);
+}
+
+Int32 begin_write_lines(const char* format_text, Int32 format_length, Int32 options)
+{
+    return begin_memory(Direction::Write, MemoryBinding{MemoryForm::LINES_OUTPUT, nullptr, nullptr, 0, 0},
+                        format_text, format_length, options);
+}
+
+WrittenLines written_lines()
+{
+    const MemoryUnit& unit = memory_unit();
+    return WrittenLines{unit.lines_text(), unit.lines_length(), unit.records_written()};
+}
+
+Int32 begin_read_memory(const char* area, Int32 record_length, Int32 record_count, const char* format_text,
+                        Int32 format_length, Int32 options)
+{
+    return begin_memory(Direction::Read, MemoryBinding{MemoryForm::AREA_INPUT, nullptr, area, record_length, record_count},
+                        format_text, format_length, options);
+}
+
+Int32 begin_read_lines(const char* text, Int32 length, const char* format_text, Int32 format_length, Int32 options)
+{
+    return begin_memory(Direction::Read, MemoryBinding{MemoryForm::LINES_INPUT, nullptr, text, 0, length},
+                        format_text, format_length, options);
 }
 
 Int32 put_item(Int8 value) { return put(ItemType::Int8, value); }
@@ -500,6 +615,10 @@ Int32 end_write()
         run_returning_conditions(run_output);
     item_count = 0;
     text_length = 0;
+    if (statement.memory.form == MemoryForm::AREA_OUTPUT && statement.unit != nullptr) {
+        statement.memory.records->records_written = memory_unit().records_written();
+        statement.memory.records->last_length = memory_unit().last_record_length();
+    }
     release_unit();
     statement.state = StatementState::Idle;
     return statement.status;

@@ -286,6 +286,211 @@ status try_read_list(unit u, Destinations&&... destinations)
                                    destinations...));
 }
 
+// Records in memory: formatting into, and reading from, characters of the
+// program's own, with no carriage control (the first character of a
+// record is data).
+//
+//     std::string line = zentra::format("('c=',F6.2)", c);     // "c=  1.50"
+//     zentra::read_from("  12 3.5", "(I4,F4.1)", n, x);
+//
+// format and format_list return the records the statement writes, joined
+// by LF, with no LF after the last and no padding: each record is as long
+// as what was written into it; the string is the only allocation.
+// format_to writes fixed-length records into an area: its size divided by
+// the record length is the record count (a remainder is left untouched),
+// every record written is padded with blanks to the record length, and
+// records the statement does not reach keep what they held; nothing is
+// allocated. A character past the record length (6213) or a record past
+// the last one (6214) ends the statement; a list-directed value that
+// cannot fit in a record is 6602. read_from reads the lines of a text (LF
+// ends a record, a CR just before it is dropped, a last line without LF
+// is still a record), or the fixed-length records of an area; a field
+// beyond a record's end reads blanks, and reading past the last record is
+// end of file (6501). List-directed forms lay out records of 80
+// characters for format_list, and of the record length for an area.
+struct written_records {
+    std::size_t records = 0;      // the records the statement wrote
+    std::size_t last_length = 0;  // characters written into the last of them, before its padding
+};
+
+// A try_ form's outcome: what was written, and the condition that ended
+// the statement, if any.
+struct written_records_status {
+    std::size_t records = 0;
+    std::size_t last_length = 0;
+    zentra::status status;
+};
+
+namespace detail {
+
+constexpr std::size_t LARGEST_COUNT = 2147483647;
+
+inline std::int32_t memory_count(std::size_t count)
+{
+    return static_cast<std::int32_t>(count < LARGEST_COUNT ? count : LARGEST_COUNT);
+}
+
+// A record length the protocol cannot take is refused there (6732).
+inline std::int32_t record_length_of(std::size_t length)
+{
+    return length <= LARGEST_COUNT ? static_cast<std::int32_t>(length) : -1;
+}
+
+inline std::string written_text()
+{
+    WrittenLines lines = written_lines();
+    return lines.text == nullptr ? std::string() : std::string(lines.text, static_cast<std::size_t>(lines.length));
+}
+
+template <class... Values>
+std::string run_format(const char* text, std::int32_t length, const Values&... values)
+{
+    std::int32_t result = begin_write_lines(text, length, 0);
+    result = first_of(result, put_all(values...));
+    end_write();
+    return written_text();
+}
+
+template <class... Values>
+written_records_status run_format_to(std::span<char> area, std::size_t record_length, const char* text,
+                                     std::int32_t length, std::int32_t options, const Values&... values)
+{
+    std::size_t count = record_length > 0 ? area.size() / record_length : 0;
+    MemoryRecords records{area.data(), record_length_of(record_length), memory_count(count), 0, 0};
+    std::int32_t result = begin_write_memory(&records, text, length, options);
+    result = first_of(result, put_all(values...));
+    result = first_of(result, end_write());
+    return written_records_status{static_cast<std::size_t>(records.records_written),
+                                  static_cast<std::size_t>(records.last_length), status(result)};
+}
+
+template <class... Destinations>
+std::int32_t run_read_lines(std::string_view input, const char* text, std::int32_t length, std::int32_t options,
+                            Destinations&&... destinations)
+{
+    std::int32_t result =
+        begin_read_lines(input.data(), memory_count(input.size()), text, length, options);
+    result = first_of(result, get_all(destinations...));
+    return first_of(result, end_read());
+}
+
+template <class... Destinations>
+std::int32_t run_read_memory(std::span<const char> area, std::size_t record_length, const char* text,
+                             std::int32_t length, std::int32_t options, Destinations&&... destinations)
+{
+    std::size_t count = record_length > 0 ? area.size() / record_length : 0;
+    std::int32_t result =
+        begin_read_memory(area.data(), record_length_of(record_length), memory_count(count), text, length, options);
+    result = first_of(result, get_all(destinations...));
+    return first_of(result, end_read());
+}
+
+inline written_records without_status(const written_records_status& outcome)
+{
+    return written_records{outcome.records, outcome.last_length};
+}
+
+}  // namespace detail
+
+template <output_value... Values>
+std::string format(output_format<std::type_identity_t<Values>...> format, const Values&... values)
+{
+    return detail::run_format(format.text(), format.length(), values...);
+}
+
+template <output_value... Values>
+std::string format_list(const Values&... values)
+{
+    return detail::run_format(nullptr, 0, values...);
+}
+
+template <output_value... Values>
+written_records format_to(std::span<char> area, std::size_t record_length,
+                          output_format<std::type_identity_t<Values>...> format, const Values&... values)
+{
+    return detail::without_status(
+        detail::run_format_to(area, record_length, format.text(), format.length(), 0, values...));
+}
+
+// One record: the whole area.
+template <output_value... Values>
+written_records format_to(std::span<char> area, output_format<std::type_identity_t<Values>...> format,
+                          const Values&... values)
+{
+    return detail::without_status(
+        detail::run_format_to(area, area.size(), format.text(), format.length(), 0, values...));
+}
+
+template <output_value... Values>
+written_records_status try_format_to(std::span<char> area, std::size_t record_length,
+                                     output_format<std::type_identity_t<Values>...> format, const Values&... values)
+{
+    return detail::run_format_to(area, record_length, format.text(), format.length(), RETURN_ON_WRITE_ERROR,
+                                 values...);
+}
+
+template <output_value... Values>
+written_records_status try_format_to(std::span<char> area, output_format<std::type_identity_t<Values>...> format,
+                                     const Values&... values)
+{
+    return detail::run_format_to(area, area.size(), format.text(), format.length(), RETURN_ON_WRITE_ERROR,
+                                 values...);
+}
+
+template <output_value... Values>
+written_records format_list_to(std::span<char> area, std::size_t record_length, const Values&... values)
+{
+    return detail::without_status(detail::run_format_to(area, record_length, nullptr, 0, 0, values...));
+}
+
+template <output_value... Values>
+written_records_status try_format_list_to(std::span<char> area, std::size_t record_length, const Values&... values)
+{
+    return detail::run_format_to(area, record_length, nullptr, 0, RETURN_ON_WRITE_ERROR, values...);
+}
+
+template <input_destination... Destinations>
+void read_from(std::string_view text, input_format<destination_type<Destinations>...> format,
+               Destinations&&... destinations)
+{
+    detail::run_read_lines(text, format.text(), format.length(), 0, destinations...);
+}
+
+template <input_destination... Destinations>
+status try_read_from(std::string_view text, input_format<destination_type<Destinations>...> format,
+                     Destinations&&... destinations)
+{
+    return status(
+        detail::run_read_lines(text, format.text(), format.length(), detail::ALL_READ_CONDITIONS, destinations...));
+}
+
+template <input_destination... Destinations>
+void read_from(std::span<const char> area, std::size_t record_length,
+               input_format<destination_type<Destinations>...> format, Destinations&&... destinations)
+{
+    detail::run_read_memory(area, record_length, format.text(), format.length(), 0, destinations...);
+}
+
+template <input_destination... Destinations>
+status try_read_from(std::span<const char> area, std::size_t record_length,
+                     input_format<destination_type<Destinations>...> format, Destinations&&... destinations)
+{
+    return status(detail::run_read_memory(area, record_length, format.text(), format.length(),
+                                          detail::ALL_READ_CONDITIONS, destinations...));
+}
+
+template <input_destination... Destinations>
+void read_list_from(std::string_view text, Destinations&&... destinations)
+{
+    detail::run_read_lines(text, nullptr, 0, 0, destinations...);
+}
+
+template <input_destination... Destinations>
+status try_read_list_from(std::string_view text, Destinations&&... destinations)
+{
+    return status(detail::run_read_lines(text, nullptr, 0, detail::ALL_READ_CONDITIONS, destinations...));
+}
+
 // Files. A numbered unit is connected to a named file by open and
 // disconnected by close (or at exit). In a file the first character of a
 // record is data and records end in LF, unless the open asks for the
