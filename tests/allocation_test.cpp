@@ -16,6 +16,7 @@
 
 #include "console_capture.h"
 #include "iolib.h"
+#include "zentra/io.h"
 #include "replaceable_heap.h"
 
 namespace {
@@ -194,6 +195,34 @@ TEST(Allocation, AFormattedOutputStatementAllocatesNothing)
     EXPECT_EQ(allocations, 0);
     EXPECT_EQ(console.output_at_exit(),
               "c=      3.75  d=      3.38\r\nc=     10.85  d=    -18.52\r\n");
+}
+
+// Records in memory: into and out of the program's own characters nothing
+// is allocated, and a text of lines takes only the string's own block.
+TEST(Allocation, StatementsOnRecordsInMemoryAllocateNothing)
+{
+    char area[40];
+    float x = 0;
+    Int32 n = 0;
+    std::string first = zentra::format("('c=',F6.2,I4)", 1.5f, 7);  // the stores reach their capacity
+    zentra::format_to(area, 20, "('c=',F6.2,I4)", 1.5f, 7);
+    zentra::read_from(std::span<const char>(area, 20), 20, "(2X,F6.2,I4)", x, n);
+
+    counting = true;
+    allocations = 0;
+    zentra::format_to(area, 20, "('c=',F6.2,I4/'d')", 2.5f, 8);
+    zentra::read_from(std::span<const char>(area, 20), 20, "(2X,F6.2,I4)", x, n);
+    zentra::read_from("  3.5   9", "(F5.1,I4)", x, n);
+    long fixed = allocations;
+    allocations = 0;
+    std::string text = zentra::format("('c=',F6.2,I4,20X,'a long record')", 4.5f, 9);
+    counting = false;
+
+    EXPECT_EQ(fixed, 0);
+    EXPECT_LE(allocations, 1);
+    EXPECT_EQ(x, 3.5f);
+    EXPECT_EQ(n, 9);
+    EXPECT_EQ(text, "c=  4.50   9                    a long record");
 }
 
 // Returns the status of one read of a real that the program asks to get

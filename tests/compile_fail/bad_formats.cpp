@@ -87,6 +87,30 @@ void statement_formats()
 #elif defined(CASE_typed_long_refused)
     zentra::write("(1X,I5)", 5L);
     int format = 0;
+#elif defined(CASE_memory_format_mismatch)
+    std::string text = zentra::format("(I5)", 1.5);
+    int format = 0;
+#elif defined(CASE_memory_format_to_mismatch)
+    char area[20];
+    zentra::format_to(area, 10, "(F5.2)", std::int32_t{3});
+    int format = 0;
+#elif defined(CASE_memory_one_record_mismatch)
+    char area[20];
+    zentra::format_to(area, "(I4)", 2.5f);
+    int format = 0;
+#elif defined(CASE_memory_read_literal)
+    std::int32_t n = 0;
+    zentra::read_from("12", "('x',I2)", n);
+    int format = 0;
+#elif defined(CASE_memory_read_area_mismatch)
+    const char area[8] = {};
+    std::int32_t n = 0;
+    zentra::read_from(std::span<const char>(area), 4, "(F4.1)", n);
+    int format = 0;
+#elif defined(CASE_memory_try_read_mismatch)
+    float x = 0;
+    (void)zentra::try_read_from("1.5", "(I3)", x);
+    int format = 0;
 #elif defined(CASE_ignored_status)
     zentra::try_write("(1X,I5)", std::int32_t{5});
     int format = 0;
