@@ -39,6 +39,14 @@ const ExampleRun example_runs[] = {
      " 1.235E+04     .1235E+05    12345.6780     .1235E+05\r\n"
      " 9.877E+07     .9877E+08  ************     .9877E+08\r\n",
      0},
+    {"memory_table", {},
+     "   station  latitude longitude    height\r\n"
+     "----------------------------------------\r\n"
+     "  Zlatibor     43.73     19.72      1028\r\n"
+     "  Kopaonik     43.28     20.80      1710\r\n"
+     "     Palic     46.10     19.77       102\r\n"
+     "3 stations, the highest at 1710 m\r\n",
+     0},
 };
 
 std::string lines(const std::vector<std::string>& typed)
