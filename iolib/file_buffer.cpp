@@ -47,14 +47,38 @@ Int32 FileUnit::write_buffer()
             failure = done.bytes == 0 ? WRITE_NO_SPACE : file_write_error_number(done.error);
             break;
         }
+        const void* lf = memrchr(bytes, LF, static_cast<size_t>(done.bytes));
+        if (lf != nullptr)
+            whole_records_end = buffer_offset + (static_cast<const char*>(lf) - bytes) + 1;
         bytes += done.bytes;
         left -= static_cast<Int32>(done.bytes);
         buffer_offset += done.bytes;
     }
     position = 0;
+    if (failure != 0)
+        end_on_a_record_boundary();
     if (record_start > buffer_offset)
         record_start = buffer_offset;
     return failure;
+}
+
+// The bytes that did not go out are lost with their records (those still
+// in the buffer since it was last written). Of the ones that went out, a
+// record cut short is taken off the end of a regular file; a pipe keeps
+// what it was given, so there the next record begins on a new line.
+void FileUnit::end_on_a_record_boundary()
+{
+    if (buffer_offset == whole_records_end)
+        return;
+    bool cut = regular && platform::truncate_handle(handle, whole_records_end) == 0
+               && platform::seek(handle, whole_records_end, platform::SeekFrom::START).offset == whole_records_end;
+    if (cut)
+        buffer_offset = whole_records_end;
+    line_open = !cut;
+    line_open_before_record = !cut;
+    record_continued = false;
+    record_start = buffer_offset;
+    dropped_record = -1;
 }
 
 Int32 FileUnit::write_pending()
@@ -116,6 +140,7 @@ void FileUnit::go_to(long long offset)
 {
     mode = FileMode::IDLE;
     buffer_offset = offset;
+    whole_records_end = offset;
     position = 0;
     data_end = 0;
     plain_end = 0;

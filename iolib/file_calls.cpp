@@ -65,6 +65,11 @@ Int32 query_end_of_file(Int32 unit, bool* at_end, Int32 options)
     });
 }
 
+Int32 flush_file(Int32 unit, Int32 options)
+{
+    return run_file_call(options, UnitName(unit).text, [&] { flush_unit(unit, (options & FLUSH_TO_DEVICE) != 0); });
+}
+
 Int32 inquire_unit(Int32 unit, FileInquiry* inquiry, Int32 options)
 {
     return run_file_call(options, UnitName(unit).text, [&] { inquire_by_unit(unit, inquiry); });

@@ -252,8 +252,12 @@ platform::Opened open_named(const char* path, OpenStatus status, bool action_giv
     platform::FileFault fault = platform::classify_file_error(opened.error);
     if (fault != platform::FileFault::DENIED && fault != platform::FileFault::DIRECTORY)
         return opened;
+    // REPLACE empties the file, so it asks for write access: reading alone
+    // is no fallback for it.
     constexpr FileAction FALLBACKS[] = {FileAction::READ, FileAction::WRITE};
     for (FileAction fallback : FALLBACKS) {
+        if (status == OpenStatus::REPLACE && fallback == FileAction::READ)
+            continue;
         platform::Opened retried = platform::open_path(path, access_flags(fallback) | create);
         if (retried.fd >= 0) {
             action = fallback;
@@ -455,6 +459,10 @@ void open_unit(Int32 number, const OpenSpecifiers& specifiers)
     } else {
         path_length = checked_name(specifiers.file, path, KIND_OPEN);
         platform::FileStatus existing = platform::status_of_path(path);
+        // A pipe reached by name is read: a unit that held a write end of
+        // its own would wait for ever after the last line.
+        if (existing.error == 0 && existing.pipe && !wanted.action_given)
+            wanted.action = FileAction::READ;
         if (existing.error == 0) {
             if (connected != nullptr && same_file(*connected, existing)) {
                 check_same_connection(*connected, wanted);
@@ -546,6 +554,21 @@ bool unit_at_end_of_file(Int32 number)
         return !unit.regular || status.error != 0 || unit.file_position() >= status.size;
     }
     return unit.at_end_of_data(KIND_EOF);
+}
+
+void flush_unit(Int32 number, bool to_device)
+{
+    if (number == DEFAULT_INPUT_UNIT || number == DEFAULT_OUTPUT_UNIT)
+        return;
+    FileUnit& unit = connected_unit(number, KIND_WRITE);
+    Int32 failure = unit.write_pending();
+    if (failure != 0)
+        raise_error(failure, KIND_WRITE);
+    if (!to_device)
+        return;
+    int error = platform::sync_handle(unit.handle);
+    if (error != 0)
+        raise_error(file_write_error_number(error), KIND_WRITE);
 }
 
 void inquire_by_unit(Int32 number, FileInquiry* inquiry)

@@ -20,6 +20,7 @@ void rewind_unit(Int32 number);
 void backspace_unit(Int32 number);
 void end_file_of_unit(Int32 number);
 bool unit_at_end_of_file(Int32 number);
+void flush_unit(Int32 number, bool to_device);
 void inquire_by_unit(Int32 number, FileInquiry* inquiry);
 void inquire_by_name(TextArgument file, FileInquiry* inquiry);
 

@@ -53,6 +53,9 @@ public:
     // failure; bytes that could not be written are dropped either way, so
     // the failure is reported once and the unit stays usable.
     Int32 write_buffer();
+    // After a failed write: the torn piece goes where the file can be cut,
+    // and otherwise the next record starts a line of its own.
+    void end_on_a_record_boundary();
     // The unit becomes IDLE at its position: pending output written, input
     // read ahead given back to the handle.
     void settle_position(StatementKind kind);
@@ -100,6 +103,9 @@ public:
     bool connected = true;
     Int32 unreported_failure = 0;  // of a buffer written before a report, for the close to raise
     long long dropped_record = -1;  // an error left a record part-written from here
+    // Where the last line end written to the file ends: a failed write
+    // cuts the file back to it, so that the file only holds whole records.
+    long long whole_records_end = 0;
 
 private:
     // ---- Output records (file_output.cpp)

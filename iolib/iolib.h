@@ -281,6 +281,14 @@ Int32 end_file(Int32 unit, Int32 options);
 // Sets at_end to whether the unit stands at the end of its file.
 Int32 query_end_of_file(Int32 unit, bool* at_end, Int32 options);
 
+// The unit's buffered records go to the system now; with FLUSH_TO_DEVICE
+// in the options also to the device (a file that has none to sync, such as
+// a pipe, takes that part as done). A record left open by non-advancing
+// output stays open: its line end is still owed. The console units write
+// every record at its end, so for them there is nothing to do.
+constexpr Int32 FLUSH_TO_DEVICE = 2;
+Int32 flush_file(Int32 unit, Int32 options);
+
 struct FileInquiry {
     // Set by the caller: where the file's name is copied, and its room in
     // bytes. A zero byte follows the name when there is room for it.

@@ -221,10 +221,11 @@ namespace {
 FileStatus file_status(int result, const struct stat& status)
 {
     if (result != 0)
-        return FileStatus{errno, 0, 0, false, false, 0};
+        return FileStatus{errno, 0, 0, false, false, 0, false};
     return FileStatus{0, static_cast<unsigned long long>(status.st_dev),
                       static_cast<unsigned long long>(status.st_ino), S_ISDIR(status.st_mode),
-                      S_ISREG(status.st_mode), static_cast<long long>(status.st_size)};
+                      S_ISREG(status.st_mode), static_cast<long long>(status.st_size),
+                      S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode)};
 }
 
 }  // namespace
@@ -241,6 +242,17 @@ FileStatus status_of_path(const char* path)
     struct stat status {};
     int result = ::stat(path, &status);
     return file_status(result, status);
+}
+
+int sync_handle(int fd)
+{
+    if (::fsync(fd) == 0)
+        return 0;
+    // A pipe, a socket or a terminal has nothing on a device to make
+    // durable.
+    if (errno == EINVAL || errno == EROFS || errno == ENOTSUP || errno == ENOTTY)
+        return 0;
+    return errno;
 }
 
 long process_id()

@@ -121,10 +121,14 @@ struct FileStatus {
     bool directory;
     bool regular;
     long long size;
+    bool pipe;  // a FIFO or a socket: what it gives is read once
 };
 FileStatus status_of_handle(int fd);
 FileStatus status_of_path(const char* path);
 
+// Makes what was written to the file durable on its device. 0 also for a
+// file that has no device to sync (a pipe), or the errno value.
+int sync_handle(int fd);
 long process_id();
 
 // What a failed file call means, as the file layer tells its errors apart.

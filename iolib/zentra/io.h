@@ -1,3 +1,11 @@
+// Below C++20 the rest of this header fails in hundreds of ways that hide
+// the reason. Say it once, then stop the compile at a header that does not
+// exist: #error alone lets the compiler go on.
+#if __cplusplus < 202002L
+#error "the typed interface <zentra/io.h> needs C++20: compile with -std=c++20 or later (in CMake, link zentra::iolib, which asks for it)"
+#include <zentra/io.h needs C++20>
+#endif
+
 // The typed C++ interface of the record I/O library.
 //
 //     zentra::write("(1X,'sum=',I4)", n);        // format checked while compiling
@@ -544,6 +552,14 @@ inline status try_close(unit u, std::string_view close_status = {})
 inline void rewind(unit u) { rewind_file(u.number, 0); }
 inline void backspace(unit u) { backspace_file(u.number, 0); }
 inline void end_file(unit u) { ::end_file(u.number, 0); }
+
+// The unit's buffered records go to the system now, and with to_device to
+// the device too (fsync).
+inline void flush(unit u, bool to_device = false) { flush_file(u.number, to_device ? FLUSH_TO_DEVICE : 0); }
+inline status try_flush(unit u, bool to_device = false)
+{
+    return status(flush_file(u.number, RETURN_ON_FILE_ERROR | (to_device ? FLUSH_TO_DEVICE : 0)));
+}
 
 // Whether the unit stands at the end of its file.
 inline bool at_end(unit u)

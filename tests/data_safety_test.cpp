@@ -1,0 +1,190 @@
+// What file units do when the device fills, when a program flushes, and
+// when the file is a pipe reached by name.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "iolib.h"
+#include "unit_folder.h"
+
+namespace {
+
+std::string contents(const std::string& name)
+{
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+Int32 open_on(Int32 unit, const std::string& name, const char* action = nullptr, const char* status = nullptr)
+{
+    OpenSpecifiers specifiers{};
+    specifiers.file = TextArgument{name.c_str(), -1};
+    if (action != nullptr)
+        specifiers.action = TextArgument{action, -1};
+    if (status != nullptr)
+        specifiers.status = TextArgument{status, -1};
+    return open_file(unit, specifiers, RETURN_ON_FILE_ERROR);
+}
+
+// Record n: its number and letters up to 100 characters.
+std::string record_text(int n)
+{
+    std::string text = "record " + std::to_string(n) + " ";
+    while (text.size() < 100)
+        text += static_cast<char>('a' + text.size() % 26);
+    return text;
+}
+
+Int32 write_record(Int32 unit, const std::string& text, const char* advance = nullptr)
+{
+    Int32 status = begin_write(unit, "(A)", -1, advance, advance != nullptr ? 2 : 0, RETURN_ON_WRITE_ERROR);
+    put_item(text.data(), static_cast<Int32>(text.size()));
+    Int32 end = end_write();
+    return status != 0 ? status : end;
+}
+
+class DataSafety : public UnitFolder {};
+
+// A write that fails part-way through a buffer leaves the file ending on a
+// record boundary, so that the records written once space is back follow
+// whole ones, never the torn piece of a lost one.
+TEST_F(DataSafety, AFullDeviceLeavesOnlyWholeRecords)
+{
+    std::string mount_point = path("small");
+    std::filesystem::create_directory(mount_point);
+    if (geteuid() != 0 || mount("tmpfs", mount_point.c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "a 64 KiB tmpfs cannot be mounted here (needs root)";
+    struct Unmount {
+        std::string at;
+        ~Unmount() { umount(at.c_str()); }
+    } unmount{mount_point};
+    std::string filler = mount_point + "/filler";
+    std::ofstream(filler, std::ios::binary) << std::string(32768, 'f');
+    std::string data = mount_point + "/data";
+    ASSERT_EQ(open_on(20, data), 0);
+    int n = 0;
+    Int32 failure = 0;
+    while (failure == 0 && n < 2000)
+        failure = write_record(20, record_text(n++));
+    EXPECT_EQ(failure, 6422);
+    std::filesystem::remove(filler);
+    int first_after = n;
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(write_record(20, record_text(n++)), 0);
+    EXPECT_EQ(close_file(20, TextArgument{nullptr, 0}, RETURN_ON_FILE_ERROR), 0);
+
+    std::istringstream lines(contents(data));
+    std::vector<int> numbers;
+    for (std::string line; std::getline(lines, line);) {
+        int number = -1;
+        std::sscanf(line.c_str(), "record %d", &number);
+        ASSERT_EQ(line, record_text(number)) << "a torn or merged record";
+        numbers.push_back(number);
+    }
+    ASSERT_FALSE(numbers.empty());
+    for (std::size_t i = 1; i < numbers.size(); ++i)
+        EXPECT_LT(numbers[i - 1], numbers[i]);
+    EXPECT_EQ(numbers.back(), n - 1);
+    EXPECT_EQ(std::count(numbers.begin(), numbers.end(), first_after), 1);
+}
+
+TEST_F(DataSafety, FlushWritesTheBufferAndLeavesAnOpenRecordOpen)
+{
+    std::string name = path("flushed");
+    ASSERT_EQ(open_on(21, name), 0);
+    EXPECT_EQ(write_record(21, "first"), 0);
+    EXPECT_EQ(contents(name), "");  // still in the buffer
+    EXPECT_EQ(flush_file(21, RETURN_ON_FILE_ERROR), 0);
+    EXPECT_EQ(contents(name), "first\n");
+    EXPECT_EQ(write_record(21, "open", "NO"), 0);
+    EXPECT_EQ(flush_file(21, RETURN_ON_FILE_ERROR | FLUSH_TO_DEVICE), 0);
+    EXPECT_EQ(contents(name), "first\nopen");
+    EXPECT_EQ(write_record(21, "ed"), 0);
+    EXPECT_EQ(close_file(21, TextArgument{nullptr, 0}, RETURN_ON_FILE_ERROR), 0);
+    EXPECT_EQ(contents(name), "first\nopened\n");
+    EXPECT_EQ(flush_file(21, RETURN_ON_FILE_ERROR), 6300);
+    EXPECT_EQ(flush_file(40000, RETURN_ON_FILE_ERROR), 6314);
+    EXPECT_EQ(flush_file(DEFAULT_OUTPUT_UNIT, RETURN_ON_FILE_ERROR | FLUSH_TO_DEVICE), 0);
+}
+
+// Opened by name with no action, a pipe is read: the unit holds no write
+// end of its own, so the read after the last line meets end of file.
+TEST_F(DataSafety, AFifoOpenedWithoutAnActionIsReadToItsEnd)
+{
+    alarm(20);  // a unit that held a write end would wait for ever
+    std::string fifo = path("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] {
+        std::ofstream(fifo) << "1\n2\n";
+    });
+    ASSERT_EQ(open_on(22, fifo), 0);
+    std::vector<Int32> values;
+    for (;;) {
+        Int32 value = 0;
+        Int32 status = begin_read(22, "(I1)", -1, nullptr, 0, nullptr, RETURN_ON_END_OF_FILE);
+        get_item(&value);
+        Int32 end = end_read();
+        if ((status != 0 ? status : end) != 0) {
+            EXPECT_EQ(status != 0 ? status : end, 6501);
+            break;
+        }
+        values.push_back(value);
+    }
+    writer.join();
+    alarm(0);
+    EXPECT_EQ(values, (std::vector<Int32>{1, 2}));
+    FileInquiry inquiry{};
+    EXPECT_EQ(inquire_unit(22, &inquiry, RETURN_ON_FILE_ERROR), 0);
+    EXPECT_STREQ(inquiry.action, "READ");
+    EXPECT_EQ(close_file(22, TextArgument{nullptr, 0}, RETURN_ON_FILE_ERROR), 0);
+
+    // A program that writes a pipe says so; a flush to the device is no
+    // error there.
+    std::thread reader([&] {
+        std::string received = contents(fifo);
+        EXPECT_EQ(received, "out\n");
+    });
+    ASSERT_EQ(open_on(23, fifo, "WRITE"), 0);
+    EXPECT_EQ(write_record(23, "out"), 0);
+    EXPECT_EQ(flush_file(23, RETURN_ON_FILE_ERROR | FLUSH_TO_DEVICE), 0);
+    EXPECT_EQ(close_file(23, TextArgument{nullptr, 0}, RETURN_ON_FILE_ERROR), 0);
+    reader.join();
+}
+
+// REPLACE empties the file, so with no action it asks to write: a file the
+// user may only read is refused as access denied, not opened for reading.
+TEST_F(DataSafety, ReplaceWithoutAnActionNeedsWriteAccess)
+{
+    std::string name = path("read_only");
+    std::ofstream(name) << "keep\n";
+    chmod(name.c_str(), 0444);
+    chmod(folder.c_str(), 0755);
+    // Root may write any file: the open is made by a child that has given
+    // up root, as the user of an ordinary account.
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(2);
+        _exit(open_on(24, name, nullptr, "REPLACE") == 6404 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EQ(contents(name), "keep\n");
+}
+
+}  // namespace
