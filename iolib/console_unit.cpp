@@ -134,6 +134,7 @@ void ConsoleUnit::start_record(long long first_column)
     out_position = first_column;
     out_length = first_column;
     out_floor = first_column;
+    cap_output_room();
 }
 
 void ConsoleUnit::start_output_statement(bool holds)
@@ -190,9 +191,11 @@ void ConsoleUnit::write_piece()
 // any other goes out a piece at a time.
 void ConsoleUnit::make_output_room(long long through)
 {
+    check_record_bound(through, KIND_WRITE);
     if (!holds_record) {
         write_piece();
         record_piece_out = true;
+        cap_output_room();
         return;
     }
     long long needed = through - out_first_held;
@@ -223,6 +226,7 @@ void ConsoleUnit::make_output_room(long long through)
     }
     out_bytes = out_heap + MAX_PREFIX_LENGTH;
     out_room = out_heap_room;
+    cap_output_room();
 }
 
 void ConsoleUnit::end_output_record()
@@ -369,6 +373,7 @@ void ConsoleUnit::refill(Int32 end_of_file_error)
 {
     bool runs_on = record_runs_on();
     long long column = input_column();
+    check_record_bound(column, KIND_READ);
     long keep = 0;
     if (holds_input && in_record_start >= 0 && in_record_start < in_data_length)
         keep = in_data_length - in_record_start;

@@ -52,6 +52,7 @@ const char* FileUnit::kept_record_start() const
 bool FileUnit::refill(Int32 keep, StatementKind kind)
 {
     long long column = input_column();
+    check_record_bound(column, kind);
     Int32 from = data_end - keep;
     if (holds_input && record_index >= 0 && record_index < from)
         from = record_index;

@@ -79,6 +79,7 @@ void FileUnit::set_output_room()
     out_room = capacity - body_index;
     if (record_limit > 0 && record_limit - out_first_held < out_room)
         out_room = record_limit > out_first_held ? record_limit - out_first_held : 0;
+    cap_output_room();
 }
 
 void FileUnit::start_output_statement(bool holds)
@@ -122,6 +123,7 @@ void FileUnit::commit_prefix()
 // any other goes out as it fills the buffer.
 void FileUnit::make_output_room(long long through)
 {
+    check_record_bound(through, KIND_WRITE);
     if (record_limit > 0 && through > record_limit)
         raise_error(RECORD_TOO_LONG, KIND_WRITE);
     if (!holds_record) {

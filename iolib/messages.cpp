@@ -79,7 +79,7 @@ constexpr const char* file_texts[] = {
     "read past end of file",
     "record number beyond the end of the file",
     "input line too long: a console line holds at most 131 characters, which with its line feed fill the 132-byte record buffer",
-    "record length exceeds the unit's record size",
+    "record length exceeds the unit's record size or the largest count, 2147483647 characters",
     "backspace is not possible on this unit",
     "rewind is not possible on this unit",
     "end of file cannot be written on this unit",

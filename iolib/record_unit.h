@@ -46,6 +46,12 @@ constexpr int MAX_PREFIX_LENGTH = 6;
 // cause; console and file units report alike.
 Int32 write_fault_number(int error);
 
+// No formatted record is longer than the counts the calls report: a
+// record that would be is 6408 on every unit, reading or writing. A test
+// may lower the bound, to reach it without gigabytes.
+long long largest_record();
+void set_largest_record_for_tests(long long length);
+
 struct InputRun {
     const char* bytes;
     int length;
@@ -199,6 +205,19 @@ protected:
     // that lands before the record's end. Columns first .. start are
     // blanks, start .. end text.
     void put_text_slowly(long long first, long long start, const char* text, long long end);
+    // The room never reaches past the largest record, so that a text past
+    // it asks make_output_room, which refuses it.
+    void cap_output_room()
+    {
+        long long left = largest_record() - out_first_held;
+        if (out_room > left)
+            out_room = left > 0 ? left : 0;
+    }
+    static void check_record_bound(long long columns, StatementKind kind)
+    {
+        if (columns > largest_record())
+            raise_error(RECORD_TOO_LONG, kind);
+    }
     // Room for the record up to column through: the bytes held so far go
     // out as a piece, or the room grows while the record is held. On
     // return out_first_held <= out_length.

@@ -17,7 +17,9 @@
 #include <thread>
 #include <vector>
 
+#include "console_capture.h"
 #include "iolib.h"
+#include "record_unit.h"
 #include "unit_folder.h"
 
 namespace {
@@ -162,6 +164,55 @@ TEST_F(DataSafety, AFifoOpenedWithoutAnActionIsReadToItsEnd)
     EXPECT_EQ(flush_file(23, RETURN_ON_FILE_ERROR | FLUSH_TO_DEVICE), 0);
     EXPECT_EQ(close_file(23, TextArgument{nullptr, 0}, RETURN_ON_FILE_ERROR), 0);
     reader.join();
+}
+
+// A record longer than the counts the calls report is refused on every
+// unit, reading and writing, where it would otherwise be read for ever
+// (the null device's endless zeros) or counted past an Int32. The bound is
+// lowered for the test.
+TEST_F(DataSafety, RecordsLongerThanTheLargestCountAreRefused)
+{
+    struct Bound {
+        Bound() { set_largest_record_for_tests(100000); }
+        ~Bound() { set_largest_record_for_tests(2147483647); }
+    } bound;
+    auto read_one = [](Int32 unit) {
+        char field[10];
+        Int32 status = begin_read(unit, "(A10)", -1, nullptr, 0, nullptr, RETURN_ON_READ_ERROR);
+        get_item(field, 10);
+        Int32 end = end_read();
+        return status != 0 ? status : end;
+    };
+    ASSERT_EQ(open_on(25, "/dev/zero", "READ"), 0);
+    EXPECT_EQ(read_one(25), 6408);
+    EXPECT_EQ(close_file(25, TextArgument{nullptr, 0}, RETURN_ON_FILE_ERROR), 0);
+
+    std::string sparse = path("sparse");
+    int fd = open(sparse.c_str(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_EQ(ftruncate(fd, 300000), 0);
+    close(fd);
+    ASSERT_EQ(open_on(26, sparse, "READ"), 0);
+    EXPECT_EQ(read_one(26), 6408);
+    EXPECT_EQ(close_file(26, TextArgument{nullptr, 0}, RETURN_ON_FILE_ERROR), 0);
+
+    std::string shorter = path("shorter");
+    std::ofstream(shorter) << std::string(90000, 'x') << "\nnext\n";
+    ASSERT_EQ(open_on(27, shorter, "READ"), 0);
+    EXPECT_EQ(read_one(27), 0);
+    EXPECT_EQ(read_one(27), 0);
+    EXPECT_EQ(close_file(27, TextArgument{nullptr, 0}, RETURN_ON_FILE_ERROR), 0);
+
+    ASSERT_EQ(open_on(28, path("long_out")), 0);
+    EXPECT_EQ(write_record(28, std::string(200000, 'y')), 6408);
+    EXPECT_EQ(write_record(28, "after"), 0);
+    EXPECT_EQ(close_file(28, TextArgument{nullptr, 0}, RETURN_ON_FILE_ERROR), 0);
+    EXPECT_EQ(contents(path("long_out")), "after\n");
+
+    {
+        ConsoleCapture console(std::string(300000, 'z') + "\n");
+        EXPECT_EQ(read_one(DEFAULT_INPUT_UNIT), 6408);
+        EXPECT_EQ(write_record(DEFAULT_OUTPUT_UNIT, " " + std::string(200000, 'y')), 6408);
+    }
 }
 
 // REPLACE empties the file, so with no action it asks to write: a file the
