@@ -8,7 +8,7 @@ namespace {
 
 bool startup_done = false;
 bool shutdown_done = false;
-void (*shutdown_step)() = nullptr;
+bool (*shutdown_step)() = nullptr;
 
 struct TrapName {
     Int32 number;
@@ -99,18 +99,22 @@ void library_shutdown()
     if (shutdown_done)
         return;
     shutdown_done = true;
-    bool units_closed = close_all_file_units();
+    // A statement left in progress is reported first, so that no failure
+    // of the work below hides it; every failure is reported and the rest
+    // of the shutdown still runs.
+    bool failed = shutdown_step != nullptr && shutdown_step();
+    if (!close_all_file_units())
+        failed = true;
     try {
         write_pending_line_end();
     } catch (const RaisedCondition& condition) {
-        report_and_end(condition, CONSOLE_UNIT_NAME);
+        write_condition_report(condition, CONSOLE_UNIT_NAME);
+        failed = true;
     }
-    if (shutdown_step != nullptr)
-        shutdown_step();
     release_console_storage();
     // Each failure has had its report; the exit path is already running,
     // so the status can only be changed by ending here.
-    if (!units_closed)
+    if (failed)
         platform::exit_immediately(1);
 }
 
@@ -119,7 +123,7 @@ bool shutdown_running()
     return shutdown_done;
 }
 
-void at_shutdown(void (*step)())
+void at_shutdown(bool (*step)())
 {
     shutdown_step = step;
 }

@@ -10,10 +10,11 @@ void library_startup();
 void library_shutdown();
 bool shutdown_running();
 
-// The work of the layers above that must run at shutdown, after the units
-// are closed: a statement left in progress, its stores. Registered by the
-// statement layer when its first statement begins.
-void at_shutdown(void (*step)());
+// The work of the layers above that must run at shutdown, before the units
+// are closed: a statement left in progress is reported, the stores
+// released. Registered by the statement layer when its first statement
+// begins; returns true when it reported.
+void at_shutdown(bool (*step)());
 
 // Reports a condition that no call asked for and ends the process with
 // status 1; every file buffer is written first, so that no data depends on

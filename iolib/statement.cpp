@@ -501,18 +501,20 @@ void release_statement_state()
     statement.state = StatementState::Idle;
 }
 
-void report_statement_left_in_progress()
+bool report_statement_left_in_progress()
 {
     if (statement.state == StatementState::Idle || error_reported())
-        return;
+        return false;
     statement.state = StatementState::Idle;
-    report_and_end(RaisedCondition{PROGRAM_ENDED_IN_STATEMENT, KIND_BEGIN}, nullptr);
+    write_condition_report(RaisedCondition{PROGRAM_ENDED_IN_STATEMENT, KIND_BEGIN}, nullptr);
+    return true;
 }
 
-void end_statement_state()
+bool end_statement_state()
 {
-    report_statement_left_in_progress();
+    bool reported = report_statement_left_in_progress();
     release_statement_state();
+    return reported;
 }
 
 Int32 begin_write(Int32 unit, const char* format_text, Int32 format_length, const char* advance_text,

@@ -9,7 +9,7 @@ void release_statement_state();
 
 // At exit: a statement still begun when the program ended (and no report
 // explains it) is reported as an error of its own.
-void report_statement_left_in_progress();
+bool report_statement_left_in_progress();
 // The statement layer's part of the shutdown: the report above, then its
-// stores released.
-void end_statement_state();
+// stores released. Returns whether it reported.
+bool end_statement_state();

@@ -177,4 +177,17 @@ TEST(CallOrder, ProgramEndingInsideAStatementIsReported)
     EXPECT_EQ(result.status, 1);
 }
 
+// A line end that fails at exit does not hide the statement left in
+// progress: both are reported, that one first.
+TEST(CallOrder, AFailingLineEndAtExitStillReportsTheStatementFirst)
+{
+    ProgramRun run = probe("unended-full");
+    run.input = Stream::DEV_NULL;
+    run.output = Stream::FILE;
+    Result result = run_program(run);
+    EXPECT_EQ(result.output, "before");
+    EXPECT_EQ(result.error, report("", 6799) + report(": WRITE(CON)", 6422));
+    EXPECT_EQ(result.status, 1);
+}
+
 }  // namespace

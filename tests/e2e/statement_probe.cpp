@@ -2,7 +2,10 @@
 // re-prompting, reading to the end of the input, non-advancing prompts and
 // pieces, and a write that fails. It uses nothing but the public calls, as
 // a program of its own would. The first argument names what to do.
+#include <csignal>
 #include <cstring>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "iolib.h"
 
@@ -162,6 +165,19 @@ Int32 leave_statement_begun()
     return 0;
 }
 
+// The same, and then the file that standard output writes may not grow:
+// the line end owed at exit fails too, after the report of the statement.
+Int32 leave_statement_begun_on_a_full_file()
+{
+    write_line("(' before')");
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit {};
+    limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(lseek(1, 0, SEEK_CUR));
+    setrlimit(RLIMIT_FSIZE, &limit);
+    begin_write(DEFAULT_OUTPUT_UNIT, "(' never')", -1, nullptr, 0, 0);
+    return 0;
+}
+
 }  // namespace
 
 Int32 program_main(Int32 argument_count, char** arguments, char**)
@@ -183,5 +199,7 @@ Int32 program_main(Int32 argument_count, char** arguments, char**)
         return write_to_full_device();
     if (std::strcmp(action, "unended") == 0)
         return leave_statement_begun();
+    if (std::strcmp(action, "unended-full") == 0)
+        return leave_statement_begun_on_a_full_file();
     return 99;
 }
