@@ -110,6 +110,7 @@ TEST(FormattedInput, TwoRealsUnderF6Point3)
         {"1e2", 0.1f, 0.0f, 0},
         {"      ", 0.0f, 0.0f, 0},
         {"\t1.5", 1.5f, 0.0f, 0},
+        {"123456789012", 123.456f, 789.012f, 0},  // six columns a field, with no separator
     });
 }
 
@@ -286,6 +287,7 @@ TEST(FormattedInput, Real64TakesTheWholeRange)
 TEST(FormattedInput, SmallIntegerDestinationsCheckTheirRange)
 {
     EXPECT_EQ(read_one<Int8>("(I6)", "-128\n", ItemType::Int8), -128);
+    EXPECT_EQ(read_one<Int8>("(I4)", "127\n", ItemType::Int8), 127);
     EXPECT_EQ(read_one<Int16>("(I6)", "32767\n", ItemType::Int16), 32767);
     expect_read_error("(I6)", "128\n", ItemType::Int8, 6100);
     expect_read_error("(I6)", "-32769\n", ItemType::Int16, 6100);

@@ -266,6 +266,10 @@ TEST(ListDirectedInput, CharItemsTakeADelimitedOrAnUndelimitedText)
         {"12'ab'\n", 6, "12'ab'"},
         {"abcdefgh\n", 4, "abcd"},
         {"2*xy\n", 3, "xy "},
+        // An asterisk makes a repeat only after a count of digits alone.
+        {"*abc\n", 4, "*abc"},
+        {"x*y\n", 3, "x*y"},
+        {"2a*5\n", 4, "2a*5"},
         {"'x'\n", 0, ""},
     };
     for (const Row& row : rows) {
@@ -378,6 +382,7 @@ TEST(ListDirectedInput, EachFaultEndsTheStatementWithItsNumber)
         {"1.E39\n", {Item::REAL32}, 6104},
         {"9E9999\n", {Item::REAL32}, 6102},
         {"1E309\n", {Item::REAL64}, 6102},
+        {"E2\n", {Item::REAL64}, 6103},  // an exponent needs a number before it
         {std::string(5000, '1') + "\n", {Item::REAL64}, 6097},
         {"x\n", {Item::BOOL32}, 6098},
         {".\n", {Item::BOOL32}, 6098},

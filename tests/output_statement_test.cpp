@@ -6,6 +6,7 @@
 
 #include "console_capture.h"
 #include "format_compile.h"
+#include "iolib.h"
 #include "output_editing.h"
 #include "statement.h"
 #include "console_unit.h"
@@ -310,6 +311,36 @@ TEST(FormattedOutput, SignalsTooManyDigitsWithFiveHundredTwentyAsterisks)
     EXPECT_EQ(record_of("(' ',I600.590)", {integer(5)}), " " + std::string(520, '*'));
     EXPECT_EQ(record_of("(' ',I530.517)", {integer(5)}), " " + std::string(13, ' ') +
                                                            std::string(516, '0') + "5");
+}
+
+// Through the statement calls, with a Real32 and a Real64 of each value:
+// both must write the same record.
+TEST(FormattedOutput, EditsRoundingUnderAScaleFactorAndTheWidestTextThatFits)
+{
+    struct Row {
+        const char* format;
+        Real64 value;
+        std::string bytes;
+    };
+    const Row rows[] = {
+        // 1P makes .096, which rounds up to its only shown digit: no 0
+        // before the point.
+        {"(1X,1PF6.1)", 0.0096, "    .1\r\n"},
+        // 520 characters, the size of the field buffer: the text itself,
+        // not the 520-asterisk signal.
+        {"(1X,F520.517)", -1.0, "-1." + std::string(517, '0') + "\r\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.format);
+        for (bool single : {true, false}) {
+            SCOPED_TRACE(single ? "Real32" : "Real64");
+            ConsoleCapture console;
+            EXPECT_EQ(begin_write(DEFAULT_OUTPUT_UNIT, row.format, -1, nullptr, 0, 0), 0);
+            EXPECT_EQ(single ? put_item(static_cast<Real32>(row.value)) : put_item(row.value), 0);
+            EXPECT_EQ(end_write(), 0);
+            EXPECT_EQ(console.output_at_exit(), row.bytes);
+        }
+    }
 }
 
 struct MismatchCase {

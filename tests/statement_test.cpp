@@ -396,4 +396,15 @@ TEST(CallOrder, NullDestinationIsAnErrorThatCanBeReturned)
     EXPECT_EQ(read_one("(I5)", nullptr, NO_OPTIONS).value, 12);
 }
 
+// Output has no such error: a null text is an empty one, whatever its length
+// says.
+TEST(CallOrder, NullOutputTextIsEmpty)
+{
+    ConsoleCapture console;
+    begin_write(DEFAULT_OUTPUT_UNIT, "(1X,A)", -1, nullptr, 0, NO_OPTIONS);
+    EXPECT_EQ(put_item(nullptr, 5), 0);
+    EXPECT_EQ(end_write(), 0);
+    EXPECT_EQ(console.output_at_exit(), "\r\n");
+}
+
 }  // namespace

@@ -1,8 +1,12 @@
 # Compiles one case and checks the outcome: with EXPECTED empty the source
 # must compile; otherwise the compile must fail and its messages must name
-# EXPECTED.
+# EXPECTED, and never UNEXPECTED when that is given. STANDARD is c++20
+# unless a case asks for another.
+if(NOT STANDARD)
+    set(STANDARD c++20)
+endif()
 execute_process(
-    COMMAND ${COMPILER} -std=c++20 -fsyntax-only -Wall -Wextra -Wpedantic -Werror -I${INCLUDE_DIR} ${DEFINES} ${SOURCE}
+    COMMAND ${COMPILER} -std=${STANDARD} -fsyntax-only -Wall -Wextra -Wpedantic -Werror -I${INCLUDE_DIR} ${DEFINES} ${SOURCE}
     RESULT_VARIABLE status
     OUTPUT_VARIABLE messages
     ERROR_VARIABLE messages)
@@ -17,4 +21,7 @@ if(status EQUAL 0)
 endif()
 if(NOT messages MATCHES "${EXPECTED}")
     message(FATAL_ERROR "the compile failed without naming ${EXPECTED}:\n${messages}")
+endif()
+if(UNEXPECTED AND messages MATCHES "${UNEXPECTED}")
+    message(FATAL_ERROR "the compile went on to name ${UNEXPECTED}:\n${messages}")
 endif()

@@ -104,6 +104,16 @@ TEST(ProgramEntry, NullInputOnATerminalSharesOneUnitEitherWay)
     }
 }
 
+TEST(ProgramEntry, ProgramMainAloneStillGetsTheTraps)
+{
+    ProgramRun run;
+    run.program = program_path("bare_entry_probe");
+    Result result = run_program(run);
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.error, CRLF + "run-time error M6104: MATH" + CRLF + "- floating-point error: overflow" + CRLF);
+    EXPECT_EQ(result.status, 1);
+}
+
 TEST(ProgramEntry, AProgramDefiningBothKeepsItsOwnMain)
 {
     for (const Arrangement& arrangement : arrangements) {

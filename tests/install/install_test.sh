@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the build tree into a scratch prefix, then builds and runs a
 # small consumer against it, once through the CMake package and through
-# pkg-config both with program_main and with a main of its own.
+# pkg-config both with program_main and with a main of its own. The
+# consumer names no C++ standard either way: the typed interface's C++20
+# must come from the package.
 set -euo pipefail
 build_dir=$1
 source_dir=$2
@@ -35,6 +37,7 @@ cmake -S "$source_dir/tests/install/consumer" -B "$scratch/consumer" -G Ninja \
       -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_PREFIX_PATH="$scratch/prefix" -DEXAMPLE="$example" >/dev/null
 cmake --build "$scratch/consumer" >/dev/null
 check "$scratch/consumer/consumer"
+check "$scratch/consumer/typed_consumer"
 # The installed example through the CMake package and through pkg-config:
 # the same table, from the typed interface over the installed headers.
 table=$("$scratch/consumer/example" </dev/null)
@@ -50,12 +53,12 @@ done
     { echo "pkg-config gives a wrong include path: $(pkg-config --cflags iolib)"; exit 1; }
 [ "$(realpath "$(pkg-config --variable=libdir iolib)")" = "$(realpath "$scratch/prefix/lib")" ] ||
     { echo "pkg-config gives a wrong library path: $(pkg-config --libs iolib)"; exit 1; }
-for source in main.cpp own_main.cpp; do
-    "$compiler" -std=c++20 "$source_dir/tests/install/consumer/$source" -o "$scratch/pc_consumer" \
+for source in main.cpp own_main.cpp typed.cpp; do
+    "$compiler" "$source_dir/tests/install/consumer/$source" -o "$scratch/pc_consumer" \
         $(pkg-config --cflags --libs iolib)
     check "$scratch/pc_consumer"
 done
-"$compiler" -std=c++20 "$example" -o "$scratch/pc_example" $(pkg-config --cflags --libs iolib)
+"$compiler" "$example" -o "$scratch/pc_example" $(pkg-config --cflags --libs iolib)
 [ "$("$scratch/pc_example" </dev/null)" = "$table" ] || { echo "the example built through pkg-config differs"; exit 1; }
 case "$table" in
     *"value         E12.4"*".1235E-03"*) ;;
