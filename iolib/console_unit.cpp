@@ -374,9 +374,12 @@ void ConsoleUnit::refill(Int32 end_of_file_error)
     bool runs_on = record_runs_on();
     long long column = input_column();
     check_record_bound(column, KIND_READ);
-    long keep = 0;
-    if (holds_input && in_record_start >= 0 && in_record_start < in_data_length)
-        keep = in_data_length - in_record_start;
+    long from = in_data_length;
+    if (holds_input && in_record_start >= 0 && in_record_start < from)
+        from = in_record_start;
+    if (in_mark >= 0 && in_mark < from)
+        from = in_mark;
+    long keep = in_data_length - from;
     if (keep + RECORD_BUFFER_SIZE > in_capacity) {
         long capacity = in_capacity;
         while (capacity < keep + RECORD_BUFFER_SIZE)
@@ -384,18 +387,17 @@ void ConsoleUnit::refill(Int32 end_of_file_error)
         char* grown = static_cast<char*>(platform::grow_block(nullptr, capacity));
         if (grown == nullptr)
             raise_error(STORE_REFUSED, KIND_READ);
-        std::memcpy(grown, in_storage + in_record_start, static_cast<size_t>(keep));
+        std::memcpy(grown, in_storage + from, static_cast<size_t>(keep));
         if (in_storage != in_inline)
             platform::release_block(in_storage);
         in_storage = grown;
         in_capacity = capacity;
     } else if (keep > 0) {
-        std::memmove(in_storage, in_storage + in_record_start, static_cast<size_t>(keep));
+        std::memmove(in_storage, in_storage + from, static_cast<size_t>(keep));
     }
-    if (keep > 0 || in_record_start == in_data_length)
-        in_record_start = 0;
-    else
-        in_record_start = -1;
+    in_record_start = in_record_start >= from ? in_record_start - from : -1;
+    if (in_mark >= 0)
+        in_mark -= from;
     in_data_length = keep;
     in_read_start = keep;
     in_last_read = 0;

@@ -45,6 +45,9 @@ private:
     int next_input_char_slowly(Int32 end_of_file_error) override;
     void refill_input_run() override;
     const char* kept_record_start() const override;
+    void set_input_mark() override { in_mark = input_index(); }
+    const char* input_mark() const override { return in_storage + in_mark; }
+    void clear_input_mark() override { in_mark = -1; }
 
     void start_record(long long first_column);
     void write_piece();
@@ -99,6 +102,7 @@ private:
     // Where column 1 of the current record is in the storage; -1 once a
     // read has replaced it.
     long in_record_start = 0;
+    long in_mark = -1;  // where a field taken whole began, kept while set
     bool input_record_started = false;
     bool holds_input = false;
 };

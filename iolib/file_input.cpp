@@ -45,6 +45,14 @@ const char* FileUnit::kept_record_start() const
     return mode == FileMode::READING && record_index >= 0 ? buffer + record_index : nullptr;
 }
 
+void FileUnit::set_input_mark()
+{
+    require_connected(KIND_READ);
+    begin_reading(KIND_READ);
+    sync_position();
+    mark_index = position;
+}
+
 // Reads the next piece of the file behind the last keep bytes of the
 // buffer, which move to its front, with the current record from its
 // column 1 while the statement holds it. Called at the end of the data
@@ -56,6 +64,8 @@ bool FileUnit::refill(Int32 keep, StatementKind kind)
     Int32 from = data_end - keep;
     if (holds_input && record_index >= 0 && record_index < from)
         from = record_index;
+    if (mark_index >= 0 && mark_index < from)
+        from = mark_index;
     Int32 kept = data_end - from;
     if (kept > capacity / 2) {
         long long grown_capacity = static_cast<long long>(capacity) * 2;
@@ -72,6 +82,8 @@ bool FileUnit::refill(Int32 keep, StatementKind kind)
     if (kept > 0)
         std::memmove(buffer, buffer + from, static_cast<size_t>(kept));
     record_index = record_index >= from ? record_index - from : -1;
+    if (mark_index >= 0)
+        mark_index -= from;
     buffer_offset += from;
     position = position - from;
     data_end = kept;

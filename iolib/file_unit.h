@@ -124,6 +124,9 @@ private:
     void refill_input_run() override;
     void leave_input_run() override;
     const char* kept_record_start() const override;
+    void set_input_mark() override;
+    const char* input_mark() const override { return buffer + mark_index; }
+    void clear_input_mark() override { mark_index = -1; }
     void sync_position();
     void publish_run(long long column);
     void find_plain_end();
@@ -149,6 +152,7 @@ private:
     // once a refill has dropped it.
     Int32 record_index = 0;
     bool holds_input = false;
+    Int32 mark_index = -1;  // where a field taken whole began, kept while set
     // A byte peeked alone by a scanner (a CR, or one that needed a read).
     char peeked_byte = 0;
     bool byte_peeked = false;

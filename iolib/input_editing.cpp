@@ -259,7 +259,7 @@ void read_character_item(const FormatCursor& cursor, const InputItem& item)
     // A record that ends before the rightmost characters leaves all blanks.
     RecordUnit& unit = *cursor.unit;
     bool reached = w <= length || unit.drop_field_input(w - length) == w - length;
-    int taken = reached ? unit.take_field(w < length ? w : length, destination) : 0;
+    int taken = reached ? unit.take_whole_field(w < length ? w : length, destination) : 0;
     for (int i = taken; i < length; ++i)
         destination[i] = ' ';
 }

@@ -58,6 +58,9 @@ private:
     int next_input_char_slowly(Int32 end_of_file_error) override;
     void refill_input_run() override;
     const char* kept_record_start() const override { return record_start; }
+    void set_input_mark() override { mark = in_next; }
+    const char* input_mark() const override { return mark; }
+    void clear_input_mark() override { mark = nullptr; }
 
     void start_output_record();
     void start_input_record();
@@ -89,6 +92,7 @@ private:
     // The line end a record's last column is followed by, given out as a
     // byte of its own so that fields stop there.
     char line_end = '\n';
+    const char* mark = nullptr;
 };
 
 // The memory unit of the statements (one at a time).

@@ -155,6 +155,25 @@ int RecordUnit::take_field(int w, char* field)
     return count;
 }
 
+// A field ahead in the run needs no read and meets no condition; any
+// other is taken once without being kept, from a mark that keeps its bytes
+// in the buffer, and copied from there when it is whole. Inside a record
+// every byte is one character, so the bytes from the mark are the field.
+int RecordUnit::take_whole_field(int w, char* field)
+{
+    if (w <= in_end - in_next)
+        return take_field(w, field);
+    set_input_mark();
+    struct Unmark {
+        RecordUnit& unit;
+        ~Unmark() { unit.clear_input_mark(); }
+    } unmark{*this};
+    int count = take_field(w, nullptr);
+    if (count > 0)
+        std::memcpy(field, input_mark(), static_cast<std::size_t>(count));
+    return count;
+}
+
 int RecordUnit::drop_field_input(int n)
 {
     return n > 0 ? take_field(n, nullptr) : 0;

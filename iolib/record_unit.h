@@ -160,6 +160,10 @@ public:
     // Up to w bytes of the record into field, stopping before its end;
     // returns the count taken.
     int take_field(int w, char* field);
+    // The same, but field is written only once the whole field has been
+    // taken: a condition met on the way (end of file on a refill, a record
+    // past its limit) leaves it as it was.
+    int take_whole_field(int w, char* field);
     // Passes n positions, never past the record's end; returns the count
     // passed. skip_input takes no characters (for the size target);
     // drop_field_input takes them, for a field's bytes not kept.
@@ -243,6 +247,12 @@ protected:
     virtual const char* kept_record_start() const = 0;
     // Frees a unit that was closed while held.
     virtual void destroy() {}
+    // While a mark is set, the bytes from the position where it was set
+    // stay in the unit's buffer, however many reads follow: input_mark is
+    // where they begin.
+    virtual void set_input_mark() = 0;
+    virtual const char* input_mark() const = 0;
+    virtual void clear_input_mark() = 0;
 
     int holds = 0;
     bool gone_when_released = false;

@@ -215,6 +215,45 @@ TEST_F(DataSafety, RecordsLongerThanTheLargestCountAreRefused)
     }
 }
 
+// A read that fails part-way through an A field leaves its destination as
+// it was, as a failing destination does under every other descriptor.
+TEST_F(DataSafety, AFailedCharacterFieldStoresNothing)
+{
+    auto read_text = [](Int32 unit, const char* format, std::string& text) {
+        Int32 status = begin_read(unit, format, -1, nullptr, 0, nullptr, RETURN_ON_READ_ERROR | RETURN_ON_END_OF_FILE);
+        get_item(text.data(), static_cast<Int32>(text.size()));
+        Int32 end = end_read();
+        return status != 0 ? status : end;
+    };
+    {
+        // End of file (Ctrl-Z) met on the refill of a console record longer
+        // than one read.
+        ConsoleCapture console(std::string(200, 'a') + "\x1a\r\n");
+        std::string text(200, '?');
+        EXPECT_EQ(read_text(DEFAULT_INPUT_UNIT, "(A200)", text), 6501);
+        EXPECT_EQ(text, std::string(200, '?'));
+    }
+    std::string name = path("limited");
+    std::ofstream(name) << "1234567890\nabcde\n";
+    OpenSpecifiers specifiers{};
+    specifiers.file = TextArgument{name.c_str(), -1};
+    specifiers.record_length_limit = 5;
+    ASSERT_EQ(open_file(29, specifiers, RETURN_ON_FILE_ERROR), 0);
+    std::string text(10, '?');
+    EXPECT_EQ(read_text(29, "(A10)", text), 6408);
+    EXPECT_EQ(text, std::string(10, '?'));
+    std::string next(5, '?');
+    EXPECT_EQ(read_text(29, "(A5)", next), 0);
+    EXPECT_EQ(next, "abcde");
+    // A field longer than the file's buffer is still taken whole.
+    std::string longer = path("longer");
+    std::ofstream(longer) << std::string(70000, 'b') << "\n";
+    ASSERT_EQ(open_on(30, longer, "READ"), 0);
+    std::string field(70000, '?');
+    EXPECT_EQ(read_text(30, "(A70000)", field), 0);
+    EXPECT_EQ(field, std::string(70000, 'b'));
+}
+
 // REPLACE empties the file, so with no action it asks to write: a file the
 // user may only read is refused as access denied, not opened for reading.
 TEST_F(DataSafety, ReplaceWithoutAnActionNeedsWriteAccess)
