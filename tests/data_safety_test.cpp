@@ -254,6 +254,33 @@ TEST_F(DataSafety, AFailedCharacterFieldStoresNothing)
     EXPECT_EQ(field, std::string(70000, 'b'));
 }
 
+// Every list-directed record begins with its blank on a file too, the one
+// nothing follows included: a file holds the records the console shows.
+TEST_F(DataSafety, ListDirectedRecordsOnAFileKeepTheirBlank)
+{
+    struct Case {
+        std::vector<std::string> texts;
+        std::string file;
+    };
+    const Case cases[] = {
+        {{}, " \n"},
+        {{""}, " \n"},
+        {{"", ""}, " \n"},
+        {{std::string(79, 'x')}, " " + std::string(79, 'x') + "\n \n"},
+        {{std::string(100, 'y')}, " " + std::string(79, 'y') + "\n " + std::string(21, 'y') + "\n"},
+    };
+    for (const Case& c : cases) {
+        std::string name = path("list");
+        ASSERT_EQ(open_on(31, name, nullptr, "REPLACE"), 0);
+        ASSERT_EQ(begin_write(31, nullptr, 0, nullptr, 0, 0), 0);
+        for (const std::string& text : c.texts)
+            put_item(text.data(), static_cast<Int32>(text.size()));
+        EXPECT_EQ(end_write(), 0);
+        EXPECT_EQ(close_file(31, TextArgument{nullptr, 0}, RETURN_ON_FILE_ERROR), 0);
+        EXPECT_EQ(contents(name), c.file) << c.texts.size() << " items";
+    }
+}
+
 // REPLACE empties the file, so with no action it asks to write: a file the
 // user may only read is refused as access denied, not opened for reading.
 TEST_F(DataSafety, ReplaceWithoutAnActionNeedsWriteAccess)
