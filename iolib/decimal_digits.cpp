@@ -383,6 +383,23 @@ bool round_digits(DecimalDigits& digits, int keep)
     return round_through_carry(digits, keep, up);
 }
 
+int edit_integer_magnitude(UInt64 magnitude, bool negative, int m, bool plus_sign, char* text)
+{
+    constexpr int UINT64_DIGITS = 20;
+    char digits[UINT64_DIGITS];
+    const char* first = write_digits_before(magnitude, digits + UINT64_DIGITS);
+    int digit_count = static_cast<int>(digits + UINT64_DIGITS - first);
+    int length = 0;
+    if (negative)
+        text[length++] = '-';
+    else if (plus_sign && (m > 0 || digit_count > 0))
+        text[length++] = '+';
+    for (int zeros = m - digit_count; zeros > 0; --zeros)
+        text[length++] = '0';
+    std::memcpy(text + length, first, static_cast<size_t>(digit_count));
+    return length + digit_count;
+}
+
 int edit_integer(Int32 value, int m, bool plus_sign, char* text)
 {
     // Ten digits hold the magnitude of every Int32, -2147483648 included.

@@ -67,3 +67,6 @@ char* write_digits_before(std::uint64_t value, char* end);
 // Text of an integer under Iw.m before placement; returns its length. The
 // text holds max(m, 10) + 1 characters at most; callers size it so.
 int edit_integer(Int32 value, int m, bool plus_sign, char* text);
+// The same for a magnitude of up to 64 bits and its sign: at most
+// max(m, 20) + 1 characters.
+int edit_integer_magnitude(UInt64 magnitude, bool negative, int m, bool plus_sign, char* text);

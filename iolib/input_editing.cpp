@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "errors.h"
+#include "io_item.h"
 #include "number_text.h"
 #include "record_unit.h"
 
@@ -158,21 +159,9 @@ int read_real_field(const FormatCursor& cursor, ItemType type, char* text)
     return length;
 }
 
-int integer_item_bits(ItemType type)
-{
-    switch (type) {
-    case ItemType::Int8:
-        return 8;
-    case ItemType::Int16:
-        return 16;
-    default:
-        return 32;
-    }
-}
-
 // The field is scanned as under I (blanks by the blank mode, leading zeros
 // dropped), so a sign or a point reaches the parser and is a bad digit.
-std::uint32_t read_radix_field(const FormatCursor& cursor, int digit_bits, int item_bits)
+std::uint64_t read_radix_field(const FormatCursor& cursor, int digit_bits, int item_bits)
 {
     char text[FIELD_TEXT_SIZE];
     int length = scan_numeric_field(*cursor.unit, field_width(cursor), FieldCategory::INTEGER,
@@ -192,27 +181,11 @@ std::uint32_t read_radix_field(const FormatCursor& cursor, int digit_bits, int i
 }
 
 // The item takes the bits as they stand: FF under Z2 is -1 in an Int8.
-void store_bit_pattern(const InputItem& item, std::uint32_t bits)
-{
-    switch (item.type) {
-    case ItemType::Int8:
-        *static_cast<Int8*>(item.destination) = static_cast<Int8>(static_cast<std::uint8_t>(bits));
-        return;
-    case ItemType::Int16:
-        *static_cast<Int16*>(item.destination) =
-            static_cast<Int16>(static_cast<std::uint16_t>(bits));
-        return;
-    default:
-        *static_cast<Int32*>(item.destination) = static_cast<Int32>(bits);
-        return;
-    }
-}
-
 void read_integer_item(const FormatCursor& cursor, const InputItem& item)
 {
     int digit_bits = zentra::format_rules::bits_per_digit(cursor.kind, cursor.sub_kind);
     if (digit_bits != 0) {
-        store_bit_pattern(item, read_radix_field(cursor, digit_bits, integer_item_bits(item.type)));
+        store_integer_bits(item, read_radix_field(cursor, digit_bits, integer_type_bits(item.type)));
         return;
     }
     char text[FIELD_TEXT_SIZE];
@@ -335,6 +308,11 @@ void read_formatted_item(FormatCursor& cursor, const InputItem& item)
     case ItemType::Int8:
     case ItemType::Int16:
     case ItemType::Int32:
+    case ItemType::Int64:
+    case ItemType::UInt8:
+    case ItemType::UInt16:
+    case ItemType::UInt32:
+    case ItemType::UInt64:
         read_integer_item(cursor, item);
         return;
     case ItemType::Real32:

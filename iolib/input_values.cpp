@@ -1,6 +1,9 @@
 #include "input_values.h"
 
+#include <cstring>
+
 #include "errors.h"
+#include "io_item.h"
 #include "number_text.h"
 
 namespace {
@@ -8,12 +11,43 @@ namespace {
 constexpr Int32 ERROR_SECOND_HASH = 6302;
 constexpr Int32 ERROR_BAD_RADIX = 6303;
 
-Int32 integer_from_text(const char* text, int length)
+// The largest magnitude each type takes, without and with a minus.
+struct IntegerRange {
+    UInt64 largest_positive;
+    UInt64 largest_negative;
+};
+
+IntegerRange range_of(ItemType type)
 {
-    IntegerText parsed = parse_integer_text(text, length);
+    switch (type) {
+    case ItemType::Int8:
+        return {127, 128};
+    case ItemType::Int16:
+        return {32767, 32768};
+    case ItemType::Int64:
+        return {9223372036854775807ULL, 9223372036854775808ULL};
+    case ItemType::UInt8:
+        return {255, 0};
+    case ItemType::UInt16:
+        return {65535, 0};
+    case ItemType::UInt32:
+        return {4294967295ULL, 0};
+    case ItemType::UInt64:
+        return {~UInt64{0}, 0};
+    default:
+        return {2147483647, 2147483648ULL};
+    }
+}
+
+// A value outside the item's range, a negative one for an unsigned item
+// among them, is out of range like any too large for its type.
+WideIntegerText integer_from_text(const char* text, int length, ItemType type)
+{
+    IntegerRange range = range_of(type);
+    WideIntegerText parsed = parse_wide_integer_text(text, length, range.largest_positive, range.largest_negative);
     switch (parsed.status) {
     case INTEGER_VALID:
-        return parsed.value;
+        return parsed;
     case INTEGER_OVERFLOW:
         raise_read_error(ERROR_INTEGER_RANGE);
     case INTEGER_SECOND_HASH:
@@ -35,21 +69,32 @@ Int32 integer_from_text(const char* text, int length)
 
 void store_integer_text(const InputItem& item, const char* text, int length)
 {
-    Int32 value = integer_from_text(text, length);
-    switch (item.type) {
-    case ItemType::Int8:
-        if (value < -128 || value > 127)
-            raise_read_error(ERROR_INTEGER_RANGE);
-        *static_cast<Int8*>(item.destination) = static_cast<Int8>(value);
+    WideIntegerText parsed = integer_from_text(text, length, item.type);
+    UInt64 bits = parsed.negative ? 0 - parsed.magnitude : parsed.magnitude;
+    store_integer_bits(item, bits);
+}
+
+void store_integer_bits(const InputItem& item, UInt64 bits)
+{
+    switch (integer_type_bits(item.type)) {
+    case 8: {
+        std::uint8_t value = static_cast<std::uint8_t>(bits);
+        std::memcpy(item.destination, &value, sizeof value);
         return;
-    case ItemType::Int16:
-        if (value < -32768 || value > 32767)
-            raise_read_error(ERROR_INTEGER_RANGE);
-        *static_cast<Int16*>(item.destination) = static_cast<Int16>(value);
+    }
+    case 16: {
+        std::uint16_t value = static_cast<std::uint16_t>(bits);
+        std::memcpy(item.destination, &value, sizeof value);
         return;
-    default:
-        *static_cast<Int32*>(item.destination) = value;
+    }
+    case 64:
+        std::memcpy(item.destination, &bits, sizeof bits);
         return;
+    default: {
+        std::uint32_t value = static_cast<std::uint32_t>(bits);
+        std::memcpy(item.destination, &value, sizeof value);
+        return;
+    }
     }
 }
 

@@ -30,6 +30,8 @@ constexpr Int32 ERROR_REAL32_RANGE = 6104;
 // form) into an Int8, Int16 or Int32 item. A value the item cannot hold is
 // 6100, as is one beyond Int32; a second "#" is 6302, a bad radix 6303 and
 // any other fault 6101.
+// The bits of an integer item of the item's size, its sign in them.
+void store_integer_bits(const InputItem& item, UInt64 bits);
 void store_integer_text(const InputItem& item, const char* text, int length);
 
 // A real text read with d implied decimals and scale factor k. Overflow is

@@ -44,6 +44,11 @@
 using Int8 = std::int8_t;
 using Int16 = std::int16_t;
 using Int32 = std::int32_t;
+using Int64 = std::int64_t;
+using UInt8 = std::uint8_t;
+using UInt16 = std::uint16_t;
+using UInt32 = std::uint32_t;
+using UInt64 = std::uint64_t;
 using Real32 = float;
 using Real64 = double;
 
@@ -75,6 +80,14 @@ enum class ItemType : std::int32_t {
     Real64 = 12,
     Complex64 = 14,
     Complex128 = 15,
+    // 64-bit and unsigned integers: edited as the other integers are (I,
+    // G, Z, O, B, list-directed); on input a value outside the type's
+    // range, a negative one for an unsigned type among them, is 6100.
+    Int64 = 16,
+    UInt8 = 17,
+    UInt16 = 18,
+    UInt32 = 19,
+    UInt64 = 20,
 };
 
 constexpr Int32 DEFAULT_INPUT_UNIT = -33000;
@@ -173,6 +186,11 @@ Int32 begin_read_lines(const char* text, Int32 length, const char* format_text, 
 Int32 put_item(Int8 value);
 Int32 put_item(Int16 value);
 Int32 put_item(Int32 value);
+Int32 put_item(Int64 value);
+Int32 put_item(UInt8 value);
+Int32 put_item(UInt16 value);
+Int32 put_item(UInt32 value);
+Int32 put_item(UInt64 value);
 Int32 put_item(Bool8 value);
 Int32 put_item(Bool16 value);
 Int32 put_item(Bool32 value);
@@ -186,6 +204,11 @@ Int32 put_item(Real64 real, Real64 imaginary);
 Int32 get_item(Int8* destination);
 Int32 get_item(Int16* destination);
 Int32 get_item(Int32* destination);
+Int32 get_item(Int64* destination);
+Int32 get_item(UInt8* destination);
+Int32 get_item(UInt16* destination);
+Int32 get_item(UInt32* destination);
+Int32 get_item(UInt64* destination);
 Int32 get_item(Bool8* destination);
 Int32 get_item(Bool16* destination);
 Int32 get_item(Bool32* destination);

@@ -54,9 +54,12 @@ RecordUnit& input()
 // The value being served, kept for the copies of a repeat.
 ValueText value;
 
+// A CR that does not end the record (in a file or in memory only LF does)
+// separates values as a blank does: a word already ends at it, and taken
+// as a value of its own it would make every item after it an empty one.
 bool is_blank(int c)
 {
-    return c == ' ' || c == '\t';
+    return c == ' ' || c == '\t' || (c == CR && !input().is_record_end(c));
 }
 
 bool is_decimal_digit(int c)
@@ -396,6 +399,11 @@ void store_value(const InputItem& item)
     case ItemType::Int8:
     case ItemType::Int16:
     case ItemType::Int32:
+    case ItemType::Int64:
+    case ItemType::UInt8:
+    case ItemType::UInt16:
+    case ItemType::UInt32:
+    case ItemType::UInt64:
         store_integer_value(item);
         return;
     case ItemType::Real32:

@@ -178,6 +178,17 @@ void place_item(ListWriter& writer, const IoItem& item)
     case ItemType::Int32:
         place_numeric(writer, text, edit_integer(item.int32, 1, false, text), LIST_INT_WIDTH);
         return;
+    case ItemType::Int64:
+    case ItemType::UInt8:
+    case ItemType::UInt16:
+    case ItemType::UInt32:
+    case ItemType::UInt64: {
+        // An unsigned value takes the field of the signed integer of its size.
+        IntegerValue value = integer_value_of(item);
+        int width = integer_type_bits(item.type) == 64 ? LIST_INT64_WIDTH : LIST_INT_WIDTH;
+        place_numeric(writer, text, edit_integer_magnitude(value.magnitude, value.negative, 1, false, text), width);
+        return;
+    }
     case ItemType::Bool8:
     case ItemType::Bool16:
     case ItemType::Bool32:

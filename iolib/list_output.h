@@ -8,6 +8,7 @@ struct IoItem;
 
 constexpr int LIST_LINE_WIDTH = 79;  // columns after the carriage-control blank
 constexpr int LIST_INT_WIDTH = 11;
+constexpr int LIST_INT64_WIDTH = 20;
 constexpr int LIST_REAL_WIDTH = 15;
 constexpr int LIST_REAL_DECIMALS = 6;
 constexpr int LIST_EXPONENT_DIGITS = 2;

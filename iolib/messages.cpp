@@ -133,7 +133,7 @@ static_assert(std::size(list_texts) == 6602 - 6600 + 1);
 // 6700: memory exhaustion.
 constexpr const char* memory_texts[] = {
     "out of memory",
-    "not enough memory for the unit's record buffer",
+    "not enough memory to connect the unit",
 };
 static_assert(std::size(memory_texts) == 6701 - 6700 + 1);
 

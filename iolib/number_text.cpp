@@ -43,41 +43,37 @@ int length_before_zero_byte(const char* text, int length)
     return end;
 }
 
-bool is_most_negative_text(const char* text, int length)
+// The magnitude grows digit by digit and stops as soon as it passes the
+// largest the sign allows, so nothing wraps.
+struct MagnitudeLimit {
+    UInt64 largest;
+};
+
+bool add_digit(UInt64& magnitude, UInt64 radix, int worth, MagnitudeLimit limit)
 {
-    static constexpr char most_negative[] = "-2147483648";
-    constexpr int most_negative_length = sizeof most_negative - 1;
-    if (length != most_negative_length)
+    UInt64 digit = static_cast<UInt64>(worth);
+    if (digit > limit.largest || magnitude > (limit.largest - digit) / radix)
         return false;
-    for (int i = 0; i < length; ++i)
-        if (text[i] != most_negative[i])
-            return false;
+    magnitude = magnitude * radix + static_cast<UInt64>(worth);
     return true;
 }
 
-// The magnitude never exceeds INT32_LARGEST, so negation cannot overflow.
-IntegerText valid_integer(Int64 magnitude, bool negative)
-{
-    Int32 value = static_cast<Int32>(magnitude);
-    return IntegerText{negative ? -value : value, INTEGER_VALID};
-}
-
-IntegerText parse_radix_digits(const char* text, int begin, int end, Int64 radix, bool negative)
+WideIntegerText parse_radix_digits(const char* text, int begin, int end, UInt64 radix, bool negative,
+                                   MagnitudeLimit limit)
 {
     if (radix < 2 || radix > 36)
-        return IntegerText{0, INTEGER_BAD_RADIX};
-    Int64 magnitude = 0;
+        return WideIntegerText{0, false, INTEGER_BAD_RADIX};
+    UInt64 magnitude = 0;
     for (int i = begin; i < end; ++i) {
         if (text[i] == '#')
-            return IntegerText{0, INTEGER_SECOND_HASH};
+            return WideIntegerText{0, false, INTEGER_SECOND_HASH};
         int worth = digit_worth(text[i]);
-        if (worth >= radix)
-            return IntegerText{0, INTEGER_BAD_CHARACTER};
-        magnitude = magnitude * radix + worth;
-        if (magnitude > INT32_LARGEST)
-            return IntegerText{0, INTEGER_OVERFLOW};
+        if (static_cast<UInt64>(worth) >= radix)
+            return WideIntegerText{0, false, INTEGER_BAD_CHARACTER};
+        if (!add_digit(magnitude, radix, worth, limit))
+            return WideIntegerText{0, false, INTEGER_OVERFLOW};
     }
-    return valid_integer(magnitude, negative);
+    return WideIntegerText{magnitude, negative && magnitude != 0, INTEGER_VALID};
 }
 
 // ---------------------------------------------------------------------------
@@ -458,30 +454,38 @@ RealText parse_real(const char* text, int length, int d, int k, bool estimate)
 
 }  // namespace
 
-IntegerText parse_integer_text(const char* text, int length)
+WideIntegerText parse_wide_integer_text(const char* text, int length, UInt64 largest_positive,
+                                        UInt64 largest_negative)
 {
     int end = length_before_zero_byte(text, length);
-    if (is_most_negative_text(text, end))
-        return IntegerText{static_cast<Int32>(-INT32_LARGEST - 1), INTEGER_VALID};
     int i = 0;
     bool negative = false;
     if (end > 0 && is_sign(text[0])) {
         negative = text[0] == '-';
         i = 1;
     }
-    Int64 magnitude = 0;
+    MagnitudeLimit limit{negative ? largest_negative : largest_positive};
+    UInt64 magnitude = 0;
     bool digits_seen = false;
     for (; i < end; ++i) {
         if (text[i] == '#')
-            return parse_radix_digits(text, i + 1, end, digits_seen ? magnitude : 16, negative);
+            return parse_radix_digits(text, i + 1, end, digits_seen ? magnitude : 16, negative, limit);
         if (!is_decimal_digit(text[i]))
-            return IntegerText{0, INTEGER_BAD_CHARACTER};
-        magnitude = magnitude * 10 + (text[i] - '0');
-        if (magnitude > INT32_LARGEST)
-            return IntegerText{0, INTEGER_OVERFLOW};
+            return WideIntegerText{0, false, INTEGER_BAD_CHARACTER};
+        if (!add_digit(magnitude, 10, text[i] - '0', limit))
+            return WideIntegerText{0, false, INTEGER_OVERFLOW};
         digits_seen = true;
     }
-    return valid_integer(magnitude, negative);
+    return WideIntegerText{magnitude, negative && magnitude != 0, INTEGER_VALID};
+}
+
+IntegerText parse_integer_text(const char* text, int length)
+{
+    WideIntegerText wide = parse_wide_integer_text(text, length, INT32_LARGEST, INT32_LARGEST + 1);
+    if (wide.status != INTEGER_VALID)
+        return IntegerText{0, wide.status};
+    Int64 value = static_cast<Int64>(wide.magnitude);
+    return IntegerText{static_cast<Int32>(wide.negative ? -value : value), INTEGER_VALID};
 }
 
 RadixText parse_radix_text(const char* text, int length, int digit_bits, int item_bits)
@@ -493,11 +497,12 @@ RadixText parse_radix_text(const char* text, int length, int digit_bits, int ite
         int worth = digit_worth(text[i]);
         if (worth >= radix)
             return RadixText{0, RADIX_BAD_DIGIT};
-        value = value << digit_bits | static_cast<Uint64>(worth);
-        if (value >> item_bits != 0)
+        // The bits already held must leave room for the digit's.
+        if (value >> (item_bits - digit_bits) != 0)
             return RadixText{0, RADIX_TOO_MANY_BITS};
+        value = value << digit_bits | static_cast<Uint64>(worth);
     }
-    return RadixText{static_cast<Uint32>(value), RADIX_VALID};
+    return RadixText{value, RADIX_VALID};
 }
 
 RealText parse_real_text(const char* text, int length, int d, int k)

@@ -15,14 +15,24 @@ struct IntegerText {
 };
 // A zero byte ends the text like its length does.
 IntegerText parse_integer_text(const char* text, int length);
+// The same for every integer type: the magnitude and the sign, the
+// magnitude at most largest_positive, or largest_negative after a minus
+// (a value beyond is INTEGER_OVERFLOW, as soon as its digits pass it).
+struct WideIntegerText {
+    UInt64 magnitude;
+    bool negative;
+    IntegerStatus status;
+};
+WideIntegerText parse_wide_integer_text(const char* text, int length, UInt64 largest_positive,
+                                        UInt64 largest_negative);
 
 // Hexadecimal, octal or binary digits (digit_bits 4, 3 or 1), letters in
-// either case, read as the bit pattern of an item of item_bits bits (8, 16
-// or 32). Leading zeros are not significant bits. A zero byte ends the text
+// either case, read as the bit pattern of an item of item_bits bits (8, 16,
+// 32 or 64). Leading zeros are not significant bits. A zero byte ends the text
 // like its length does; an empty text is 0.
 enum RadixStatus { RADIX_VALID, RADIX_TOO_MANY_BITS, RADIX_BAD_DIGIT };
 struct RadixText {
-    std::uint32_t bits;
+    std::uint64_t bits;
     RadixStatus status;
 };
 RadixText parse_radix_text(const char* text, int length, int digit_bits, int item_bits);

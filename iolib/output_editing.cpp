@@ -70,18 +70,26 @@ ItemBytes bytes_of(const void* value, int length)
     return result;
 }
 
-// Logical items of every size are transferred as Bool32.
+// Logical items of every size are transferred as Bool32; an integer item
+// as its own size.
 ItemBytes integer_bytes(const IoItem& item)
 {
-    if (item.type == ItemType::Int8) {
-        Int8 value = static_cast<Int8>(item.int32);
+    switch (integer_type_bits(item.type)) {
+    case 8: {
+        std::uint8_t value = static_cast<std::uint8_t>(is_unsigned_type(item.type) ? item.uint64 : static_cast<UInt64>(item.int32));
         return bytes_of(&value, sizeof value);
     }
-    if (item.type == ItemType::Int16) {
-        Int16 value = static_cast<Int16>(item.int32);
+    case 16: {
+        std::uint16_t value = static_cast<std::uint16_t>(is_unsigned_type(item.type) ? item.uint64 : static_cast<UInt64>(item.int32));
         return bytes_of(&value, sizeof value);
     }
-    return bytes_of(&item.int32, sizeof item.int32);
+    case 64:
+        return bytes_of(&item.uint64, sizeof item.uint64);
+    default: {
+        std::uint32_t value = static_cast<std::uint32_t>(is_unsigned_type(item.type) ? item.uint64 : static_cast<UInt64>(item.int32));
+        return bytes_of(&value, sizeof value);
+    }
+    }
 }
 
 // The pattern in memory order read as the machine reads an integer of
@@ -213,9 +221,13 @@ void write_integer(FormatCursor& cursor, const IoItem& item, char* field)
     Int32 m = cursor.kind == EDIT_I ? cursor.d : 1;
     if (m < 0)
         m = 0;
-    int length = m > LARGEST_MINIMUM_DIGITS
-                     ? TOO_MANY_DIGITS
-                     : edit_integer(item.int32, m, cursor.plus_sign, field);
+    int length = TOO_MANY_DIGITS;
+    if (m <= LARGEST_MINIMUM_DIGITS && item.type == ItemType::Int32) {
+        length = edit_integer(item.int32, m, cursor.plus_sign, field);
+    } else if (m <= LARGEST_MINIMUM_DIGITS) {
+        IntegerValue value = integer_value_of(item);
+        length = edit_integer_magnitude(value.magnitude, value.negative, m, cursor.plus_sign, field);
+    }
     place_field(cursor, cursor.w, field, length);
 }
 
@@ -255,6 +267,11 @@ void write_item(FormatCursor& cursor, const IoItem& item, char* field)
     case ItemType::Int8:
     case ItemType::Int16:
     case ItemType::Int32:
+    case ItemType::Int64:
+    case ItemType::UInt8:
+    case ItemType::UInt16:
+    case ItemType::UInt32:
+    case ItemType::UInt64:
         return write_integer(cursor, item, field);
     case ItemType::Bool8:
     case ItemType::Bool16:

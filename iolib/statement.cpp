@@ -79,6 +79,8 @@ Int32 text_length = 0;
 long text_capacity = 0;
 constexpr long FIRST_ITEM_CAPACITY = 16;
 constexpr long FIRST_TEXT_CAPACITY = 256;
+constexpr long long LARGEST_TEXT_STORE = 2147483647;
+constexpr Int32 ALLOCATION_TOO_LARGE = 6705;
 
 // An item or end call belongs to a begun statement of its own direction.
 void require_statement(Direction kind)
@@ -372,6 +374,16 @@ Int32 put(ItemType type, Int32 value)
     return capture_number(type, [&](IoItem& item) { item.int32 = value; });
 }
 
+Int32 put_wide(Int64 value)
+{
+    return capture_number(ItemType::Int64, [&](IoItem& item) { item.int64 = value; });
+}
+
+Int32 put_unsigned(ItemType type, UInt64 value)
+{
+    return capture_number(type, [&](IoItem& item) { item.uint64 = value; });
+}
+
 Int32 put_reals(ItemType type, Real32 first, Real32 second)
 {
     return capture_number(type, [&](IoItem& item) {
@@ -392,9 +404,11 @@ void capture_text(const char* text, Int32 length)
 {
     if (length < 0 || text == nullptr)
         length = 0;
-    // The copies of one statement share one store, whose size is an Int32.
-    if (static_cast<long long>(text_length) + length > 2147483647)
-        raise_error(STORE_REFUSED, KIND_BEGIN);
+    // The copies of one statement share one store, whose size is an Int32:
+    // texts beyond it are refused before any byte of them is read, and no
+    // store is asked for.
+    if (static_cast<long long>(text_length) + length > LARGEST_TEXT_STORE)
+        raise_error(ALLOCATION_TOO_LARGE, KIND_BEGIN);
     text_store = static_cast<char*>(
         reserved_block(text_store, text_capacity, static_cast<long>(text_length) + length, 1, FIRST_TEXT_CAPACITY));
     for (Int32 i = 0; i < length; ++i)
@@ -582,6 +596,11 @@ Int32 begin_read_lines(const char* text, Int32 length, const char* format_text, 
 Int32 put_item(Int8 value) { return put(ItemType::Int8, value); }
 Int32 put_item(Int16 value) { return put(ItemType::Int16, value); }
 Int32 put_item(Int32 value) { return put(ItemType::Int32, value); }
+Int32 put_item(Int64 value) { return put_wide(value); }
+Int32 put_item(UInt8 value) { return put_unsigned(ItemType::UInt8, value); }
+Int32 put_item(UInt16 value) { return put_unsigned(ItemType::UInt16, value); }
+Int32 put_item(UInt32 value) { return put_unsigned(ItemType::UInt32, value); }
+Int32 put_item(UInt64 value) { return put_unsigned(ItemType::UInt64, value); }
 // Logical items of every size are written as Bool32.
 Int32 put_item(Bool8 value) { return put(ItemType::Bool32, static_cast<Int32>(value)); }
 Int32 put_item(Bool16 value) { return put(ItemType::Bool32, static_cast<Int32>(value)); }
@@ -599,6 +618,11 @@ Int32 put_item(const char* text, Int32 length)
 Int32 get_item(Int8* destination) { return get(ItemType::Int8, destination, 1); }
 Int32 get_item(Int16* destination) { return get(ItemType::Int16, destination, 2); }
 Int32 get_item(Int32* destination) { return get(ItemType::Int32, destination, 4); }
+Int32 get_item(Int64* destination) { return get(ItemType::Int64, destination, 8); }
+Int32 get_item(UInt8* destination) { return get(ItemType::UInt8, destination, 1); }
+Int32 get_item(UInt16* destination) { return get(ItemType::UInt16, destination, 2); }
+Int32 get_item(UInt32* destination) { return get(ItemType::UInt32, destination, 4); }
+Int32 get_item(UInt64* destination) { return get(ItemType::UInt64, destination, 8); }
 Int32 get_item(Bool8* destination) { return get(ItemType::Bool8, destination, 1); }
 Int32 get_item(Bool16* destination) { return get(ItemType::Bool16, destination, 2); }
 Int32 get_item(Bool32* destination) { return get(ItemType::Bool32, destination, 4); }

@@ -18,6 +18,7 @@ using zentra::format_rules::descriptor_refusal;
 constexpr ItemType item_types[] = {
     ItemType::Int8,  ItemType::Int16,  ItemType::Int32,     ItemType::Bool8,      ItemType::Bool16, ItemType::Bool32,
     ItemType::Char,  ItemType::Real32, ItemType::Real64,    ItemType::Complex64,  ItemType::Complex128,
+    ItemType::Int64, ItemType::UInt8,  ItemType::UInt16,    ItemType::UInt32,     ItemType::UInt64,
 };
 
 std::string type_name(ItemType type)
@@ -34,6 +35,11 @@ std::string type_name(ItemType type)
     case ItemType::Real64: return "Real64";
     case ItemType::Complex64: return "Complex64";
     case ItemType::Complex128: return "Complex128";
+    case ItemType::Int64: return "Int64";
+    case ItemType::UInt8: return "UInt8";
+    case ItemType::UInt16: return "UInt16";
+    case ItemType::UInt32: return "UInt32";
+    case ItemType::UInt64: return "UInt64";
     }
     return "?";
 }
@@ -64,6 +70,11 @@ void run_statement(const std::string& format, ItemType type, bool input)
         Real64 real64 = 0;
         Complex64 complex64 = {};
         Complex128 complex128 = {};
+        Int64 int64 = 0;
+        UInt8 uint8 = 0;
+        UInt16 uint16 = 0;
+        UInt32 uint32 = 0;
+        UInt64 uint64 = 0;
         begin_read(DEFAULT_INPUT_UNIT, text, -1, nullptr, 0, nullptr, 0);
         switch (type) {
         case ItemType::Int8: get_item(&int8); break;
@@ -77,6 +88,11 @@ void run_statement(const std::string& format, ItemType type, bool input)
         case ItemType::Real64: get_item(&real64); break;
         case ItemType::Complex64: get_item(&complex64); break;
         case ItemType::Complex128: get_item(&complex128); break;
+        case ItemType::Int64: get_item(&int64); break;
+        case ItemType::UInt8: get_item(&uint8); break;
+        case ItemType::UInt16: get_item(&uint16); break;
+        case ItemType::UInt32: get_item(&uint32); break;
+        case ItemType::UInt64: get_item(&uint64); break;
         }
         end_read();
     } else {
@@ -93,6 +109,11 @@ void run_statement(const std::string& format, ItemType type, bool input)
         case ItemType::Real64: put_item(Real64{1.5}); break;
         case ItemType::Complex64: put_item(Real32{1.5f}, Real32{2.5f}); break;
         case ItemType::Complex128: put_item(Real64{1.5}, Real64{2.5}); break;
+        case ItemType::Int64: put_item(Int64{1}); break;
+        case ItemType::UInt8: put_item(UInt8{1}); break;
+        case ItemType::UInt16: put_item(UInt16{1}); break;
+        case ItemType::UInt32: put_item(UInt32{1}); break;
+        case ItemType::UInt64: put_item(UInt64{1}); break;
         }
         end_write();
     }

@@ -33,7 +33,7 @@ const IntegerCase integer_cases[] = {
     {"2147483647", INTEGER_VALID, 2147483647},
     {"-2147483647", INTEGER_VALID, -2147483647},
     {"-2147483648", INTEGER_VALID, -2147483647 - 1},  // only this exact text
-    {"-02147483648", INTEGER_OVERFLOW, 0},
+    {"-02147483648", INTEGER_VALID, -2147483647 - 1},
     {"2147483648", INTEGER_OVERFLOW, 0},
     {"99999999999", INTEGER_OVERFLOW, 0},
     {"99999999999#1", INTEGER_OVERFLOW, 0},  // the radix overflows before "#" is seen
@@ -46,7 +46,7 @@ const IntegerCase integer_cases[] = {
     {"36#Zz", INTEGER_VALID, 35 * 36 + 35},
     {"#7FFFFFFF", INTEGER_VALID, 2147483647},
     {"#80000000", INTEGER_OVERFLOW, 0},
-    {"-#80000000", INTEGER_OVERFLOW, 0},
+    {"-#80000000", INTEGER_VALID, -2147483647 - 1},  // the most negative, in any form
     {"1#1", INTEGER_BAD_RADIX, 0},
     {"37#1", INTEGER_BAD_RADIX, 0},
     {"0#1", INTEGER_BAD_RADIX, 0},

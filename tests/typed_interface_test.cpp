@@ -12,11 +12,11 @@
 
 namespace {
 
-// Types the interface must refuse rather than narrow.
-static_assert(!zentra::output_value<long>);
-static_assert(!zentra::output_value<unsigned>);
-static_assert(!zentra::output_value<char>);
-static_assert(!zentra::input_value<std::uint16_t>);
+// Types the interface must refuse rather than narrow; 64-bit and unsigned
+// integers and plain char have items of their own.
+static_assert(!zentra::output_value<long double> && !zentra::input_value<long double>);
+static_assert(zentra::output_value<long> && zentra::output_value<unsigned> && zentra::output_value<char>);
+static_assert(zentra::input_value<std::uint16_t&> && zentra::input_value<std::size_t&>);
 static_assert(zentra::output_value<std::int8_t> && zentra::output_value<bool>);
 static_assert(zentra::input_value<std::string> && zentra::input_value<std::complex<double>>);
 static_assert(zentra::output_value<std::string> && zentra::output_value<char*>);

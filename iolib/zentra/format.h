@@ -40,6 +40,14 @@ struct item_type_is {
 template <> struct output_item_type<std::int8_t> : item_type_is<ItemType::Int8> {};
 template <> struct output_item_type<std::int16_t> : item_type_is<ItemType::Int16> {};
 template <> struct output_item_type<std::int32_t> : item_type_is<ItemType::Int32> {};
+template <> struct output_item_type<long> : item_type_is<ItemType::Int64> {};
+template <> struct output_item_type<long long> : item_type_is<ItemType::Int64> {};
+template <> struct output_item_type<unsigned char> : item_type_is<ItemType::UInt8> {};
+template <> struct output_item_type<unsigned short> : item_type_is<ItemType::UInt16> {};
+template <> struct output_item_type<unsigned int> : item_type_is<ItemType::UInt32> {};
+template <> struct output_item_type<unsigned long> : item_type_is<ItemType::UInt64> {};
+template <> struct output_item_type<unsigned long long> : item_type_is<ItemType::UInt64> {};
+template <> struct output_item_type<char> : item_type_is<ItemType::Char> {};
 template <> struct output_item_type<bool> : item_type_is<ItemType::Bool8> {};
 template <> struct output_item_type<float> : item_type_is<ItemType::Real32> {};
 template <> struct output_item_type<double> : item_type_is<ItemType::Real64> {};
@@ -54,6 +62,14 @@ template <std::size_t N> struct output_item_type<char[N]> : item_type_is<ItemTyp
 template <> struct input_item_type<std::int8_t> : item_type_is<ItemType::Int8> {};
 template <> struct input_item_type<std::int16_t> : item_type_is<ItemType::Int16> {};
 template <> struct input_item_type<std::int32_t> : item_type_is<ItemType::Int32> {};
+template <> struct input_item_type<long> : item_type_is<ItemType::Int64> {};
+template <> struct input_item_type<long long> : item_type_is<ItemType::Int64> {};
+template <> struct input_item_type<unsigned char> : item_type_is<ItemType::UInt8> {};
+template <> struct input_item_type<unsigned short> : item_type_is<ItemType::UInt16> {};
+template <> struct input_item_type<unsigned int> : item_type_is<ItemType::UInt32> {};
+template <> struct input_item_type<unsigned long> : item_type_is<ItemType::UInt64> {};
+template <> struct input_item_type<unsigned long long> : item_type_is<ItemType::UInt64> {};
+template <> struct input_item_type<char> : item_type_is<ItemType::Char> {};
 template <> struct input_item_type<bool> : item_type_is<ItemType::Bool8> {};
 template <> struct input_item_type<float> : item_type_is<ItemType::Real32> {};
 template <> struct input_item_type<double> : item_type_is<ItemType::Real64> {};
@@ -66,8 +82,10 @@ template <std::size_t E> struct input_item_type<const std::span<char, E>> : item
 }  // namespace detail
 
 // The item type a value is written or read as. Only the types listed above
-// have one: other arithmetic types (long, the unsigned types, plain char)
-// are refused rather than narrowed. An input value must be writable.
+// have one: 64-bit and unsigned integers of every size (std::size_t among
+// them) are integers of their own size, plain char a character item of
+// length 1, signed char an Int8; long double and the other types are
+// refused rather than narrowed. An input value must be writable.
 template <class T>
 inline constexpr ItemType output_item_type_v = detail::output_item_type<std::remove_cvref_t<T>>::value;
 template <class T>

@@ -866,6 +866,11 @@ constexpr std::int32_t descriptor_refusal(DescriptorKind kind, ExtendedKind sub_
     case ItemType::Int8:
     case ItemType::Int16:
     case ItemType::Int32:
+    case ItemType::Int64:
+    case ItemType::UInt8:
+    case ItemType::UInt16:
+    case ItemType::UInt32:
+    case ItemType::UInt64:
         return kind == EDIT_I || is_general_descriptor(kind, sub_kind) || (input && is_bits_descriptor(kind, sub_kind))
                    ? 0
                    : INTEGER_NEEDS_INTEGER_DESCRIPTOR;

@@ -91,6 +91,14 @@ inline const char* advance_text(advance a) { return a == advance::no ? "NO" : nu
 inline std::int32_t put(std::int8_t v) { return put_item(Int8{v}); }
 inline std::int32_t put(std::int16_t v) { return put_item(Int16{v}); }
 inline std::int32_t put(std::int32_t v) { return put_item(Int32{v}); }
+inline std::int32_t put(long v) { return put_item(static_cast<Int64>(v)); }
+inline std::int32_t put(long long v) { return put_item(static_cast<Int64>(v)); }
+inline std::int32_t put(unsigned char v) { return put_item(UInt8{v}); }
+inline std::int32_t put(unsigned short v) { return put_item(UInt16{v}); }
+inline std::int32_t put(unsigned int v) { return put_item(UInt32{v}); }
+inline std::int32_t put(unsigned long v) { return put_item(static_cast<UInt64>(v)); }
+inline std::int32_t put(unsigned long long v) { return put_item(static_cast<UInt64>(v)); }
+inline std::int32_t put(char v) { return put_item(&v, 1); }
 inline std::int32_t put(bool v) { return put_item(v ? Bool8::True : Bool8::False); }
 inline std::int32_t put(float v) { return put_item(Real32{v}); }
 inline std::int32_t put(double v) { return put_item(Real64{v}); }
@@ -108,6 +116,25 @@ inline std::int32_t put(const std::string& v) { return put(std::string_view(v));
 inline std::int32_t get(std::int8_t& v) { return get_item(&v); }
 inline std::int32_t get(std::int16_t& v) { return get_item(&v); }
 inline std::int32_t get(std::int32_t& v) { return get_item(&v); }
+// The protocol's 64-bit and unsigned types are the fixed-width ones; a
+// value of another type of the same size goes through one of those and
+// back, so that a kept value stays as it was.
+template <class Protocol, class T>
+std::int32_t get_through(T& v)
+{
+    Protocol value = static_cast<Protocol>(v);
+    std::int32_t result = get_item(&value);
+    v = static_cast<T>(value);
+    return result;
+}
+inline std::int32_t get(long& v) { return get_through<Int64>(v); }
+inline std::int32_t get(long long& v) { return get_through<Int64>(v); }
+inline std::int32_t get(unsigned char& v) { return get_item(&v); }
+inline std::int32_t get(unsigned short& v) { return get_item(&v); }
+inline std::int32_t get(unsigned int& v) { return get_item(&v); }
+inline std::int32_t get(unsigned long& v) { return get_through<UInt64>(v); }
+inline std::int32_t get(unsigned long long& v) { return get_through<UInt64>(v); }
+inline std::int32_t get(char& v) { return get_item(&v, 1); }
 inline std::int32_t get(float& v) { return get_item(&v); }
 inline std::int32_t get(double& v) { return get_item(&v); }
 // bool and std::complex have no protocol type of their own: the value

@@ -69,12 +69,14 @@ void statement_formats()
 #elif defined(CASE_value_past_huge_counts)
     // The counts are reasoned about, not unrolled: the third value meets F5.2.
     output_format<std::int32_t, std::int32_t, std::int32_t> format("(1X,2147483647(2147483647('a')),2I5,F5.2)");
-#elif defined(CASE_long_refused)
-    output_format<long> format("(I5)");
-#elif defined(CASE_unsigned_refused)
-    output_format<unsigned> format("(I5)");
-#elif defined(CASE_plain_char_refused)
-    output_format<char> format("(A1)");
+#elif defined(CASE_long_double_refused)
+    output_format<long double> format("(F5.1)");
+#elif defined(CASE_unsigned_under_f)
+    output_format<unsigned> format("(F5.1)");
+#elif defined(CASE_wide_read_under_f)
+    input_format<long long> format("(F5.1)");
+#elif defined(CASE_plain_char_under_i)
+    output_format<char> format("(I1)");
 #elif defined(CASE_const_destination_refused)
     input_format<const std::int32_t> format("(I5)");
 #elif defined(CASE_typed_write_mismatch)
@@ -84,8 +86,8 @@ void statement_formats()
     std::int32_t n = 0;
     zentra::read("(' ',I5)", n);
     int format = 0;
-#elif defined(CASE_typed_long_refused)
-    zentra::write("(1X,I5)", 5L);
+#elif defined(CASE_typed_long_double_refused)
+    zentra::write("(1X,F5.1)", 5.0L);
     int format = 0;
 #elif defined(CASE_memory_format_mismatch)
     std::string text = zentra::format("(I5)", 1.5);

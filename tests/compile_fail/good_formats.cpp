@@ -36,7 +36,15 @@ inline constexpr output_format<> no_values("(' heading')");
 // A format made at run time is checked when its statement runs.
 inline const output_format<std::int32_t> made_at_run_time(zentra::runtime_format("(F5)"));
 
-static_assert(zentra::output_value<const std::int32_t&> && !zentra::output_value<long>);
+// 64-bit and unsigned integers of every size, plain char as one character.
+inline constexpr output_format<long, unsigned long long, std::size_t, unsigned char, char> wide_values(
+    "(1X,I20,Z16,I5,B8,A1)");
+inline constexpr input_format<long long, std::uint16_t, unsigned, char> wide_destinations("(I20,O6,G10.0,A1)");
+
+static_assert(zentra::output_value<const std::int32_t&> && !zentra::output_value<long double>);
+static_assert(zentra::output_item_type_v<std::size_t> == ItemType::UInt64);
+static_assert(zentra::output_item_type_v<signed char> == ItemType::Int8);
+static_assert(zentra::input_item_type_v<char&> == ItemType::Char);
 static_assert(zentra::input_value<std::string&> && !zentra::input_value<const std::string&>);
 static_assert(zentra::output_item_type_v<const char(&)[4]> == ItemType::Char);
 static_assert(zentra::input_item_type_v<std::span<char, 4>> == ItemType::Char);
