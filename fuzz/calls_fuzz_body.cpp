@@ -392,7 +392,17 @@ Real32 real32_value(Program& program)
 
 Int32 put_random_item(Program& program)
 {
-    switch (program.pick(12)) {
+    switch (program.pick(17)) {
+    case 12:
+        return put_item(static_cast<Int64>(static_cast<UInt64>(program.next32()) << 32 | static_cast<UInt32>(program.next32())));
+    case 13:
+        return put_item(static_cast<UInt8>(program.next()));
+    case 14:
+        return put_item(static_cast<UInt16>(program.next32()));
+    case 15:
+        return put_item(static_cast<UInt32>(program.next32()));
+    case 16:
+        return put_item(static_cast<UInt64>(program.next32()) << 32 | static_cast<UInt32>(program.next32()));
     case 0:
         return put_item(static_cast<Int8>(program.next()));
     case 1:
@@ -436,8 +446,8 @@ Int32 get_random_item(Program& program)
     Destination destination;
     bool null = program.pick(10) == 0;
     Int32 status = 0;
-    int type = program.pick(11);
-    static const int SIZES[] = {1, 2, 4, 1, 2, 4, 0, 4, 8, 8, 16};
+    int type = program.pick(16);
+    static const int SIZES[] = {1, 2, 4, 1, 2, 4, 0, 4, 8, 8, 16, 8, 1, 2, 4, 8};
     destination.fill(SIZES[type]);
     void* place = null ? nullptr : destination.place();
     switch (type) {
@@ -483,8 +493,23 @@ Int32 get_random_item(Program& program)
     case 9:
         status = get_item(static_cast<Complex64*>(place));
         break;
-    default:
+    case 10:
         status = get_item(static_cast<Complex128*>(place));
+        break;
+    case 11:
+        status = get_item(static_cast<Int64*>(place));
+        break;
+    case 12:
+        status = get_item(static_cast<UInt8*>(place));
+        break;
+    case 13:
+        status = get_item(static_cast<UInt16*>(place));
+        break;
+    case 14:
+        status = get_item(static_cast<UInt32*>(place));
+        break;
+    default:
+        status = get_item(static_cast<UInt64*>(place));
         break;
     }
     destination.check_guards();
@@ -494,10 +519,61 @@ Int32 get_random_item(Program& program)
 // ---------------------------------------------------------------------------
 // Statements.
 
+// Records in memory: an area behind and before guard bytes that no
+// statement may touch, whatever its format asks.
+constexpr int MEMORY_ROOM = 512;
+unsigned char memory_area[GUARD + MEMORY_ROOM + GUARD];
+bool memory_statement = false;
+
+void check_memory_guards()
+{
+    for (int i = 0; i < GUARD; ++i)
+        check(memory_area[i] == GUARD_BYTE && memory_area[GUARD + MEMORY_ROOM + i] == GUARD_BYTE,
+              "a statement on records in memory wrote outside its area");
+}
+
+void begin_memory_statement(Run& run)
+{
+    Program& program = run.program;
+    std::memset(memory_area, GUARD_BYTE, sizeof memory_area);
+    char* area = reinterpret_cast<char*>(memory_area + GUARD);
+    for (int i = 0; i < MEMORY_ROOM; ++i)
+        area[i] = static_cast<char>(program.pick(4) == 0 ? '\n' : ' ' + program.pick(95));
+    static const Int32 LENGTHS[] = {1, 2, 5, 10, 80, 512, 0, -1};
+    Int32 record_length = LENGTHS[program.pick(8)];
+    Int32 count = record_length > 0 ? MEMORY_ROOM / record_length : program.pick(3);
+    Text format = format_text(program);
+    Int32 status;
+    run.size_target = nullptr;
+    if (run.reading) {
+        Int32 options = RETURN_ON_END_OF_FILE | RETURN_ON_READ_ERROR | RETURN_ON_END_OF_RECORD;
+        if (program.pick(2) == 0)
+            status = begin_read_lines(area, program.pick(MEMORY_ROOM + 1), format.pointer(), format.length(), options);
+        else
+            status = begin_read_memory(area, record_length, count, format.pointer(), format.length(), options);
+        run.statement_unit = 0;
+    } else if (program.pick(3) == 0) {
+        status = begin_write_lines(format.pointer(), format.length(), RETURN_ON_WRITE_ERROR);
+        run.statement_unit = 0;
+    } else {
+        static MemoryRecords records;
+        records = MemoryRecords{area, record_length, count, -1, -1};
+        status = begin_write_memory(&records, format.pointer(), format.length(), RETURN_ON_WRITE_ERROR);
+        run.statement_unit = 0;
+    }
+    memory_statement = true;
+    run.statement_begun = true;
+    run.status = 0;
+    check_statement_status(run, status);
+}
+
 void begin_statement(Run& run)
 {
     Program& program = run.program;
     run.reading = program.pick(2) == 0;
+    if (program.pick(6) == 0)
+        return begin_memory_statement(run);
+    memory_statement = false;
     int unit_choice = program.pick(UNIT_COUNT + 4);
     // The console units come up most often.
     Int32 unit = unit_choice >= UNIT_COUNT ? (run.reading ? DEFAULT_INPUT_UNIT : DEFAULT_OUTPUT_UNIT)
@@ -534,11 +610,18 @@ void end_statement(Run& run)
     if (!run.reading) {
         check_statement_status(run, end_write());
         run.statement_begun = false;
+        if (memory_statement) {
+            check_memory_guards();
+            WrittenLines lines = written_lines();
+            check(lines.length >= 0 && (lines.length == 0 || lines.text != nullptr), "written lines without a text");
+        }
         return;
     }
     Int32 before = run.size_target != nullptr ? *run.size_target : 0;
     check_statement_status(run, end_read());
     run.statement_begun = false;
+    if (memory_statement)
+        check_memory_guards();
     if (run.size_target == nullptr || *run.size_target == before)
         return;
     Int32 size = *run.size_target;
