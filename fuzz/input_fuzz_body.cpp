@@ -59,11 +59,6 @@ void check_integer(const std::string& text)
     std::string number = text.substr(0, text.find('\0'));
     if (number.size() > 15)
         return;
-    if (number == "-2147483648") {
-        check(parsed.status == INTEGER_VALID && parsed.value == -2147483647 - 1,
-              "most negative integer");
-        return;
-    }
     size_t i = 0;
     bool negative = false;
     if (!number.empty() && (number[0] == '+' || number[0] == '-')) {
@@ -104,7 +99,8 @@ void check_integer(const std::string& text)
         }
         value = value * radix + worth;
         digits_seen = true;
-        if (value > 2147483647) {
+        // The most negative value is one beyond the largest positive.
+        if (value > (negative ? 2147483648LL : 2147483647LL)) {
             expected = INTEGER_OVERFLOW;
             break;
         }
