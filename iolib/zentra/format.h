@@ -13,10 +13,15 @@
 // arguments of the call.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <complex>
 #include <cstddef>
 #include <cstdint>
+#include <ranges>
 #include <span>
+#include <tuple>
+#include <vector>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -92,9 +97,159 @@ template <class T>
 inline constexpr ItemType input_item_type_v = detail::input_item_type<std::remove_reference_t<T>>::value;
 
 template <class T>
-concept output_value = requires { detail::output_item_type<std::remove_cvref_t<T>>::value; };
+concept output_item = requires { detail::output_item_type<std::remove_cvref_t<T>>::value; };
 template <class T>
-concept input_value = requires { detail::input_item_type<std::remove_reference_t<T>>::value; };
+concept input_item = requires { detail::input_item_type<std::remove_reference_t<T>>::value; };
+
+// A program's own type takes part by one function found by argument-
+// dependent lookup that returns its members as a tuple of references, a
+// const form for output:
+//     auto zentra_items(Station& s) { return std::tie(s.id, s.name, s.height); }
+//     auto zentra_items(const Station& s) { return std::tie(s.id, s.name, s.height); }
+// Its values are then those members, in order, both ways.
+template <class T>
+concept has_output_items = requires(const T& value) { zentra_items(value); };
+template <class T>
+concept has_input_items = requires(T& value) { zentra_items(value); };
+
+namespace detail {
+
+// The characters of a range of char are one character item: a vector or
+// array of char, or a span of them.
+template <class T>
+concept char_sequence = std::ranges::contiguous_range<T> && std::ranges::sized_range<T>
+                        && std::is_same_v<std::remove_cv_t<std::ranges::range_value_t<T>>, char>;
+
+// The items a value is, for the check while compiling: runs of one type,
+// each a count of items; a run of a length known only at run time ends
+// what can be checked.
+struct ValueRun {
+    ItemType type;
+    std::int64_t count;
+    bool dynamic;
+};
+
+// A length the check counts exactly; past it the run is checked at run time.
+constexpr std::int64_t LARGEST_CHECKED_COUNT = 65536;
+
+template <class T>
+constexpr std::size_t static_extent = std::dynamic_extent;
+template <class E, std::size_t N>
+constexpr std::size_t static_extent<E[N]> = N;
+template <class E, std::size_t N>
+constexpr std::size_t static_extent<std::array<E, N>> = N;
+template <class E, std::size_t N>
+constexpr std::size_t static_extent<std::span<E, N>> = N;
+
+template <class T, bool INPUT>
+struct value_runs;
+
+template <class... Lists>
+constexpr auto joined(const Lists&... lists)
+{
+    std::array<ValueRun, (std::tuple_size_v<Lists> + ... + 0)> all{};
+    std::size_t at = 0;
+    ((std::copy(lists.begin(), lists.end(), all.begin() + static_cast<std::ptrdiff_t>(at)), at += lists.size()), ...);
+    return all;
+}
+
+template <class Tuple, bool INPUT>
+struct member_runs;
+template <class... Members, bool INPUT>
+struct member_runs<std::tuple<Members...>, INPUT> {
+    static constexpr auto value = joined(value_runs<std::remove_cvref_t<Members>, INPUT>::value...);
+};
+
+template <bool INPUT, class T>
+constexpr bool is_item()
+{
+    if constexpr (INPUT)
+        return input_item<T&>;
+    else
+        return output_item<T>;
+}
+
+template <bool INPUT, class T>
+constexpr ItemType item_type_of()
+{
+    if constexpr (INPUT)
+        return input_item_type_v<T&>;
+    else
+        return output_item_type_v<T>;
+}
+
+template <bool INPUT, class T>
+constexpr bool has_items()
+{
+    if constexpr (INPUT)
+        return has_input_items<T>;
+    else
+        return has_output_items<T>;
+}
+
+template <class T, bool INPUT>
+constexpr auto runs_of()
+{
+    if constexpr (is_item<INPUT, T>()) {
+        return std::array<ValueRun, 1>{ValueRun{item_type_of<INPUT, T>(), 1, false}};
+    } else if constexpr (char_sequence<T>) {
+        return std::array<ValueRun, 1>{ValueRun{ItemType::Char, 1, false}};
+    } else if constexpr (has_items<INPUT, T>()) {
+        using Members = decltype(zentra_items(std::declval<std::conditional_t<INPUT, T&, const T&>>()));
+        return member_runs<std::remove_cvref_t<Members>, INPUT>::value;
+    } else if constexpr (std::ranges::range<T>) {
+        using Element = std::remove_cvref_t<std::ranges::range_value_t<T>>;
+        constexpr auto element = value_runs<Element, INPUT>::value;
+        constexpr std::size_t extent = static_extent<T>;
+        if constexpr (extent == std::dynamic_extent || element.size() != 1
+                      || static_cast<std::int64_t>(extent) * element[0].count > LARGEST_CHECKED_COUNT) {
+            // Its items are counted when the statement runs; a program
+            // type inside a range of known length is too.
+            return std::array<ValueRun, 1>{ValueRun{element[0].type, 0, true}};
+        } else {
+            return std::array<ValueRun, 1>{
+                ValueRun{element[0].type, static_cast<std::int64_t>(extent) * element[0].count, element[0].dynamic}};
+        }
+    }
+}
+
+// A read stores through what it is given: nothing const, in a range none
+// of its elements.
+template <class T, bool INPUT>
+constexpr bool writable()
+{
+    if constexpr (!INPUT)
+        return true;
+    else if constexpr (std::ranges::range<T>)
+        return !std::is_const_v<T> && !std::is_const_v<std::remove_reference_t<std::ranges::range_reference_t<T>>>;
+    else
+        return !std::is_const_v<T>;
+}
+
+template <class T, bool INPUT>
+concept mappable =
+    writable<T, INPUT>()
+    && (is_item<INPUT, T>() || char_sequence<T> || has_items<INPUT, T>()
+        || (std::ranges::range<T> && requires { value_runs<std::remove_cvref_t<std::ranges::range_value_t<T>>, INPUT>::value; }));
+
+template <class T, bool INPUT>
+struct value_runs {};
+template <class T, bool INPUT>
+    requires mappable<T, INPUT>
+struct value_runs<T, INPUT> {
+    static constexpr auto value = runs_of<T, INPUT>();
+};
+
+}  // namespace detail
+
+// What a statement can write: a value of a type listed above, a range of
+// them (a C array, std::array, std::span, std::vector or any other range)
+// as that many items in order, a range of char as one character item, or
+// a program's type with zentra_items; and, for a read, a writable one.
+template <class T>
+concept output_value = requires { detail::value_runs<std::remove_cvref_t<T>, false>::value; };
+template <class T>
+concept input_value = requires { detail::value_runs<std::remove_reference_t<T>, true>::value; };
 
 // A format text made at run time, to be checked when its statement runs.
 struct runtime_format_text {
@@ -303,7 +458,7 @@ constexpr int column_of(const char* text, std::int32_t length, std::int32_t posi
 }
 
 template <std::int32_t N>
-constexpr void check_format(const char* text, bool input, const ItemType* types, int type_count)
+constexpr void check_format(const char* text, bool input, const ValueRun* runs, int run_count)
 {
     FixedStore<N> store = {};
     format_rules::CompileResult result = format_rules::compile_program(text, N, store);
@@ -317,17 +472,25 @@ constexpr void check_format(const char* text, bool input, const ItemType* types,
             return fault_at_column(column, format_fault_literal_in_input_format);
     }
     StaticWalk<N> walk(store.entries, result.entry_count);
-    for (int value = 0; value < type_count; ++value) {
-        bool complex = types[value] == ItemType::Complex64 || types[value] == ItemType::Complex128;
-        for (int part = 0; part < (complex ? 2 : 1); ++part) {
-            std::int32_t index = walk.next();
-            const EditDescriptor& entry = store.entries[index];
-            int column = column_of(text, N, store.positions[index]);
-            if (entry.kind == format_rules::FORMAT_END)
-                return value_fault_at_column(value + 1, column, format_fault_value_without_descriptor);
-            std::int32_t refusal = format_rules::descriptor_refusal(entry.kind, entry.sub_kind, types[value], input);
-            if (refusal != 0)
-                return fail_value_fault(refusal, value + 1, column);
+    int value = 0;
+    for (int run = 0; run < run_count; ++run) {
+        // From a range of run-time length on, the statement checks.
+        if (runs[run].dynamic)
+            return;
+        ItemType type = runs[run].type;
+        bool complex = type == ItemType::Complex64 || type == ItemType::Complex128;
+        for (std::int64_t k = 0; k < runs[run].count; ++k) {
+            ++value;
+            for (int part = 0; part < (complex ? 2 : 1); ++part) {
+                std::int32_t index = walk.next();
+                const EditDescriptor& entry = store.entries[index];
+                int column = column_of(text, N, store.positions[index]);
+                if (entry.kind == format_rules::FORMAT_END)
+                    return value_fault_at_column(value, column, format_fault_value_without_descriptor);
+                std::int32_t refusal = format_rules::descriptor_refusal(entry.kind, entry.sub_kind, type, input);
+                if (refusal != 0)
+                    return fail_value_fault(refusal, value, column);
+            }
         }
     }
 }
@@ -350,8 +513,9 @@ public:
     template <std::size_t N>
     consteval output_format(const char (&text)[N]) : format_text(text), format_length(detail::literal_length<N>())
     {
-        constexpr ItemType types[] = {output_item_type_v<Args>..., ItemType::Char};
-        detail::check_format<detail::literal_length<N>()>(text, false, types, sizeof...(Args));
+        constexpr auto runs = detail::joined(detail::value_runs<std::remove_cvref_t<Args>, false>::value...,
+                                             std::array<detail::ValueRun, 1>{});
+        detail::check_format<detail::literal_length<N>()>(text, false, runs.data(), static_cast<int>(runs.size()) - 1);
     }
 
     constexpr output_format(runtime_format_text text) : format_text(text.text), format_length(text.length) {}
@@ -372,8 +536,9 @@ public:
     template <std::size_t N>
     consteval input_format(const char (&text)[N]) : format_text(text), format_length(detail::literal_length<N>())
     {
-        constexpr ItemType types[] = {input_item_type_v<Args>..., ItemType::Char};
-        detail::check_format<detail::literal_length<N>()>(text, true, types, sizeof...(Args));
+        constexpr auto runs = detail::joined(detail::value_runs<std::remove_reference_t<Args>, true>::value...,
+                                             std::array<detail::ValueRun, 1>{});
+        detail::check_format<detail::literal_length<N>()>(text, true, runs.data(), static_cast<int>(runs.size()) - 1);
     }
 
     constexpr input_format(runtime_format_text text) : format_text(text.text), format_length(text.length) {}

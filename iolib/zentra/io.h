@@ -21,7 +21,9 @@
 
 #include <complex>
 #include <cstdint>
+#include <ranges>
 #include <span>
+#include <tuple>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -64,18 +66,19 @@ enum class advance { yes, no };
 namespace detail {
 
 template <class T>
-struct is_char_span : std::false_type {};
-template <std::size_t E>
-struct is_char_span<std::span<char, E>> : std::true_type {};
+struct is_span : std::false_type {};
+template <class E, std::size_t N>
+struct is_span<std::span<E, N>> : std::true_type {};
 
 }  // namespace detail
 
-// What a read can store into: a variable of a type the interface maps, or
-// a span of characters (which may be a temporary, since it only views).
+// What a read can store into: a variable of a type the interface maps (a
+// range of them, a program type), or a span (which may be a temporary,
+// since it only views).
 template <class T>
 concept input_destination =
     input_value<std::remove_cvref_t<T>>
-    && (std::is_lvalue_reference_v<T> || detail::is_char_span<std::remove_cvref_t<T>>::value)
+    && (std::is_lvalue_reference_v<T> || detail::is_span<std::remove_cvref_t<T>>::value)
     && !std::is_const_v<std::remove_reference_t<T>>;
 
 template <class T>
@@ -164,13 +167,58 @@ inline std::int32_t get(std::string& v) { return get_item(v.data(), static_cast<
 template <std::size_t E>
 std::int32_t get(std::span<char, E> v) { return get_item(v.data(), static_cast<std::int32_t>(v.size())); }
 
-// Every item call is made even after a condition: the statement then
-// stores nothing and only repeats the number, and the end call is owed.
+inline std::int32_t first_of(std::int32_t a, std::int32_t b) { return a != 0 ? a : b; }
+
+template <class... Values>
+std::int32_t put_all(const Values&... values);
+template <class... Destinations>
+std::int32_t get_all(Destinations&&... destinations);
+
+// A value is its items: one for a value the protocol has a type for, one
+// character item for a range of char, each element of any other range in
+// order, and each member of a program type. Every item call is made even
+// after a condition: the statement then stores nothing and only repeats
+// the number, and the end call is owed.
+template <class T>
+std::int32_t put_value(const T& value)
+{
+    if constexpr (output_item<T>) {
+        return put(value);
+    } else if constexpr (char_sequence<T>) {
+        return put(std::string_view(std::ranges::data(value), std::ranges::size(value)));
+    } else if constexpr (has_output_items<T>) {
+        return std::apply([](const auto&... members) { return put_all(members...); }, zentra_items(value));
+    } else {
+        std::int32_t first = 0;
+        for (const auto& element : value)
+            first = first_of(first, put_value(element));
+        return first;
+    }
+}
+
+template <class T>
+std::int32_t get_value(T&& destination)
+{
+    using Value = std::remove_cvref_t<T>;
+    if constexpr (input_item<Value&>) {
+        return get(destination);
+    } else if constexpr (char_sequence<Value>) {
+        return get_item(std::ranges::data(destination), static_cast<std::int32_t>(std::ranges::size(destination)));
+    } else if constexpr (has_input_items<Value>) {
+        return std::apply([](auto&... members) { return get_all(members...); }, zentra_items(destination));
+    } else {
+        std::int32_t first = 0;
+        for (auto&& element : destination)
+            first = first_of(first, get_value(element));
+        return first;
+    }
+}
+
 template <class... Values>
 std::int32_t put_all(const Values&... values)
 {
     std::int32_t first = 0;
-    ((first = first != 0 ? first : put(values)), ...);
+    ((first = first_of(first, put_value(values))), ...);
     return first;
 }
 
@@ -178,11 +226,9 @@ template <class... Destinations>
 std::int32_t get_all(Destinations&&... destinations)
 {
     std::int32_t first = 0;
-    ((first = first != 0 ? first : get(destinations)), ...);
+    ((first = first_of(first, get_value(destinations))), ...);
     return first;
 }
-
-inline std::int32_t first_of(std::int32_t a, std::int32_t b) { return a != 0 ? a : b; }
 
 template <class... Values>
 std::int32_t run_write(std::int32_t unit_number, const char* text, std::int32_t length, advance a,

@@ -5,7 +5,15 @@
 
 #include <complex>
 #include <cstdint>
+#include <array>
 #include <string>
+#include <tuple>
+
+struct Station {
+    std::int32_t id = 0;
+    std::string name;
+};
+inline auto zentra_items(const Station& s) { return std::tie(s.id, s.name); }
 
 using zentra::input_format;
 using zentra::output_format;
@@ -112,6 +120,14 @@ void statement_formats()
 #elif defined(CASE_memory_try_read_mismatch)
     float x = 0;
     (void)zentra::try_read_from("1.5", "(I3)", x);
+    int format = 0;
+#elif defined(CASE_array_counted_exactly)
+    // The third element meets the F.
+    std::array<std::int32_t, 3> counts{};
+    zentra::write("(1X,2I3,F5.1)", counts);
+    int format = 0;
+#elif defined(CASE_member_type_checked)
+    zentra::write("(1X,I3,F5.1)", Station{});
     int format = 0;
 #elif defined(CASE_ignored_status)
     zentra::try_write("(1X,I5)", std::int32_t{5});

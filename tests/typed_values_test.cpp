@@ -1,0 +1,95 @@
+// Arrays, ranges and a program's own types as the values of typed
+// statements: each is its items in order, both ways.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <list>
+#include <span>
+#include <string>
+#include <vector>
+
+#include <zentra/io.h>
+
+namespace {
+
+struct Station {
+    int id;
+    std::string name;
+    float height;
+};
+auto zentra_items(Station& s) { return std::tie(s.id, s.name, s.height); }
+auto zentra_items(const Station& s) { return std::tie(s.id, s.name, s.height); }
+
+// A program type with an array and another program type among its members.
+struct Reading {
+    Station station;
+    std::array<double, 2> values;
+};
+auto zentra_items(Reading& r) { return std::tie(r.station, r.values); }
+auto zentra_items(const Reading& r) { return std::tie(r.station, r.values); }
+
+TEST(TypedValues, RangesAreTheirElementsInOrder)
+{
+    const float values[5] = {1, 2, 3, 4, 5};
+    EXPECT_EQ(zentra::format("(1X,2F5.1)", values), "   1.0  2.0\n   3.0  4.0\n   5.0");
+    std::vector<int> counts(25, 7);
+    // Reversion makes as many records as the values need.
+    EXPECT_EQ(zentra::format("(10I2)", counts), " 7 7 7 7 7 7 7 7 7 7\n 7 7 7 7 7 7 7 7 7 7\n 7 7 7 7 7");
+    std::list<long> longs = {1, -2};
+    EXPECT_EQ(zentra::format("(2I4)", longs), "   1  -2");
+    std::array<char, 3> letters = {'a', 'b', 'c'};
+    std::vector<char> more = {'x', 'y'};
+    EXPECT_EQ(zentra::format("(A,'|',A)", letters, more), "abc|xy");
+    EXPECT_EQ(zentra::format_list(std::span<const int>(counts).first(3)), "           7           7           7");
+}
+
+TEST(TypedValues, ProgramTypesAreTheirMembers)
+{
+    std::vector<Station> stations = {{7, "Zlatibor", 1028.5f}, {8, "Palic", 102.0f}};
+    EXPECT_EQ(zentra::format("(I3,1X,A10,F8.1)", stations), "  7   Zlatibor  1028.5\n  8      Palic   102.0");
+    Reading reading{{3, "Novi", 80.0f}, {1.25, -2.5}};
+    EXPECT_EQ(zentra::format("(I2,A5,F6.1,2F7.2)", reading), " 3 Novi  80.0   1.25  -2.50");
+
+    Reading read_back{{0, std::string(4, ' '), 0}, {}};
+    zentra::read_from(" 5Nis  20.5 1.50 2.25", "(I2,A4,F6.1,2F5.2)", read_back);
+    EXPECT_EQ(read_back.station.name, "Nis ");
+    EXPECT_EQ(read_back.values[1], 2.25);
+
+    Station back{0, std::string(8, ' '), 0};
+    zentra::read_from("  9Kopaonik 1710.0", "(I3,A8,F7.1)", back);
+    EXPECT_EQ(back.id, 9);
+    EXPECT_EQ(back.name, "Kopaonik");
+    EXPECT_EQ(back.height, 1710.0f);
+}
+
+// A read into a range fills it in order; one that meets the end of the
+// text midway keeps the values read and leaves the rest as they were.
+TEST(TypedValues, ReadsFillRangesAndStopAtTheEnd)
+{
+    std::vector<float> values(6, -1.0f);
+    zentra::status status = zentra::try_read_from("1.5 2.5\n3.5 4.5", "(2F4.1)", values);
+    EXPECT_TRUE(status.end_of_file());
+    EXPECT_EQ(values, (std::vector<float>{1.5f, 2.5f, 3.5f, 4.5f, -1.0f, -1.0f}));
+    std::array<int, 3> fixed{};
+    zentra::read_from(" 4 5 6", "(3I2)", fixed);
+    EXPECT_EQ(fixed, (std::array<int, 3>{4, 5, 6}));
+    int raw[2] = {};
+    zentra::read_list_from("8, 9", std::span<int>(raw));
+    EXPECT_EQ(raw[0], 8);
+    EXPECT_EQ(raw[1], 9);
+    std::vector<char> text(3, '?');
+    zentra::read_from("abc", "(A)", text);
+    EXPECT_EQ(std::string(text.begin(), text.end()), "abc");
+}
+
+// A range whose length is known only at run time is checked when its
+// statement runs: a value that meets a descriptor refusing its type ends
+// the statement as any item does.
+TEST(TypedValues, ARunTimeLengthIsCheckedAtRunTime)
+{
+    std::vector<double> values = {1.0, 2.0};
+    std::array<char, 40> area{};
+    EXPECT_EQ(zentra::try_format_to(area, "(F4.1,I4)", values).status.number(), 6206);
+}
+
+}  // namespace
