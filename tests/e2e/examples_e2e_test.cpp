@@ -47,6 +47,12 @@ const ExampleRun example_runs[] = {
      "     Palic     46.10     19.77       102\r\n"
      "3 stations, the highest at 1710 m\r\n",
      0},
+    {"station_table", {},
+     " id   station     lat  height\r\n"
+     "  1  Zlatibor   43.73  1028.0\r\n"
+     "  2  Kopaonik   43.28  1710.0\r\n"
+     "  3     Palic   46.10   102.0\r\n",
+     0},
 };
 
 std::string lines(const std::vector<std::string>& typed)
