@@ -2,6 +2,11 @@
 // statements: each is its items in order, both ways.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
 #include <array>
 #include <list>
 #include <span>
@@ -90,6 +95,50 @@ TEST(TypedValues, ARunTimeLengthIsCheckedAtRunTime)
     std::vector<double> values = {1.0, 2.0};
     std::array<char, 40> area{};
     EXPECT_EQ(zentra::try_format_to(area, "(F4.1,I4)", values).status.number(), 6206);
+}
+
+}  // namespace
+
+namespace {
+
+// The file forms of the typed interface: non-advancing on a unit, the
+// try_ forms of the positioning calls and of the end-of-file query, and
+// inquiries as values.
+TEST(TypedFiles, EveryFileCallHasItsTypedForm)
+{
+    char folder[] = "/tmp/typed_files_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    std::string name = std::string(folder) + "/data.txt";
+    const zentra::unit u{14};
+    ASSERT_TRUE(zentra::try_open(u, {.file = name, .status = "REPLACE"}));
+    zentra::write(u, zentra::advance::no, "('abc')");
+    EXPECT_TRUE(zentra::try_write(u, zentra::advance::yes, "('def')"));
+    EXPECT_TRUE(zentra::try_write_list(u, 1, 2));
+    EXPECT_TRUE(zentra::try_rewind(u));
+    std::string part(2, ' ');
+    std::int32_t size = -1;
+    EXPECT_TRUE(zentra::try_read_part(u, size, "(A2)", part));
+    EXPECT_EQ(part, "ab");
+    EXPECT_EQ(size, 2);
+    zentra::inquiry by_unit = zentra::inquire(u);
+    EXPECT_TRUE(by_unit.connected);
+    EXPECT_EQ(by_unit.name, name);
+    EXPECT_EQ(by_unit.action, "READWRITE");
+    zentra::at_end_status end = zentra::try_at_end(u);
+    EXPECT_TRUE(end.status);
+    EXPECT_FALSE(end.at_end);
+    EXPECT_TRUE(zentra::try_backspace(u));
+    EXPECT_TRUE(zentra::try_end_file(u));
+    EXPECT_TRUE(zentra::try_at_end(u).at_end);
+    zentra::close(u);
+    zentra::inquiry by_name = zentra::inquire(name);
+    EXPECT_FALSE(by_name.connected);
+    EXPECT_TRUE(by_name.exists);
+    EXPECT_EQ(by_name.action, "UNDEFINED");
+    EXPECT_EQ(zentra::try_rewind(u).number(), 6300);
+    EXPECT_EQ(zentra::try_at_end(u).status.number(), 6300);
+    std::remove(name.c_str());
+    rmdir(folder);
 }
 
 }  // namespace

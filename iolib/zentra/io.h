@@ -273,6 +273,25 @@ void write(advance a, output_format<std::type_identity_t<Values>...> format, con
 }
 
 template <output_value... Values>
+void write(unit u, advance a, output_format<std::type_identity_t<Values>...> format, const Values&... values)
+{
+    detail::run_write(u.number, format.text(), format.length(), a, 0, values...);
+}
+
+template <output_value... Values>
+status try_write(advance a, output_format<std::type_identity_t<Values>...> format, const Values&... values)
+{
+    return status(detail::run_write(DEFAULT_OUTPUT_UNIT, format.text(), format.length(), a, RETURN_ON_WRITE_ERROR,
+                                    values...));
+}
+
+template <output_value... Values>
+status try_write(unit u, advance a, output_format<std::type_identity_t<Values>...> format, const Values&... values)
+{
+    return status(detail::run_write(u.number, format.text(), format.length(), a, RETURN_ON_WRITE_ERROR, values...));
+}
+
+template <output_value... Values>
 status try_write(output_format<std::type_identity_t<Values>...> format, const Values&... values)
 {
     return status(detail::run_write(DEFAULT_OUTPUT_UNIT, format.text(), format.length(), advance::yes,
@@ -326,6 +345,14 @@ status try_read_part(std::int32_t& size, input_format<destination_type<Destinati
                                    detail::ALL_READ_CONDITIONS, destinations...));
 }
 
+template <input_destination... Destinations>
+status try_read_part(unit u, std::int32_t& size, input_format<destination_type<Destinations>...> format,
+                     Destinations&&... destinations)
+{
+    return status(detail::run_read(u.number, format.text(), format.length(), advance::no, &size,
+                                   detail::ALL_READ_CONDITIONS, destinations...));
+}
+
 // List-directed output: each value in a field of its own, the record
 // starting with a blank.
 template <output_value... Values>
@@ -341,6 +368,18 @@ void write_list(unit u, const Values&... values)
 }
 
 // List-directed input: values separated by blanks, commas or line ends.
+template <output_value... Values>
+status try_write_list(const Values&... values)
+{
+    return status(detail::run_write(DEFAULT_OUTPUT_UNIT, nullptr, 0, advance::yes, RETURN_ON_WRITE_ERROR, values...));
+}
+
+template <output_value... Values>
+status try_write_list(unit u, const Values&... values)
+{
+    return status(detail::run_write(u.number, nullptr, 0, advance::yes, RETURN_ON_WRITE_ERROR, values...));
+}
+
 template <input_destination... Destinations>
 void read_list(Destinations&&... destinations)
 {
@@ -625,6 +664,9 @@ inline status try_close(unit u, std::string_view close_status = {})
 inline void rewind(unit u) { rewind_file(u.number, 0); }
 inline void backspace(unit u) { backspace_file(u.number, 0); }
 inline void end_file(unit u) { ::end_file(u.number, 0); }
+inline status try_rewind(unit u) { return status(rewind_file(u.number, RETURN_ON_FILE_ERROR)); }
+inline status try_backspace(unit u) { return status(backspace_file(u.number, RETURN_ON_FILE_ERROR)); }
+inline status try_end_file(unit u) { return status(::end_file(u.number, RETURN_ON_FILE_ERROR)); }
 
 // The unit's buffered records go to the system now, and with to_device to
 // the device too (fsync).
@@ -640,6 +682,67 @@ inline bool at_end(unit u)
     bool at_end_now = false;
     query_end_of_file(u.number, &at_end_now, 0);
     return at_end_now;
+}
+
+// The answer of try_at_end, and the condition that ended the query.
+struct at_end_status {
+    bool at_end = false;
+    zentra::status status;
+};
+
+inline at_end_status try_at_end(unit u)
+{
+    at_end_status answer;
+    answer.status = status(query_end_of_file(u.number, &answer.at_end, RETURN_ON_FILE_ERROR));
+    return answer;
+}
+
+// What is known of a unit, or of a file by its name.
+struct inquiry {
+    bool connected = false;  // by unit: the unit is; by name: the file is connected to a unit
+    bool exists = false;     // the file exists and is not a directory
+    zentra::unit unit{0};    // the unit connected to the file, when connected
+    std::string name;        // as the file was opened; empty for SCRATCH or no connection
+    std::string_view action = "UNDEFINED";  // READ, WRITE, READWRITE or UNDEFINED
+};
+
+namespace detail {
+
+template <class Ask>
+inquiry run_inquiry(Ask ask)
+{
+    char room[256];
+    FileInquiry answer{};
+    answer.name = room;
+    answer.name_capacity = sizeof room;
+    ask(answer);
+    inquiry result;
+    if (answer.name_length > static_cast<std::int32_t>(sizeof room)) {
+        // A longer name: asked again with room for all of it.
+        result.name.resize(static_cast<std::size_t>(answer.name_length));
+        answer.name = result.name.data();
+        answer.name_capacity = answer.name_length;
+        ask(answer);
+    } else {
+        result.name.assign(room, static_cast<std::size_t>(answer.name_length > 0 ? answer.name_length : 0));
+    }
+    result.connected = answer.connected;
+    result.exists = answer.exists;
+    result.unit = zentra::unit{answer.unit};
+    result.action = answer.action != nullptr ? answer.action : "UNDEFINED";
+    return result;
+}
+
+}  // namespace detail
+
+inline inquiry inquire(unit u)
+{
+    return detail::run_inquiry([&](FileInquiry& answer) { inquire_unit(u.number, &answer, 0); });
+}
+
+inline inquiry inquire(std::string_view name)
+{
+    return detail::run_inquiry([&](FileInquiry& answer) { inquire_file(detail::text_argument(name), &answer, 0); });
 }
 
 }  // namespace zentra
