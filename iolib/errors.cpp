@@ -82,13 +82,20 @@ void write_error_report(const RunTimeError& error)
     write_piece("\r\n");
 }
 
-void write_condition_report(const RaisedCondition& condition, const char* unit_name)
+void write_condition_report(const RaisedCondition& condition, const char* unit_name, TextArgument subject)
 {
     const char* text = message_text(condition.number);
     int length = 0;
     while (text[length] != '\0' && length < MESSAGE_AREA_SIZE - 1) {
         message_area[length] = text[length];
         ++length;
+    }
+    // What the condition is about, behind its message: ": stations.dat".
+    if (subject.text != nullptr && subject.length > 0 && length < MESSAGE_AREA_SIZE - 3) {
+        message_area[length++] = ':';
+        message_area[length++] = ' ';
+        for (Int32 i = 0; i < subject.length && length < MESSAGE_AREA_SIZE - 1; ++i)
+            message_area[length++] = subject.text[i];
     }
     message_area[length] = '\0';
     write_error_report(

@@ -84,7 +84,10 @@ inline bool is_returned(const RaisedCondition& condition, int returnable_classes
 
 // Writes the report of a condition, its message copied into a fixed area
 // first. The caller ends the process after it.
-void write_condition_report(const RaisedCondition& condition, const char* unit_name);
+// subject, when given, is what the condition is about (a file's name),
+// written behind the message.
+void write_condition_report(const RaisedCondition& condition, const char* unit_name,
+                            TextArgument subject = TextArgument{nullptr, 0});
 void write_error_report(const RunTimeError& error);
 
 // A report has been written in this run: the process is on its way out

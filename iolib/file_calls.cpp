@@ -6,13 +6,32 @@
 #include "file_connections.h"
 #include "iolib.h"
 #include "process.h"
+#include "specifiers.h"
 
 namespace {
 
 // A template only because each call hands its work over as a lambda of
 // its own type. The report names the unit by its number, as given.
+// The faults whose cause is the named file: their report names it.
+bool caused_by_the_file(Int32 number)
+{
+    switch (number) {
+    case ALREADY_CONNECTED:
+    case FILE_NOT_FOUND:
+    case FILE_EXISTS:
+    case BAD_NAME:
+    case ACCESS_DENIED:
+    case CANNOT_OPEN:
+    case IS_DIRECTORY:
+    case FILE_TOO_LARGE:
+        return true;
+    default:
+        return false;
+    }
+}
+
 template <typename Work>
-Int32 run_file_call(Int32 options, const char* unit_name, Work work)
+Int32 run_file_call(Int32 options, const char* unit_name, Work work, TextArgument file = TextArgument{nullptr, 0})
 {
     try {
         work();
@@ -20,8 +39,14 @@ Int32 run_file_call(Int32 options, const char* unit_name, Work work)
     } catch (const RaisedCondition& condition) {
         if (is_returned(condition, (options & RETURN_ON_FILE_ERROR) != 0 ? CATCH_ERROR : 0))
             return condition.number;
-        report_and_end(condition, unit_name);
+        report_and_end(condition, unit_name, caused_by_the_file(condition.number) ? file : TextArgument{nullptr, 0});
     }
+}
+
+// The name as the call gave it, without its trailing blanks.
+TextArgument file_named(TextArgument file)
+{
+    return TextArgument{file.text, trimmed_length(file)};
 }
 
 struct UnitName {
@@ -33,7 +58,8 @@ struct UnitName {
 
 Int32 open_file(Int32 unit, const OpenSpecifiers& specifiers, Int32 options)
 {
-    return run_file_call(options, UnitName(unit).text, [&] { open_unit(unit, specifiers); });
+    return run_file_call(options, UnitName(unit).text, [&] { open_unit(unit, specifiers); },
+                         file_named(specifiers.file));
 }
 
 Int32 close_file(Int32 unit, TextArgument status, Int32 options)
@@ -77,5 +103,5 @@ Int32 inquire_unit(Int32 unit, FileInquiry* inquiry, Int32 options)
 
 Int32 inquire_file(TextArgument file, FileInquiry* inquiry, Int32 options)
 {
-    return run_file_call(options, "", [&] { inquire_by_name(file, inquiry); });
+    return run_file_call(options, "", [&] { inquire_by_name(file, inquiry); }, file_named(file));
 }

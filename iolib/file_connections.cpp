@@ -18,19 +18,13 @@ constexpr const char* SCRATCH_DIRECTORY = "/tmp";
 // only moves on to the next.
 constexpr int SCRATCH_NAME_TRIES = 1000;
 
-constexpr Int32 ALREADY_CONNECTED = 6301;
-constexpr Int32 FILE_NOT_FOUND = 6400;
-constexpr Int32 FILE_EXISTS = 6401;
 constexpr Int32 TOO_MANY_OPEN = 6776;
 constexpr Int32 BAD_STATUS = 6304;
 constexpr Int32 BAD_RECORD_LIMIT = 6308;
 constexpr Int32 BAD_ACTION = 6310;
 constexpr Int32 BAD_POSITION = 6313;
 constexpr Int32 SCRATCH_WITH_NAME = 6319;
-constexpr Int32 BAD_NAME = 6403;
-constexpr Int32 CANNOT_OPEN = 6415;
 constexpr Int32 CANNOT_REMOVE = 6417;
-constexpr Int32 IS_DIRECTORY = 6418;
 constexpr Int32 READ_ONLY_UNIT = 6419;
 constexpr Int32 WRITE_ONLY_UNIT = 6420;
 constexpr Int32 NOT_REWINDABLE = 6410;

@@ -21,6 +21,13 @@ constexpr Int32 CANNOT_POSITION = 6414;
 constexpr Int32 CANNOT_BACKSPACE = 6409;
 constexpr Int32 FILE_TOO_LARGE = 6424;
 constexpr Int32 ACCESS_DENIED = 6404;
+// The faults of open and inquire whose cause is the file itself.
+constexpr Int32 ALREADY_CONNECTED = 6301;
+constexpr Int32 FILE_NOT_FOUND = 6400;
+constexpr Int32 FILE_EXISTS = 6401;
+constexpr Int32 BAD_NAME = 6403;
+constexpr Int32 CANNOT_OPEN = 6415;
+constexpr Int32 IS_DIRECTORY = 6418;
 
 // The handle's own offset is buffer_offset while IDLE or WRITING (the
 // pending bytes are buffer[0, position)), and buffer_offset + data_end

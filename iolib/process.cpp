@@ -63,9 +63,11 @@ void library_startup()
         return;
     startup_done = true;
     // Classified once, before the units are made: a terminal and the null
-    // device both count as character devices.
+    // device both count as character devices, and a closed stream as
+    // neither, though it holds the null device from here on.
     bool input_is_character_device = platform::is_character_device(platform::STANDARD_INPUT);
     bool output_is_character_device = platform::is_character_device(platform::STANDARD_OUTPUT);
+    platform::occupy_closed_standard_streams();
     create_console_units(input_is_character_device, output_is_character_device);
     setup_floating_point();
     platform::clear_floating_point_flags();
@@ -128,11 +130,11 @@ void at_shutdown(bool (*step)())
     shutdown_step = step;
 }
 
-void report_and_end(const RaisedCondition& condition, const char* unit_name)
+void report_and_end(const RaisedCondition& condition, const char* unit_name, TextArgument subject)
 {
     if (!shutdown_done)
         write_file_buffers();
-    write_condition_report(condition, unit_name);
+    write_condition_report(condition, unit_name, subject);
     if (!shutdown_done)
         platform::exit_process(1);
     // The exit path is already running: the status can only be changed by

@@ -20,7 +20,8 @@ void at_shutdown(bool (*step)());
 // status 1; every file buffer is written first, so that no data depends on
 // the report's own writes. While the shutdown routine runs, the process
 // ends at once after the report.
-[[noreturn]] void report_and_end(const RaisedCondition& condition, const char* unit_name);
+[[noreturn]] void report_and_end(const RaisedCondition& condition, const char* unit_name,
+                                 TextArgument subject = TextArgument{nullptr, 0});
 
 void setup_floating_point();
 [[noreturn]] void on_floating_point_trap(platform::TrapCause cause);

@@ -29,12 +29,12 @@ protected:
     void TearDown() override { std::filesystem::remove_all(folder); }
 
     Result run(const std::string& action, const std::string& name, Stream output = Stream::PIPE,
-               Stream error = Stream::PIPE)
+               Stream error = Stream::PIPE, Stream input = Stream::DEV_NULL)
     {
         ProgramRun run;
         run.program = program_path("file_probe");
         run.arguments = {action, name};
-        run.input = Stream::DEV_NULL;
+        run.input = input;
         run.output = output;
         run.error = error;
         return run_program(run);
@@ -77,25 +77,83 @@ TEST_F(FileRuns, BuffersAreWrittenBeforeTheReport)
 }
 
 // A file opened while a standard stream is closed must not take that
-// stream's descriptor: the console's bytes or the report would land in it.
+// stream's descriptor, whether the library opens it or the program does:
+// the console's bytes or the report would land in it. A closed stream
+// still refuses what is asked of it.
 TEST_F(FileRuns, FileKeepsItsRecordsWhenAStandardStreamIsClosed)
 {
-    Result no_output = run("write-and-exit", path("out"), Stream::CLOSED);
-    EXPECT_EQ(no_output.error, report(": WRITE(CON)", 6777));
-    EXPECT_EQ(no_output.status, 1);
-    EXPECT_EQ(contents(path("out")), THREE_RECORDS);
-
-    Result no_error = run("write-and-fail", path("out2"), Stream::PIPE, Stream::CLOSED);
-    EXPECT_EQ(no_error.output, "written" + CRLF);
-    EXPECT_EQ(no_error.status, 1);
-    EXPECT_EQ(contents(path("out2")), THREE_RECORDS);
+    struct ClosedRun {
+        const char* what;
+        const char* action;
+        Stream input;
+        Stream output;
+        Stream error;
+        std::string output_bytes;
+        std::string error_bytes;
+        int status;
+        std::string file;
+    };
+    const ClosedRun runs[] = {
+        {"output", "write-and-exit", Stream::DEV_NULL, Stream::CLOSED, Stream::PIPE, "",
+         report(": WRITE(CON)", 6777), 1, THREE_RECORDS},
+        {"error", "write-and-fail", Stream::DEV_NULL, Stream::PIPE, Stream::CLOSED, "written" + CRLF, "", 1,
+         THREE_RECORDS},
+        {"output and error", "write-and-exit", Stream::DEV_NULL, Stream::CLOSED, Stream::CLOSED, "", "", 1,
+         THREE_RECORDS},
+        {"input", "write-and-exit", Stream::CLOSED, Stream::PIPE, Stream::PIPE, "written" + CRLF, "", 0,
+         THREE_RECORDS},
+        {"error, the program's own file", "own-file-and-fail", Stream::DEV_NULL, Stream::PIPE, Stream::CLOSED,
+         "written" + CRLF, "", 1, "own\n"},
+        {"output, the program's own file", "own-file-and-fail", Stream::DEV_NULL, Stream::CLOSED, Stream::PIPE, "",
+         report(": WRITE(CON)", 6777), 1, "own\n"},
+        {"all three, the program's own file", "own-file-and-fail", Stream::CLOSED, Stream::CLOSED,
+         Stream::CLOSED, "", "", 1, "own\n"},
+    };
+    for (const ClosedRun& r : runs) {
+        SCOPED_TRACE(r.what);
+        std::string name = path("out");
+        std::filesystem::remove(name);
+        Result result = run(r.action, name, r.output, r.error, r.input);
+        EXPECT_EQ(result.output, r.output_bytes);
+        EXPECT_EQ(result.error, r.error_bytes);
+        EXPECT_EQ(result.status, r.status);
+        EXPECT_EQ(contents(name), r.file);
+    }
 }
 
-TEST_F(FileRuns, OpenReportNamesTheUnit)
+// A signal that the program handles, arriving while a write waits on a
+// full pipe, interrupts the wait and not the output: every byte arrives,
+// in order, from the console and from a unit on the same pipe.
+TEST_F(FileRuns, HandledSignalsWhileThePipeIsFullLoseNoBytes)
+{
+    ProgramRun slow;
+    slow.program = program_path("file_probe");
+    slow.arguments = {"signalled-writes", "/dev/stdout"};
+    slow.input = Stream::DEV_NULL;
+    slow.read_pause_ms = 2;
+    Result result = run_program(slow);
+    std::string console;
+    std::string file;
+    for (int i = 1; i <= 150; ++i) {
+        std::string number = std::to_string(i);
+        std::string record = std::string(6 - number.size(), ' ') + number + std::string(993, 'x');
+        console += (i > 1 ? CRLF : "") + record;  // each line's CR LF comes before the next
+        file += " " + record + "\n";
+    }
+    std::string expected = console + file + CRLF;
+    EXPECT_EQ(result.status, 0);  // 97: no signal came
+    EXPECT_EQ(result.error, "");
+    EXPECT_EQ(result.output.size(), expected.size());
+    EXPECT_TRUE(result.output == expected);
+}
+
+// The report names the unit, and the file when the file is the cause.
+TEST_F(FileRuns, OpenReportNamesTheUnitAndTheFile)
 {
     Result result = run("open-old", path("missing"));
     EXPECT_EQ(result.output, "");
-    EXPECT_EQ(result.error, report(": OPEN(7)", 6400));
+    EXPECT_EQ(result.error, CRLF + "run-time error F6400: OPEN(7)" + CRLF + "- " + message_text(6400) + ": "
+                                + path("missing") + CRLF);
     EXPECT_EQ(result.status, 1);
 }
 
