@@ -143,7 +143,7 @@ constexpr const char* run_time_texts[] = {
     "not enough memory for the format",
     "array is already allocated",
     "array is not allocated",
-    "deallocating storage that was not allocated",
+    "allocation size is too large",
     "allocation size is negative",
     "allocation size is too large",
     "the heap is corrupted",

@@ -107,6 +107,22 @@ SystemError name_of_error(int error)
     }
 }
 
+void occupy_closed_standard_streams()
+{
+    for (int fd = STANDARD_INPUT; fd <= STANDARD_ERROR; ++fd) {
+        struct stat status;
+        if (::fstat(fd, &status) == 0 || errno != EBADF)
+            continue;
+        // Every lower descriptor is open, so the null device gets this one;
+        // closed on exec, so that a program started from here finds the
+        // stream closed as this one did.
+        int flags = (fd == STANDARD_INPUT ? O_WRONLY : O_RDONLY) | O_CLOEXEC | O_NOCTTY;
+        int opened = ::open("/dev/null", flags);
+        if (opened >= 0 && opened != fd)
+            ::close(opened);
+    }
+}
+
 bool is_character_device(int fd)
 {
     struct stat status;
@@ -160,8 +176,21 @@ Opened open_path(const char* path, int flags)
     }
 }
 
+namespace {
+
+bool unnamed_temporaries_refused = false;
+
+}  // namespace
+
+void refuse_unnamed_temporaries_for_tests(bool refuse)
+{
+    unnamed_temporaries_refused = refuse;
+}
+
 Opened open_unnamed_temporary(const char* directory)
 {
+    if (unnamed_temporaries_refused)
+        return Opened{-1, EOPNOTSUPP};
 #ifdef O_TMPFILE
     int fd = ::open(directory, O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0)

@@ -47,6 +47,13 @@ enum class SystemError {
 };
 SystemError name_of_error(int error);
 
+// A standard stream the process was started without is given the null
+// device, opened for the other direction: every transfer on it still fails
+// as on a closed stream (EBADF), and no file opened later, by the library
+// or by the program, takes its number and receives the console's bytes or
+// a report. Run once at start-up, after the streams are classified.
+void occupy_closed_standard_streams();
+
 // A terminal, the null device or any other character device.
 bool is_character_device(int fd);
 // A terminal only: a device whose reads return one typed line at a time.
@@ -98,6 +105,9 @@ Opened open_path(const char* path, int flags);
 // A file with no name in the directory, readable and writable, gone when
 // its last handle closes.
 Opened open_unnamed_temporary(const char* directory);
+// For tests only: while set, open_unnamed_temporary fails as on a file
+// system that has no unnamed files.
+void refuse_unnamed_temporaries_for_tests(bool refuse);
 
 // 0, or the errno value.
 int close_handle(int fd);

@@ -120,8 +120,16 @@ void drop_rest_of_record(RecordUnit& unit)
 void end_transfer_with(Int32 number)
 {
     statement.status = number;
-    if (statement.state != StatementState::Transferring)
-        return;  // no unit was touched
+    if (statement.state != StatementState::Transferring) {
+        // A write that ends before it reaches its unit (at a check of its
+        // begin, or while it keeps its items) still ends the record that a
+        // non-advancing statement left open on a file: there too the next
+        // record starts afresh.
+        FileUnit* file = statement.kind == Direction::Write ? find_file_unit(statement.unit_designator) : nullptr;
+        if (file != nullptr)
+            file->abandon_output_record();
+        return;
+    }
     RecordUnit& unit = *statement.unit;
     if (statement.kind == Direction::Write) {
         unit.abandon_output_record();
@@ -276,7 +284,7 @@ Int32 begin(Direction kind, Int32 unit, const char* format_text, Int32 format_le
     statement.characters_taken = 0;
     statement.unit = nullptr;
     if (unit != MEMORY_DESIGNATOR)
-        statement.memory = MemoryBinding{};
+        statement.memory.form = MemoryForm::NONE;
     item_count = 0;
     text_length = 0;
     statement.state = StatementState::Begun;

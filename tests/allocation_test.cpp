@@ -16,6 +16,8 @@
 
 #include "console_capture.h"
 #include "iolib.h"
+#include "statement.h"
+#include "unit_folder.h"
 #include "zentra/io.h"
 #include "replaceable_heap.h"
 
@@ -293,6 +295,79 @@ TEST(Allocation, AListDirectedInputStatementAllocatesNothing)
     EXPECT_EQ(second, 1.5);
     EXPECT_EQ(pair.imaginary, 2.0f);
     EXPECT_EQ(std::string(text, 4), "ab  ");
+}
+
+// The statement state, released, gives back every block it took: the
+// compiled format and the text of its last compile, the items and the
+// copies of their texts.
+TEST(Allocation, ReleasingTheStatementStateGivesBackItsStores)
+{
+    release_statement_state();
+    std::string format = "(";
+    for (int i = 0; i < 200; ++i)
+        format += "A,";
+    format += "'" + std::string(300, '-') + "')";
+    const std::string text(1000, 't');
+    char area[2000];
+    MemoryRecords records{area, 2000, 1, 0, 0};
+    counting = true;
+    allocations = live_blocks = 0;
+    begin_write_memory(&records, format.c_str(), -1, 0);
+    for (int i = 0; i < 100; ++i)
+        put_item(text.c_str(), 10);
+    put_item(text.c_str(), static_cast<Int32>(text.size()));
+    end_write();
+    long taken = allocations;
+    release_statement_state();
+    counting = false;
+
+#if defined(REPLACEABLE_HEAP)
+    EXPECT_GT(taken, 0);
+#endif
+    (void)taken;
+    EXPECT_EQ(live_blocks, 0);
+    EXPECT_EQ(std::string(area, 10), "tttttttttt");
+}
+
+class FileAllocation : public UnitFolder {};
+
+// Each connection's object, buffer (grown for a record held whole) and
+// name go back at its close, and an open that fails keeps none of them.
+TEST_F(FileAllocation, OpeningAndClosingAThousandTimesLeavesNoBlock)
+{
+    const std::string names[] = {path("first"), path("second"), path("missing")};
+    const std::string record(100000, 'r');  // outgrows the buffer when held whole
+    OpenSpecifiers first{};
+    first.file = TextArgument{names[0].c_str(), -1};
+    OpenSpecifiers second = first;
+    second.file = TextArgument{names[1].c_str(), -1};
+    OpenSpecifiers missing = first;
+    missing.file = TextArgument{names[2].c_str(), -1};
+    missing.status = TextArgument{"OLD", 3};
+    const auto cycle = [&](int i) {
+        Int32 failures = 0;
+        failures += open_file(7, first, RETURN_ON_FILE_ERROR) != 0;
+        begin_write(7, "(A,TL1,A)", -1, nullptr, 0, 0);
+        put_item(record.c_str(), i % 100 == 0 ? static_cast<Int32>(record.size()) : 10);
+        put_item("!", 1);
+        end_write();
+        failures += open_file(7, second, RETURN_ON_FILE_ERROR) != 0;  // closes the first
+        failures += open_file(8, missing, RETURN_ON_FILE_ERROR) != 6400;
+        failures += close_file(7, TextArgument{"DELETE", -1}, RETURN_ON_FILE_ERROR) != 0;
+        return failures;
+    };
+    Int32 failures = cycle(0);  // the table of connections and the statement's stores reach their size
+    counting = true;
+    allocations = live_blocks = 0;
+    for (int i = 0; i < 1000; ++i)
+        failures += cycle(i);
+    counting = false;
+
+    EXPECT_EQ(failures, 0);
+#if defined(REPLACEABLE_HEAP)
+    EXPECT_GE(allocations, 3000);  // each connection took its own blocks
+#endif
+    EXPECT_EQ(live_blocks, 0);
 }
 
 }  // namespace

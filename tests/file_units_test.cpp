@@ -14,12 +14,14 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "console_capture.h"
 #include "unit_folder.h"
 #include "errors.h"
 #include "file_connections.h"
 #include "iolib.h"
+#include "platform.h"
 
 namespace {
 
@@ -193,6 +195,39 @@ TEST_F(FileUnits, ListDirectedInputReadsWhatListOutputWrote)
     EXPECT_EQ(x, 1.5f);
 }
 
+// Only LF ends a record of a file, so a CR anywhere else in it is not a
+// record end; between list-directed values it separates as a blank does.
+TEST_F(FileUnits, ListDirectedInputTakesALoneCarriageReturnAsABlank)
+{
+    struct LoneReturn {
+        const char* what;
+        std::string file;
+        std::vector<Int32> values;
+    };
+    const LoneReturn cases[] = {
+        {"after the first value", "3\r 4 5\n6\n", {3, 4, 5, 6}},
+        {"between two values", "7 5\r3\n", {7, 5, 3}},
+        {"before a comma and after one", "1\r,\r2\n", {1, 2}},
+        {"at the end of the first read", std::string(65532, ' ') + "7 5\r3\n", {7, 5, 3}},
+        {"before the line feed", "8\r\n9\n", {8, 9}},
+    };
+    for (const LoneReturn& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string name = path("returns");
+        make_file(name, c.file);
+        ASSERT_EQ(open_unit(7, name), 0);
+        std::vector<Int32> values(c.values.size(), -1);
+        EXPECT_EQ(status_of([&] {
+            noted(begin_read(7, nullptr, 0, nullptr, 0, nullptr, ALL_READ_CONDITIONS));
+            for (Int32& value : values)
+                noted(get_item(&value));
+            noted(end_read());
+        }), 0);
+        EXPECT_EQ(values, c.values);
+        ASSERT_EQ(close_file(7, TextArgument{}, RETURN), 0);
+    }
+}
+
 // A text in quotes that the end of the file leaves open is the same fault
 // on a file as at the console.
 TEST_F(FileUnits, ListDirectedTextOpenAtTheEndIsItsOwnFault)
@@ -321,6 +356,46 @@ TEST_F(FileUnits, ScratchFileHasNoNameAndGoesAtClose)
     EXPECT_STREQ(inquiry.action, "READWRITE");
     EXPECT_EQ(close_file(7, text("KEEP"), RETURN), 6789);
     EXPECT_EQ(close_file(7, TextArgument{}, RETURN), 0);
+}
+
+// The names the SCRATCH fallback of this process made in /tmp.
+int scratch_names_in_tmp()
+{
+    std::string prefix = "iolib-scratch-" + std::to_string(getpid()) + "-";
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/tmp"))
+        count += entry.path().filename().string().rfind(prefix, 0) == 0 ? 1 : 0;
+    return count;
+}
+
+struct UnnamedTemporariesRefused {
+    explicit UnnamedTemporariesRefused(bool refused) { platform::refuse_unnamed_temporaries_for_tests(refused); }
+    ~UnnamedTemporariesRefused() { platform::refuse_unnamed_temporaries_for_tests(false); }
+};
+
+// Where the system cannot make a file without a name, SCRATCH makes a named
+// one and removes the name at once: two units each get a file of their
+// own, and no name is left in /tmp while they are open or after.
+TEST_F(FileUnits, ScratchFilesLeaveNoNameWithOrWithoutUnnamedFiles)
+{
+    for (bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "named fallback" : "unnamed file");
+        UnnamedTemporariesRefused refusal(refused);
+        OpenSpecifiers scratch{};
+        scratch.status = text("SCRATCH");
+        ASSERT_EQ(open_file(7, scratch, RETURN), 0);
+        ASSERT_EQ(open_file(8, scratch, RETURN), 0);
+        ASSERT_EQ(write_record(7, "seven"), 0);
+        ASSERT_EQ(write_record(8, "eight"), 0);
+        EXPECT_EQ(scratch_names_in_tmp(), 0);
+        ASSERT_EQ(rewind_file(7, RETURN), 0);
+        ASSERT_EQ(rewind_file(8, RETURN), 0);
+        EXPECT_EQ(read_record(7), "seven");
+        EXPECT_EQ(read_record(8), "eight");
+        EXPECT_EQ(close_file(7, TextArgument{}, RETURN), 0);
+        EXPECT_EQ(close_file(8, text("DELETE"), RETURN), 0);
+        EXPECT_EQ(scratch_names_in_tmp(), 0);
+    }
 }
 
 TEST_F(FileUnits, CarriageControlWritesTheConsolesBytes)
@@ -501,6 +576,21 @@ TEST_F(FileUnits, EachFaultReturnsItsOwnNumber)
         {"backspace idle unit", [](const std::string&) { return backspace_file(30, RETURN); }, 6300},
         {"end-file idle unit", [](const std::string&) { return end_file(30, RETURN); }, 6300},
         {"query idle unit", [](const std::string&) { bool b; return query_end_of_file(30, &b, RETURN); }, 6300},
+        {"rewind range", [](const std::string&) { return rewind_file(40000, RETURN); }, 6314},
+        {"backspace range", [](const std::string&) { return backspace_file(40000, RETURN); }, 6314},
+        {"end-file range", [](const std::string&) { return end_file(-40000, RETURN); }, 6314},
+        {"query range", [](const std::string&) { bool b; return query_end_of_file(40000, &b, RETURN); }, 6314},
+        {"flush range", [](const std::string&) { return flush_file(40000, RETURN); }, 6314},
+        {"rewind a pipe", [](const std::string& f) {
+             std::string fifo = f + "/fifo";
+             mkfifo(fifo.c_str(), 0600);
+             int writer = open(fifo.c_str(), O_RDWR);  // so that the unit's open does not wait
+             open_file(26, named(fifo), RETURN);
+             Int32 status = rewind_file(26, RETURN);
+             close_file(26, TextArgument{}, RETURN);
+             close(writer);
+             return status;
+         }, 6410},
         {"end-file read-only", [](const std::string&) { return end_file(21, RETURN); }, 6419},
         {"end-file on a device", [](const std::string&) {
              open_file(24, named("/dev/null", nullptr, "WRITE"), RETURN);
@@ -682,6 +772,51 @@ TEST_F(FileUnits, FailedContinuationLeavesTheOpenPartEndedOnItsOwnLine)
     }
 }
 
+// After a returned output condition the next record starts afresh: a
+// record that a non-advancing statement left open keeps what it holds and
+// gets its line end, and the empty record of a "()" that follows is a line
+// of its own, wherever in the failing statement the condition came.
+TEST_F(FileUnits, ReturnedOutputErrorEndsTheOpenRecordBeforeTheNext)
+{
+    struct FailingWrite {
+        const char* what;
+        const char* format;
+        const char* advance;
+        Int32 number;
+    };
+    const FailingWrite failures[] = {
+        {"item refused by the format", "(I5)", nullptr, 6205},
+        {"item refused, non-advancing", "(I5)", "NO", 6205},
+        {"bad advance value at the begin", "(A)", "MAYBE", 6999},
+        {"non-advancing without a format", nullptr, "NO", 6802},
+    };
+    for (bool carriage_control : {false, true}) {
+        for (const FailingWrite& failure : failures) {
+            SCOPED_TRACE(std::string(failure.what) + (carriage_control ? ", carriage control" : ""));
+            std::string name = path("open");
+            OpenSpecifiers specifiers{};
+            specifiers.status = text("REPLACE");
+            specifiers.console_carriage_control = carriage_control;
+            ASSERT_EQ(open_unit(7, name, specifiers), 0);
+            ASSERT_EQ(write_piece(7, {"(A)", " abc", false}), 0);
+            EXPECT_EQ(status_of([&] {
+                noted(begin_write(7, failure.format, -1, failure.advance,
+                                  failure.advance != nullptr ? static_cast<Int32>(std::strlen(failure.advance)) : 0,
+                                  RETURN_ON_WRITE_ERROR));
+                noted(put_item("x", 1));
+                noted(end_write());
+            }), failure.number);
+            EXPECT_EQ(status_of([] {
+                noted(begin_write(7, "()", -1, nullptr, 0, RETURN_ON_WRITE_ERROR));
+                noted(end_write());
+            }), 0);
+            ASSERT_EQ(write_record(7, " z"), 0);
+            ASSERT_EQ(close_file(7, TextArgument{}, RETURN), 0);
+            EXPECT_EQ(contents(name), carriage_control ? "abc\r\n\r\nz\r\n" : " abc\n\n z\n");
+        }
+    }
+}
+
 struct ReadStep {
     const char* format;
     Int32 width;            // of the Char item
@@ -792,6 +927,89 @@ TEST_F(FileUnits, ReturnedReadErrorKeepsValuesAndDropsTheRestOfTheRecord)
     EXPECT_EQ(b, 4.0f);
     EXPECT_EQ(read_record(7), "status 6501");
     EXPECT_EQ(read_record(7), "status 6501");
+}
+
+// An item that its descriptor refuses ends the statement before it takes
+// a character: the record it would have read is the next read's.
+TEST_F(FileUnits, ReadRefusedBeforeItsRecordLeavesTheRecordToTheNextRead)
+{
+    std::string name = path("records");
+    make_file(name, "11\n22\n33\n");
+    ASSERT_EQ(open_unit(7, name), 0);
+    EXPECT_EQ(read_record(7, 8), "11");
+    char field[8];
+    EXPECT_EQ(status_of([&] {
+        noted(begin_read(7, "(I8)", -1, nullptr, 0, nullptr, ALL_READ_CONDITIONS));
+        noted(get_item(field, 8));
+        noted(end_read());
+    }), 6205);
+    EXPECT_EQ(read_record(7, 8), "22");
+    ASSERT_EQ(close_file(7, TextArgument{}, RETURN), 0);
+
+    // A format with no descriptor at all ends in the same place.
+    make_file(name, "1.\n2.\n3.\n");
+    ASSERT_EQ(open_unit(7, name), 0);
+    Real64 refused = -1;
+    Real32 next = -1;
+    EXPECT_EQ(read_record(7, 2), "1.");
+    EXPECT_EQ(status_of([&] {
+        noted(begin_read(7, "()", -1, nullptr, 0, nullptr, ALL_READ_CONDITIONS));
+        noted(get_item(&refused));
+        noted(end_read());
+    }), 6206);
+    EXPECT_EQ(status_of([&] {
+        noted(begin_read(7, "(F5.0)", -1, nullptr, 0, nullptr, ALL_READ_CONDITIONS));
+        noted(get_item(&next));
+        noted(end_read());
+    }), 0);
+    EXPECT_EQ(refused, -1.0);
+    EXPECT_EQ(next, 2.0f);
+}
+
+// The inquiries answer in the middle of a read, which goes on with its
+// items where it was.
+TEST_F(FileUnits, InquiryBetweenTheItemsOfAReadLeavesItGoingOn)
+{
+    std::string name = path("read");
+    make_file(name, " 1 2\n 3\n");
+    ASSERT_EQ(open_unit(7, name), 0);
+    ASSERT_EQ(open_unit(8, path("other")), 0);
+    Int32 first = 0;
+    Int32 second = 0;
+    FileInquiry by_unit{};
+    FileInquiry by_name{};
+    EXPECT_EQ(status_of([&] {
+        noted(begin_read(7, "(2I2)", -1, nullptr, 0, nullptr, ALL_READ_CONDITIONS));
+        noted(get_item(&first));
+        EXPECT_EQ(inquire_unit(8, &by_unit, RETURN), 0);
+        EXPECT_EQ(inquire_file(TextArgument{name.data(), static_cast<Int32>(name.size())}, &by_name, RETURN), 0);
+        noted(get_item(&second));
+        noted(end_read());
+    }), 0);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 2);
+    EXPECT_TRUE(by_unit.connected);
+    EXPECT_EQ(by_name.unit, 7);
+    EXPECT_EQ(read_record(7), " 3");
+}
+
+// With standard input closed the system hands the file descriptor 0: the
+// unit works on it, moved above the standard streams so that it never
+// stands in for one.
+TEST_F(FileUnits, FileOpensWhileStandardInputIsClosed)
+{
+    int saved_input = dup(STDIN_FILENO);
+    ASSERT_GE(saved_input, 0);
+    close(STDIN_FILENO);
+    Int32 opened = open_unit(7, path("data"));
+    bool input_still_closed = fcntl(STDIN_FILENO, F_GETFD) < 0;
+    dup2(saved_input, STDIN_FILENO);
+    close(saved_input);
+    ASSERT_EQ(opened, 0);
+    EXPECT_TRUE(input_still_closed);
+    ASSERT_EQ(write_record(7, "kept"), 0);
+    ASSERT_EQ(rewind_file(7, RETURN), 0);
+    EXPECT_EQ(read_record(7), "kept");
 }
 
 }  // namespace

@@ -226,6 +226,14 @@ TEST(MemoryRecords, ListDirectedBothWays)
     EXPECT_EQ(s, "ab  ");
     EXPECT_TRUE(zentra::try_read_list_from("5", a, b).end_of_file());
     EXPECT_EQ(a, 5);
+
+    // Only LF ends a line of a text: a CR inside one separates values as
+    // a blank does, and one before the LF is dropped with it.
+    std::int32_t c = 0;
+    zentra::read_list_from("7 5\r3", a, b, c);
+    EXPECT_EQ(std::vector<std::int32_t>({a, b, c}), std::vector<std::int32_t>({7, 5, 3}));
+    zentra::read_list_from("8\r\n9,\r4", a, b, c);
+    EXPECT_EQ(std::vector<std::int32_t>({a, b, c}), std::vector<std::int32_t>({8, 9, 4}));
 }
 
 TEST(MemoryRecords, AListDirectedRecordCutIntoAnAreaGoesOnInTheNextRecord)

@@ -1,7 +1,10 @@
 // A test-only program that writes and reads numbered units on files. The
 // first argument names what to do, the second is a file name.
+#include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include "iolib.h"
@@ -43,6 +46,13 @@ void write_numbered_records(Int32 unit, int count)
     }
 }
 
+volatile std::sig_atomic_t alarms = 0;
+
+void count_alarm(int)
+{
+    alarms = alarms + 1;
+}
+
 // The records that show every carriage control the console knows.
 const char* const CONTROLLED_RECORDS[] = {" first", "0after a blank line", "+over", "1new page", "", " last"};
 
@@ -78,6 +88,45 @@ Int32 program_main(Int32 argument_count, char** arguments, char**)
         write_numbered_records(7, 3);
         write_text(9, " never");
         return 0;
+    }
+    if (std::strcmp(action, "own-file-and-fail") == 0) {
+        // The program opens a file of its own, which gets the lowest free
+        // descriptor, and the library then writes to the console and
+        // reports.
+        int own = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (own < 0 || write(own, "own\n", 4) != 4)
+            return 98;
+        write_text(DEFAULT_OUTPUT_UNIT, " written");
+        write_text(9, " never");
+        return 0;
+    }
+    if (std::strcmp(action, "signalled-writes") == 0) {
+        // A handler that returns, installed without SA_RESTART, and a timer
+        // that fires every millisecond, while records go to a pipe that the
+        // reader empties slowly: through the console, a piece of a record
+        // per write, and through a unit on the same pipe, a buffer per write.
+        struct sigaction on_alarm {};
+        on_alarm.sa_handler = count_alarm;
+        sigemptyset(&on_alarm.sa_mask);
+        sigaction(SIGALRM, &on_alarm, nullptr);
+        itimerval every{{0, 1000}, {0, 1000}};
+        setitimer(ITIMER_REAL, &every, nullptr);
+        OpenSpecifiers out = named(name);
+        out.action = TextArgument{"WRITE", 5};
+        open_file(7, out, 0);
+        std::string text(993, 'x');
+        for (Int32 unit : {DEFAULT_OUTPUT_UNIT, Int32{7}}) {
+            for (Int32 i = 1; i <= 150; ++i) {
+                begin_write(unit, "(1X,I6,A)", -1, nullptr, 0, 0);
+                put_item(i);
+                put_item(text.data(), static_cast<Int32>(text.size()));
+                end_write();
+            }
+        }
+        close_file(7, TextArgument{}, 0);
+        itimerval off{};
+        setitimer(ITIMER_REAL, &off, nullptr);
+        return alarms > 0 ? 0 : 97;
     }
     if (std::strcmp(action, "open-old") == 0) {
         OpenSpecifiers old = named(name);

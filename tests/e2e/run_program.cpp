@@ -11,6 +11,7 @@
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -261,6 +262,8 @@ Result run_program(const ProgramRun& run)
                 continue;
             }
             (is_output ? result.output : result.error).append(chunk, static_cast<size_t>(n));
+            if (is_output && run.read_pause_ms > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(run.read_pause_ms));
         }
     }
     if (sender >= 0 && sender != master)

@@ -42,6 +42,7 @@ struct ProgramRun {
     std::string input_bytes;   // for a FILE input
     std::vector<Step> steps;   // for a PIPE or TERMINAL input
     bool terminal_echo = false;  // the terminal echoes typed lines, as a screen shows them
+    int read_pause_ms = 0;  // a slow reader: the pause after each read of a PIPE output
 };
 
 struct Result {
