@@ -384,7 +384,9 @@ constexpr std::int32_t take_width_minimum(Compiler<Store>& compiler, EditDescrip
         return fault;
     take(compiler.scanner);
     fault = take_required_number(compiler, entry.d);
-    if (fault == NO_FAULT && exceeds(entry.d, entry.w))
+    // A width of 0 is the narrowest field that holds the digits: m bounds
+    // nothing there.
+    if (fault == NO_FAULT && !is_zero(entry.w) && exceeds(entry.d, entry.w))
         return FAULT_M_ABOVE_W;
     return fault;
 }
@@ -395,7 +397,7 @@ constexpr std::int32_t take_extended_real(Compiler<Store>& compiler, EditDescrip
     std::int32_t fault = take_width_point_digits(compiler, entry);
     if (fault != NO_FAULT)
         return fault;
-    if (exceeds(entry.d, entry.w))
+    if (!is_zero(entry.w) && exceeds(entry.d, entry.w))
         return FAULT_EN_D_ABOVE_W;
     fault = take_exponent(compiler, entry, false);
     if (fault == NO_FAULT && is_zero(entry.e))
