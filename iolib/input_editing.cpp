@@ -171,9 +171,14 @@ int integer_item_bits(ItemType type)
 }
 
 // The field is scanned as under I (blanks by the blank mode, leading zeros
-// dropped), so a sign or a point reaches the parser and is a bad digit.
+// dropped), so a sign or a point reaches the parser and is a bad digit. A
+// descriptor without a width has no field, and the statement ends rather
+// than store a 0 read from nothing.
 std::uint32_t read_radix_field(const FormatCursor& cursor, int digit_bits, int item_bits)
 {
+    Int32 refusal = zentra::format_rules::input_width_refusal(cursor.kind, cursor.sub_kind, cursor.w);
+    if (refusal != 0)
+        raise_read_error(refusal);
     char text[FIELD_TEXT_SIZE];
     int length = scan_numeric_field(*cursor.unit, field_width(cursor), FieldCategory::INTEGER,
                                     cursor.blank_zero, text);

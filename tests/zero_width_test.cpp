@@ -1,5 +1,6 @@
-// A width written as 0 on output: the narrowest field that holds the value,
-// which is the text a wide field shows without its leading blanks.
+// A width written as 0: on output the narrowest field that holds the value,
+// which is the text a wide field shows without its leading blanks; on input
+// Z, O and B have no field to read and end the statement.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -148,6 +149,26 @@ TEST(ZeroWidthOutput, WritesTheNarrowestFieldsInARecord)
                  std::int32_t{255}, std::int32_t{5}),
               "1  -2,abc,FF,101");
     EXPECT_EQ(of("(1X,2F0.1,I0,L0)", std::complex<float>{1.5f, -2.0f}, std::int8_t{-8}, false), " 1.5-2.0-8F");
+}
+
+// On input, A without a width takes the item's length; Z, O and B have no
+// field to read and end the statement with 6985.
+TEST(ZeroWidthInput, ZOAndBWithoutAWidthEndTheStatement)
+{
+    for (const char* format : {"(Z)", "(Z0)", "(O)", "(O0)", "(B)", "(B0)", "(I2,B0.3)"}) {
+        SCOPED_TRACE(format);
+        std::int32_t first = -1;
+        std::int32_t second = -1;
+        zentra::status status = zentra::try_read_from("11 11", zentra::runtime_format(format), first, second);
+        EXPECT_EQ(status.number(), 6985);
+        EXPECT_EQ(second, -1);
+    }
+    std::int32_t bits = 0;
+    std::string text(3, '?');
+    EXPECT_TRUE(zentra::try_read_from("FFabcd", zentra::runtime_format("(Z2,A0)"), bits, text));
+    EXPECT_EQ(bits, 255);
+    EXPECT_EQ(text, "abc");
+    EXPECT_STREQ(error_message(6985), "format error: Z, O or B on input needs a field width greater than zero");
 }
 
 }  // namespace

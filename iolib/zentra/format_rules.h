@@ -889,4 +889,17 @@ constexpr std::int32_t descriptor_refusal(DescriptorKind kind, ExtendedKind sub_
     return UNKNOWN_ITEM_TYPE;
 }
 
+// On input Z, O and B read their digits from a field of w characters: with
+// no width, or a width of 0, there is no field to read, where on output the
+// same descriptor writes the whole text.
+constexpr std::int32_t BITS_INPUT_NEEDS_WIDTH = 6985;
+
+// Asked of a descriptor that serves an input item, after the item's type
+// has passed descriptor_refusal: 0, or the number the statement raises. w
+// is the width written, 0 when none was.
+constexpr std::int32_t input_width_refusal(DescriptorKind kind, ExtendedKind sub_kind, std::int32_t w)
+{
+    return w <= 0 && is_bits_descriptor(kind, sub_kind) ? BITS_INPUT_NEEDS_WIDTH : 0;
+}
+
 }  // namespace zentra::format_rules

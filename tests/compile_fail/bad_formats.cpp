@@ -47,6 +47,11 @@ void statement_formats()
     input_format<std::int32_t> format("(I5,' ')");
 #elif defined(CASE_empty_literal_in_input)
     input_format<std::int32_t> format("(I5,'')");
+#elif defined(CASE_bits_read_without_width)
+    input_format<std::int32_t> format("(Z)");
+#elif defined(CASE_bits_read_with_zero_width)
+    // The second value reverts to the group, whose B0 has no field to read.
+    input_format<std::int32_t, std::int16_t> format("(I2,(B0.3))");
 #elif defined(CASE_integer_under_f)
     output_format<std::int32_t> format("(1X,F5.2)");
 #elif defined(CASE_real_under_i)
