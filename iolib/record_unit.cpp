@@ -197,4 +197,5 @@ void RecordUnit::move_input_to_column(long long column)
     in_taken_base += current - target;
     // An empty run: the next byte is decided afresh by the kind.
     set_input_run(start + target, start + target, target);
+    input_moved_back();
 }

@@ -245,6 +245,9 @@ protected:
     // Where column 1 of the current record is, when it is kept; null when
     // the record is not kept from its start.
     virtual const char* kept_record_start() const = 0;
+    // The position has moved back into the kept record: what a kind
+    // decided about the bytes ahead of the old position no longer holds.
+    virtual void input_moved_back() {}
     // Frees a unit that was closed while held.
     virtual void destroy() {}
     // While a mark is set, the bytes from the position where it was set
