@@ -213,8 +213,13 @@ void store_bit_pattern(const InputItem& item, std::uint32_t bits)
     }
 }
 
+// Q takes no characters: the count is of those the next fields may take.
 void read_integer_item(const FormatCursor& cursor, const InputItem& item)
 {
+    if (zentra::format_rules::is_count_descriptor(cursor.kind, cursor.sub_kind)) {
+        store_integer(item, cursor.unit->characters_left());
+        return;
+    }
     int digit_bits = zentra::format_rules::bits_per_digit(cursor.kind, cursor.sub_kind);
     if (digit_bits != 0) {
         store_bit_pattern(item, read_radix_field(cursor, digit_bits, integer_item_bits(item.type)));

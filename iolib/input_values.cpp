@@ -35,7 +35,11 @@ Int32 integer_from_text(const char* text, int length)
 
 void store_integer_text(const InputItem& item, const char* text, int length)
 {
-    Int32 value = integer_from_text(text, length);
+    store_integer(item, integer_from_text(text, length));
+}
+
+void store_integer(const InputItem& item, Int32 value)
+{
     switch (item.type) {
     case ItemType::Int8:
         if (value < -128 || value > 127)

@@ -172,6 +172,10 @@ public:
     // Moves the position back to an earlier column of the record (from 1);
     // the characters are read again.
     void move_input_to_column(long long column);
+    // The characters from the position to the record's end, for Q: read on
+    // to the end, so the record must be kept from its column 1, and then
+    // back, taking none of them.
+    Int32 characters_left();
     virtual void end_input_record() = 0;
     // After a non-advancing input statement: the record and the position
     // stay for the next input statement.

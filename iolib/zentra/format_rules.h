@@ -833,6 +833,12 @@ constexpr int bits_per_digit(DescriptorKind kind, ExtendedKind sub_kind)
     return 0;
 }
 
+// Q: on input, the count of characters left in the record.
+constexpr bool is_count_descriptor(DescriptorKind kind, ExtendedKind sub_kind)
+{
+    return kind == EDIT_EXTENDED && sub_kind == EXTENDED_Q;
+}
+
 // G in any of its forms (Gw.d, Gw.dEe, Gw.dDe): besides reals it serves an
 // integer as I, and on output a logical as L and a Char text as A.
 constexpr bool is_general_descriptor(DescriptorKind kind, ExtendedKind sub_kind)
@@ -855,9 +861,10 @@ constexpr std::int32_t UNKNOWN_ITEM_TYPE = 6210;
 //
 // On output Z, O and B show any item's bits and A its bytes; I and G edit
 // integers, L and G logicals, G also a Char text (as A); the real
-// descriptors edit reals and the parts of complex items. On input I, G, Z,
-// O and B read integers, the real descriptors reals and complex parts, A
-// Char texts and L logicals.
+// descriptors edit reals and the parts of complex items; Q edits nothing.
+// On input I, G, Z, O and B read integers, and Q stores in one the count of
+// characters left in the record; the real descriptors read reals and
+// complex parts, A Char texts and L logicals.
 constexpr std::int32_t descriptor_refusal(DescriptorKind kind, ExtendedKind sub_kind, ItemType type, bool input)
 {
     // Each test is made only where its answer counts: the editors ask this
@@ -868,7 +875,8 @@ constexpr std::int32_t descriptor_refusal(DescriptorKind kind, ExtendedKind sub_
     case ItemType::Int8:
     case ItemType::Int16:
     case ItemType::Int32:
-        return kind == EDIT_I || is_general_descriptor(kind, sub_kind) || (input && is_bits_descriptor(kind, sub_kind))
+        return kind == EDIT_I || is_general_descriptor(kind, sub_kind)
+                       || (input && (is_bits_descriptor(kind, sub_kind) || is_count_descriptor(kind, sub_kind)))
                    ? 0
                    : INTEGER_NEEDS_INTEGER_DESCRIPTOR;
     case ItemType::Bool8:

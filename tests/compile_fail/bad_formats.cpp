@@ -66,6 +66,10 @@ void statement_formats()
     input_format<bool> format("(G5.1)");
 #elif defined(CASE_complex_read_under_i)
     input_format<std::complex<float>> format("(F5.2,I3)");
+#elif defined(CASE_real_read_under_q)
+    input_format<std::int32_t, float> format("(Q,Q)");
+#elif defined(CASE_integer_written_under_q)
+    output_format<std::int32_t> format("(1X,Q)");
 #elif defined(CASE_value_without_descriptor)
     output_format<std::int32_t> format("(' ')");
 #elif defined(CASE_value_after_reversion)
