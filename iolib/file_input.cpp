@@ -45,6 +45,18 @@ const char* FileUnit::kept_record_start() const
     return mode == FileMode::READING && record_index >= 0 ? buffer + record_index : nullptr;
 }
 
+// The plain bytes were found from the old position on, past the CR of a
+// CR LF that ended the record: from the new one they end at its first CR
+// again, so that the byte path drops that CR a second time. A byte peeked
+// or a line end supplied at the old position is behind.
+void FileUnit::input_moved_back()
+{
+    byte_peeked = false;
+    synthetic_line_end = false;
+    position = static_cast<Int32>(in_next - buffer);
+    find_plain_end();
+}
+
 void FileUnit::set_input_mark()
 {
     require_connected(KIND_READ);

@@ -131,6 +131,7 @@ private:
     void refill_input_run() override;
     void leave_input_run() override;
     const char* kept_record_start() const override;
+    void input_moved_back() override;
     void set_input_mark() override;
     const char* input_mark() const override { return buffer + mark_index; }
     void clear_input_mark() override { mark_index = -1; }

@@ -36,10 +36,11 @@ struct LastCompile {
     Int32 length;
     Int32 entry_count;
     bool moves_left;
+    bool counts_record;
     bool valid;
 };
 
-LastCompile last = {nullptr, 0, 0, 0, 0, false, false};
+LastCompile last = {nullptr, 0, 0, 0, 0, false, false, false};
 
 // The bytes compared lie within the length the caller gave: the old
 // text's read length, never more than the new text's own length.
@@ -49,7 +50,8 @@ bool same_as_last(const char* text, Int32 length)
            && (last.read_length == 0 || std::memcmp(text, last.text, static_cast<size_t>(last.read_length)) == 0);
 }
 
-void remember_compile(const char* text, Int32 length, Int32 read_length, Int32 entry_count, bool moves_left)
+void remember_compile(const char* text, Int32 length, Int32 read_length, Int32 entry_count, bool moves_left,
+                      bool counts_record)
 {
     last.text = static_cast<char*>(reserved_block(last.text, last.capacity, read_length, 1, FIRST_TEXT_CAPACITY));
     if (read_length > 0)
@@ -58,6 +60,7 @@ void remember_compile(const char* text, Int32 length, Int32 read_length, Int32 e
     last.length = length;
     last.entry_count = entry_count;
     last.moves_left = moves_left;
+    last.counts_record = counts_record;
     last.valid = true;
 }
 
@@ -98,7 +101,7 @@ FormatProgram compile_format(const char* text, Int32 length)
     if (text == nullptr || length < 0)
         length = 0;
     if (same_as_last(text, length))
-        return FormatProgram{arena.entries, last.entry_count, arena.texts, last.moves_left};
+        return FormatProgram{arena.entries, last.entry_count, arena.texts, last.moves_left, last.counts_record};
     // The arena is about to be rewritten, and a compile cut short by
     // exhausted memory must leave nothing to reuse.
     last.valid = false;
@@ -107,11 +110,15 @@ FormatProgram compile_format(const char* text, Int32 length)
     ArenaStore store;
     zentra::format_rules::CompileResult result = zentra::format_rules::compile_program(text, length, store);
     bool moves_left = false;
-    for (Int32 i = 0; i < result.entry_count; ++i)
-        moves_left = moves_left || arena.entries[i].kind == TAB_LEFT || arena.entries[i].kind == TAB_TO;
+    bool counts_record = false;
+    for (Int32 i = 0; i < result.entry_count; ++i) {
+        const EditDescriptor& entry = arena.entries[i];
+        moves_left = moves_left || entry.kind == TAB_LEFT || entry.kind == TAB_TO;
+        counts_record = counts_record || zentra::format_rules::is_count_descriptor(entry.kind, entry.sub_kind);
+    }
     if (result.fault == 0)
-        remember_compile(text, length, result.read_length, result.entry_count, moves_left);
-    return FormatProgram{arena.entries, result.entry_count, arena.texts, moves_left};
+        remember_compile(text, length, result.read_length, result.entry_count, moves_left, counts_record);
+    return FormatProgram{arena.entries, result.entry_count, arena.texts, moves_left, counts_record};
 }
 
 void release_format_storage()
@@ -120,5 +127,5 @@ void release_format_storage()
     platform::release_block(arena.texts);
     platform::release_block(last.text);
     arena = FormatArena{nullptr, 0, nullptr, 0};
-    last = LastCompile{nullptr, 0, 0, 0, 0, false, false};
+    last = LastCompile{nullptr, 0, 0, 0, 0, false, false, false};
 }

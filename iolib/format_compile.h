@@ -21,6 +21,9 @@ struct FormatProgram {
     const char* texts;  // literal bytes, delimiters removed
     // A T or TL entry: the record may move left, so it is held whole.
     bool moves_left = false;
+    // A Q entry: an input record is read on to its end and the position
+    // comes back, so it is kept from its column 1 as T and TL keep it.
+    bool counts_record = false;
 };
 
 // Compiles length bytes at text. The storage behind the program is the

@@ -160,9 +160,14 @@ int read_real_field(const FormatCursor& cursor, ItemType type, char* text)
 }
 
 // The field is scanned as under I (blanks by the blank mode, leading zeros
-// dropped), so a sign or a point reaches the parser and is a bad digit.
+// dropped), so a sign or a point reaches the parser and is a bad digit. A
+// descriptor without a width has no field, and the statement ends rather
+// than store a 0 read from nothing.
 std::uint64_t read_radix_field(const FormatCursor& cursor, int digit_bits, int item_bits)
 {
+    Int32 refusal = zentra::format_rules::input_width_refusal(cursor.kind, cursor.sub_kind, cursor.w);
+    if (refusal != 0)
+        raise_read_error(refusal);
     char text[FIELD_TEXT_SIZE];
     int length = scan_numeric_field(*cursor.unit, field_width(cursor), FieldCategory::INTEGER,
                                     cursor.blank_zero, text);
@@ -181,8 +186,14 @@ std::uint64_t read_radix_field(const FormatCursor& cursor, int digit_bits, int i
 }
 
 // The item takes the bits as they stand: FF under Z2 is -1 in an Int8.
+
+// Q takes no characters: the count is of those the next fields may take.
 void read_integer_item(const FormatCursor& cursor, const InputItem& item)
 {
+    if (zentra::format_rules::is_count_descriptor(cursor.kind, cursor.sub_kind)) {
+        store_integer(item, cursor.unit->characters_left());
+        return;
+    }
     int digit_bits = zentra::format_rules::bits_per_digit(cursor.kind, cursor.sub_kind);
     if (digit_bits != 0) {
         store_integer_bits(item, read_radix_field(cursor, digit_bits, integer_type_bits(item.type)));

@@ -74,6 +74,15 @@ void store_integer_text(const InputItem& item, const char* text, int length)
     store_integer_bits(item, bits);
 }
 
+void store_integer(const InputItem& item, Int32 value)
+{
+    IntegerRange range = range_of(item.type);
+    UInt64 magnitude = value < 0 ? 0 - static_cast<UInt64>(static_cast<Int64>(value)) : static_cast<UInt64>(value);
+    if (magnitude > (value < 0 ? range.largest_negative : range.largest_positive))
+        raise_read_error(ERROR_INTEGER_RANGE);
+    store_integer_bits(item, static_cast<UInt64>(static_cast<Int64>(value)));
+}
+
 void store_integer_bits(const InputItem& item, UInt64 bits)
 {
     switch (integer_type_bits(item.type)) {

@@ -26,6 +26,10 @@ constexpr Int32 ERROR_REAL32_RANGE = 6104;
 // heading.
 [[noreturn]] void raise_read_error(Int32 number);
 
+// A value into an Int8, Int16 or Int32 item; one the item cannot hold is
+// 6100.
+void store_integer(const InputItem& item, Int32 value);
+
 // An integer text with no leading zeros (so that "#" after them is a radix
 // form) into an Int8, Int16 or Int32 item. A value the item cannot hold is
 // 6100, as is one beyond Int32; a second "#" is 6302, a bad radix 6303 and

@@ -254,14 +254,15 @@ constexpr const char* format_edit_texts[] = {
 };
 static_assert(std::size(format_edit_texts) == 6972 - 6970 + 1);
 
-// 6980: format faults found while compiling, then statement arguments.
+// 6980: format faults found while compiling (6985 while reading), then
+// statement arguments.
 constexpr const char* format_texts[] = {
     "format error: a required number is missing",
     "format error: the format must begin with '('",
     "format error: a zero or signed number where it is not allowed",
     "format error: a repeat count where none is allowed",
     "format error: H or P needs a count",
-    "format error: invalid edit descriptor",
+    "format error: Z, O or B on input needs a field width greater than zero",
     "format error: groups nested more than 16 deep",
     "format error: a '.' is missing after the field width",
     "format error: the format ends too early (unclosed literal or parenthesis)",

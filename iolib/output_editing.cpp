@@ -19,12 +19,18 @@ constexpr int LARGEST_MINIMUM_DIGITS = EDIT_BUFFER_SIZE - 3;
 constexpr int MAX_BIT_DIGITS = 64;
 
 // Right-justifies a text in w characters, or fills the field with
-// asterisks when it does not fit. The asterisks still go through
-// write_text, so blanks pending from an X before a zero-width field are
-// written. A field of asterisks wider than the buffer is the 520-asterisk
-// signal, as any text that outgrows the buffer is.
+// asterisks when it does not fit. A width of 0 is the narrowest field that
+// holds the text: the text alone, without leading blanks, and one asterisk
+// for a value the form cannot show at any width. Every field goes through
+// write_text, so blanks pending from an X before a field that writes
+// nothing are written. A field of asterisks wider than the buffer is the
+// 520-asterisk signal, as any text that outgrows the buffer is.
 void place_field(FormatCursor& cursor, Int32 w, char* field, int length)
 {
+    if (w == 0 && length >= 0)
+        return write_text(cursor, field, length);
+    if (w == 0 && length == FIELD_OF_ASTERISKS)
+        w = 1;
     if (w < 0)
         w = 0;
     if (length == TOO_MANY_DIGITS || (length == FIELD_OF_ASTERISKS && w > EDIT_BUFFER_SIZE)) {

@@ -90,16 +90,19 @@ int write_layout(const DecimalDigits& digits, const RealLayout& layout, bool plu
     return static_cast<int>(out - field);
 }
 
-// A special text fills exactly w characters: cut, or padded with periods.
-// No sign is written, for either infinity. Wider than the field buffer, it
-// takes the 520-asterisk signal like any other text that would not fit.
+// A special text fills exactly w characters: cut, or padded with periods;
+// a width of 0 is the text alone. No sign is written, for either infinity.
+// Wider than the field buffer, it takes the 520-asterisk signal like any
+// other text that would not fit.
 int edit_special_text(const char* special, int w, char* field)
 {
     if (w > EDIT_BUFFER_SIZE)
         return TOO_MANY_DIGITS;
-    if (w < 0)
-        w = 0;
     int length = static_cast<int>(std::strlen(special));
+    if (w == 0)
+        w = length;
+    else if (w < 0)
+        w = 0;
     int kept = length < w ? length : w;
     std::memcpy(field, special, static_cast<size_t>(kept));
     std::memset(field + kept, '.', static_cast<size_t>(w - kept));
@@ -259,13 +262,17 @@ int append_blanks(int length, long long blanks, char* field)
 // before the point (10^(p-1) <= |N| < 10^p, 0 <= p <= d) is shown in F
 // form with d-p decimals, then blanks where the exponent would stand; any
 // other value in E form, the only case the scale factor acts on. F editing
-// of N shows exactly the digits N has, so N is what is edited.
+// of N shows exactly the digits N has, so N is what is edited. The blanks
+// keep the F texts of a column of fields in line with its E texts; G0.d
+// has no column to keep, and the narrowest field holds no blanks.
 int edit_general_form(DecimalDigits& digits, int max_digits, long long d,
                       const RealDescriptor& descriptor, char* field)
 {
     if (d == 0)
         return edit_exponent_form(digits, max_digits, d, descriptor, field);
     long long blanks = descriptor.exponent_given ? static_cast<long long>(descriptor.e) + 2 : 4;
+    if (descriptor.w == 0)
+        blanks = 0;
     if (is_zero(digits))
         return append_blanks(edit_fixed(digits, max_digits, d - 1, 0, descriptor.plus_sign, field),
                              blanks, field);

@@ -12,7 +12,7 @@ constexpr int EDIT_BUFFER_SIZE = 520;
 constexpr int TOO_MANY_DIGITS = -1;
 // The form cannot show the value at all, whatever w is: a scale factor out
 // of its range, Ew.0, or an exponent too long for its digits. The field
-// becomes w asterisks.
+// becomes w asterisks (one when w is 0).
 constexpr int FIELD_OF_ASTERISKS = -2;
 
 enum RealForm : unsigned char {
@@ -36,7 +36,9 @@ struct RealDescriptor {
 
 // The text of a real under the descriptor. Returns its length, or
 // TOO_MANY_DIGITS, or FIELD_OF_ASTERISKS. field holds EDIT_BUFFER_SIZE
-// bytes.
+// bytes. The text is the same for every w, but for a special value, which
+// fills w, and for G in F form, which has no blanks after it when w is 0:
+// a w of 0 asks for the narrowest field.
 int edit_real(Real32 value, const RealDescriptor& descriptor, char* field);
 int edit_real64(Real64 value, const RealDescriptor& descriptor, char* field);
 

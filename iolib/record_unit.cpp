@@ -187,6 +187,18 @@ int RecordUnit::skip_input(int n)
     return passed;
 }
 
+// The characters passed are no characters taken, and the end of the record
+// they meet is no end-of-record condition: the fields after Q read them.
+Int32 RecordUnit::characters_left()
+{
+    long long column = input_column();
+    bool end_seen = record_end_seen;
+    int left = skip_input(2147483647);
+    move_input_to_column(column + 1);
+    record_end_seen = end_seen;
+    return left;
+}
+
 void RecordUnit::move_input_to_column(long long column)
 {
     long long target = column > 1 ? column - 1 : 0;
@@ -197,4 +209,5 @@ void RecordUnit::move_input_to_column(long long column)
     in_taken_base += current - target;
     // An empty run: the next byte is decided afresh by the kind.
     set_input_run(start + target, start + target, target);
+    input_moved_back();
 }

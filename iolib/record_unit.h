@@ -172,6 +172,10 @@ public:
     // Moves the position back to an earlier column of the record (from 1);
     // the characters are read again.
     void move_input_to_column(long long column);
+    // The characters from the position to the record's end, for Q: read on
+    // to the end, so the record must be kept from its column 1, and then
+    // back, taking none of them.
+    Int32 characters_left();
     virtual void end_input_record() = 0;
     // After a non-advancing input statement: the record and the position
     // stay for the next input statement.
@@ -245,6 +249,9 @@ protected:
     // Where column 1 of the current record is, when it is kept; null when
     // the record is not kept from its start.
     virtual const char* kept_record_start() const = 0;
+    // The position has moved back into the kept record: what a kind
+    // decided about the bytes ahead of the old position no longer holds.
+    virtual void input_moved_back() {}
     // Frees a unit that was closed while held.
     virtual void destroy() {}
     // While a mark is set, the bytes from the position where it was set

@@ -317,7 +317,8 @@ MemoryUnit& bound_memory_unit(const MemoryBinding& memory)
 // statement ends; a numbered unit is served by the file it is connected
 // to. A record is held whole, or kept from its column 1, when the format
 // may move left in it, and by a non-advancing statement, whose record the
-// next statement continues.
+// next statement continues; an input record also when Q counts what is
+// left of it.
 RecordUnit& select_unit()
 {
     RecordUnit* unit = nullptr;
@@ -339,6 +340,11 @@ bool holds_record()
     return statement.has_format && (statement.format.moves_left || !statement.advancing);
 }
 
+bool holds_input_record()
+{
+    return holds_record() || (statement.has_format && statement.format.counts_record);
+}
+
 void set_up_input()
 {
     RecordUnit& unit = select_unit();
@@ -346,7 +352,7 @@ void set_up_input()
         start_format(statement.cursor, statement.format, true, false, unit);
     else
         start_list_directed_input(unit);
-    unit.start_input_statement(holds_record());
+    unit.start_input_statement(holds_input_record());
     statement.state = StatementState::Transferring;
 }
 

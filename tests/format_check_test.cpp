@@ -201,6 +201,9 @@ const RuntimeCase runtime_cases[] = {
     {"(F5.2,I3)", true, "c", 6209},
     {"(' ')", false, "i", 6207},
     {"(1X,F5.2,(I3))", false, "rir", 6206},
+    {"(Z)", true, "i", 6985},
+    {"(I1,B0)", true, "ii", 6985},
+    {"(I1,O)", true, "i", 0},
 };
 
 void run_runtime_case(const RuntimeCase& c)

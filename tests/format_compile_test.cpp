@@ -135,6 +135,8 @@ const CompileCase compile_cases[] = {
     {"(EN10.3,2ES12.4E2,E10.3D2,G10.3D2)", -1, "EN10.3 ES12.4E2*2 E10.3D2 G10.3D2 END->0"},
     {"(O,O5,O5.2,B,B8.8,3B4,Q)", -1, "O O5 O5.2 B B8.8 B4*3 Q END->0"},
     {"(A,A5,3A2,L2,Z,Z4,Z4.2,0I3)", -1, "A A5 A2*3 L2 Z Z4 Z4.2 I3*0 END->0"},
+    // A width of 0 bounds neither m nor d.
+    {"(I0.3,Z0.3,O0.9,B0.2,EN0.3,ES0.6E2,L0,G0.2)", -1, "I0.3 Z0.3 O0.9 B0.2 EN0.3 ES0.6E2 L0 G0.2 END->0"},
     // Controls.
     {"(2P,+3P,-1P,0P,1PF5.2)", -1, "P2 P3 P-1 P0 P1 F5.2 END->0"},
     {"(S,SS,S S,SP,S P,BN,BZ,B Z)", -1, "S S S SP SP BN BZ BZ END"},
@@ -209,6 +211,9 @@ const CompileCase compile_cases[] = {
     {"(Z2.3)", -1, "ERR6990"},
     {"(O1.2)", -1, "ERR6990"},
     {"(B1.2)", -1, "ERR6990"},
+    {"(I1.2)", -1, "ERR6990"},
+    {"(EN1.2)", -1, "ERR6971"},
+    {"(G0)", -1, "ERR6987"},
     {"(2147483648X)", -1, "ERR6991"},
     {"(I1,F99999999999.2)", -1, "I1 ERR6991"},
     {"(-2147483648P)", -1, "ERR6991"},

@@ -114,7 +114,8 @@ const SpecialCase special_cases[] = {
     {0x7F800001, 10, "1#QNAN...."},  // signalling
     {0x7FC00000, 4, "1#QN"},
     {0x7F800000, 5, "1#INF"},
-    {0x7F800000, 0, ""},
+    {0x7F800000, 0, "1#INF"},  // the narrowest field: the text alone
+    {0x7FC00000, 0, "1#QNAN"},
     {0x7F800000, -3, ""},
 };
 

@@ -195,13 +195,16 @@ TEST(FormattedOutput, EditsRealsInTheFormOfTheirDescriptor)
 }
 
 // Blanks pending from an X are written by the next write, even when it
-// writes nothing of its own; at the record end they are dropped.
+// writes nothing of its own (I0.0 of zero); at the record end they are
+// dropped.
 TEST(FormattedOutput, WritesPendingBlanksOnlyBeforeText)
 {
     const RecordCase cases[] = {
-        {"(' ',3X,F0.0)", {real(1.5f)}, "    "},
-        {"(' ',3X,I0)", {integer(5)}, "    "},
-        {"(' ',3X,F0.2,'|')", {real(0.0f)}, "    |"},
+        {"(' ',3X,F0.0)", {real(1.5f)}, "    2."},
+        {"(' ',3X,I0)", {integer(5)}, "    5"},
+        {"(' ',3X,F0.2,'|')", {real(0.0f)}, "    .00|"},
+        {"(' ',3X,I0.0,'|')", {integer(0)}, "    |"},
+        {"(' ',3X,I0.0)", {integer(0)}, "    "},
         {"(' ',F5.2,3X)", {real(1.5f)}, "  1.50"},
         {"(' ',2X,F5.2,4X)", {real(1.5f)}, "    1.50"},
     };
@@ -271,8 +274,8 @@ TEST(FormattedOutput, EditsLogicalsUnderLAndG)
 {
     check_grid({"L1", "L3", "G4.1", "G2.1D1", "L0"},
                {
-                   {logical(true), {"T", "  T", "   T", " T", ""}},
-                   {logical(false), {"F", "  F", "   F", " F", ""}},
+                   {logical(true), {"T", "  T", "   T", " T", "T"}},
+                   {logical(false), {"F", "  F", "   F", " F", "F"}},
                });
 }
 

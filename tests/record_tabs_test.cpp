@@ -152,6 +152,7 @@ const std::vector<InputCase> INPUT_CASES = {
     {"(A3,/,T2,A2)", "abc\ndefg\n", {"abc", "ef"}},
     {"(T8,A2,T2,A2)", "abcdef\n", {"  ", "bc"}},     // beyond the end: blanks
     {"(A2,T1,A2)", "ab\r\n", {"ab", "ab"}},
+    {"(A3,T1,A3)", "ab\r\nxy\n", {"ab ", "ab "}},  // the CR before LF is dropped again
 };
 
 std::vector<std::string> read_fields(Int32 unit, const InputCase& c, Int32* status)

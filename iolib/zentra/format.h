@@ -2,9 +2,10 @@
 // literal is compiled by the library's own compiler in constant evaluation,
 // and every fault it holds is a compile error: what the compiler records,
 // a number written as '^' (no statement supplies one), a literal in an
-// input format, and every value whose type the descriptor serving it
-// refuses. A format made at run time is marked with runtime_format and
-// checked when its statement runs, as the statement calls always do.
+// input format, every value whose type the descriptor serving it refuses,
+// and an input value served by Z, O or B without a width. A format made
+// at run time is marked with runtime_format and checked when its statement
+// runs, as the statement calls always do.
 //
 // A failing check calls one of the format_fault_ functions below, which
 // constant evaluation cannot call, so the compiler's message names the
@@ -286,6 +287,7 @@ void format_fault_real_value_needs_real_descriptor(int value, int column);
 void format_fault_integer_value_needs_integer_descriptor(int value, int column);
 void format_fault_logical_value_needs_l(int value, int column);
 void format_fault_complex_value_needs_real_descriptors(int value, int column);
+void format_fault_z_o_or_b_reads_without_width(int value, int column);
 
 namespace detail {
 
@@ -490,6 +492,8 @@ constexpr void check_format(const char* text, bool input, const ValueRun* runs, 
                 std::int32_t refusal = format_rules::descriptor_refusal(entry.kind, entry.sub_kind, type, input);
                 if (refusal != 0)
                     return fail_value_fault(refusal, value, column);
+                if (input && format_rules::input_width_refusal(entry.kind, entry.sub_kind, entry.w.value) != 0)
+                    return value_fault_at_column(value, column, format_fault_z_o_or_b_reads_without_width);
             }
         }
     }

@@ -384,7 +384,9 @@ constexpr std::int32_t take_width_minimum(Compiler<Store>& compiler, EditDescrip
         return fault;
     take(compiler.scanner);
     fault = take_required_number(compiler, entry.d);
-    if (fault == NO_FAULT && exceeds(entry.d, entry.w))
+    // A width of 0 is the narrowest field that holds the digits: m bounds
+    // nothing there.
+    if (fault == NO_FAULT && !is_zero(entry.w) && exceeds(entry.d, entry.w))
         return FAULT_M_ABOVE_W;
     return fault;
 }
@@ -395,7 +397,7 @@ constexpr std::int32_t take_extended_real(Compiler<Store>& compiler, EditDescrip
     std::int32_t fault = take_width_point_digits(compiler, entry);
     if (fault != NO_FAULT)
         return fault;
-    if (exceeds(entry.d, entry.w))
+    if (!is_zero(entry.w) && exceeds(entry.d, entry.w))
         return FAULT_EN_D_ABOVE_W;
     fault = take_exponent(compiler, entry, false);
     if (fault == NO_FAULT && is_zero(entry.e))
@@ -831,6 +833,12 @@ constexpr int bits_per_digit(DescriptorKind kind, ExtendedKind sub_kind)
     return 0;
 }
 
+// Q: on input, the count of characters left in the record.
+constexpr bool is_count_descriptor(DescriptorKind kind, ExtendedKind sub_kind)
+{
+    return kind == EDIT_EXTENDED && sub_kind == EXTENDED_Q;
+}
+
 // G in any of its forms (Gw.d, Gw.dEe, Gw.dDe): besides reals it serves an
 // integer as I, and on output a logical as L and a Char text as A.
 constexpr bool is_general_descriptor(DescriptorKind kind, ExtendedKind sub_kind)
@@ -853,9 +861,10 @@ constexpr std::int32_t UNKNOWN_ITEM_TYPE = 6210;
 //
 // On output Z, O and B show any item's bits and A its bytes; I and G edit
 // integers, L and G logicals, G also a Char text (as A); the real
-// descriptors edit reals and the parts of complex items. On input I, G, Z,
-// O and B read integers, the real descriptors reals and complex parts, A
-// Char texts and L logicals.
+// descriptors edit reals and the parts of complex items; Q edits nothing.
+// On input I, G, Z, O and B read integers, and Q stores in one the count of
+// characters left in the record; the real descriptors read reals and
+// complex parts, A Char texts and L logicals.
 constexpr std::int32_t descriptor_refusal(DescriptorKind kind, ExtendedKind sub_kind, ItemType type, bool input)
 {
     // Each test is made only where its answer counts: the editors ask this
@@ -871,7 +880,8 @@ constexpr std::int32_t descriptor_refusal(DescriptorKind kind, ExtendedKind sub_
     case ItemType::UInt16:
     case ItemType::UInt32:
     case ItemType::UInt64:
-        return kind == EDIT_I || is_general_descriptor(kind, sub_kind) || (input && is_bits_descriptor(kind, sub_kind))
+        return kind == EDIT_I || is_general_descriptor(kind, sub_kind)
+                       || (input && (is_bits_descriptor(kind, sub_kind) || is_count_descriptor(kind, sub_kind)))
                    ? 0
                    : INTEGER_NEEDS_INTEGER_DESCRIPTOR;
     case ItemType::Bool8:
@@ -890,6 +900,19 @@ constexpr std::int32_t descriptor_refusal(DescriptorKind kind, ExtendedKind sub_
         return input ? COMPLEX_NEEDS_REAL_DESCRIPTORS : REAL_NEEDS_REAL_DESCRIPTOR;
     }
     return UNKNOWN_ITEM_TYPE;
+}
+
+// On input Z, O and B read their digits from a field of w characters: with
+// no width, or a width of 0, there is no field to read, where on output the
+// same descriptor writes the whole text.
+constexpr std::int32_t BITS_INPUT_NEEDS_WIDTH = 6985;
+
+// Asked of a descriptor that serves an input item, after the item's type
+// has passed descriptor_refusal: 0, or the number the statement raises. w
+// is the width written, 0 when none was.
+constexpr std::int32_t input_width_refusal(DescriptorKind kind, ExtendedKind sub_kind, std::int32_t w)
+{
+    return w <= 0 && is_bits_descriptor(kind, sub_kind) ? BITS_INPUT_NEEDS_WIDTH : 0;
 }
 
 }  // namespace zentra::format_rules

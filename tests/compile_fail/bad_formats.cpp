@@ -55,6 +55,11 @@ void statement_formats()
     input_format<std::int32_t> format("(I5,' ')");
 #elif defined(CASE_empty_literal_in_input)
     input_format<std::int32_t> format("(I5,'')");
+#elif defined(CASE_bits_read_without_width)
+    input_format<std::int32_t> format("(Z)");
+#elif defined(CASE_bits_read_with_zero_width)
+    // The second value reverts to the group, whose B0 has no field to read.
+    input_format<std::int32_t, std::int16_t> format("(I2,(B0.3))");
 #elif defined(CASE_integer_under_f)
     output_format<std::int32_t> format("(1X,F5.2)");
 #elif defined(CASE_real_under_i)
@@ -69,6 +74,10 @@ void statement_formats()
     input_format<bool> format("(G5.1)");
 #elif defined(CASE_complex_read_under_i)
     input_format<std::complex<float>> format("(F5.2,I3)");
+#elif defined(CASE_real_read_under_q)
+    input_format<std::int32_t, float> format("(Q,Q)");
+#elif defined(CASE_integer_written_under_q)
+    output_format<std::int32_t> format("(1X,Q)");
 #elif defined(CASE_value_without_descriptor)
     output_format<std::int32_t> format("(' ')");
 #elif defined(CASE_value_after_reversion)

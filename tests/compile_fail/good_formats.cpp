@@ -28,6 +28,13 @@ inline constexpr input_format<std::int8_t, std::int16_t, std::int32_t, bool, flo
     every_input_type("(I4,Z4,O4,L2,F6.2,G10.3,E10.3D2,F5.2,A,A3)");
 // Bits and bytes of any value on output; G serving a logical and a text.
 inline constexpr output_format<float, bool, std::string_view, std::int32_t> bits_and_bytes("(1X,Z8,B4,G5.1,A4)");
+// The narrowest fields on output; on input A without a width, and a Z
+// without one that serves no value.
+inline constexpr output_format<std::int32_t, double, double, float, bool, std::int16_t, std::string_view>
+    zero_widths("(I0.3,ES0.6,EN0.3,G0.2,L0,Z0.4,A0)");
+inline constexpr input_format<std::int32_t, std::string> zero_width_input("(Z4,A0,Z)");
+// Q counts into every integer type on input.
+inline constexpr input_format<std::int8_t, std::string, std::int16_t, std::int32_t> counts("(Q,A3,Q,TL2,Q)");
 // Reversion to the last group: every pass meets an I.
 inline constexpr output_format<float, std::int32_t, std::int32_t, std::int32_t> reverting("(1X,F5.2,(I3,:,','))");
 // Huge counts, reasoned about.
