@@ -81,6 +81,15 @@ void write_pending_line_end()
     console_output_unit().write_pending_line_end();
 }
 
+bool use_plain_console_units()
+{
+    if (input_unit.used() || output_unit.used())
+        return false;
+    input_unit.make_plain();
+    output_unit.make_plain();
+    return true;
+}
+
 void release_console_storage()
 {
     input_unit.release_storage();
@@ -139,6 +148,7 @@ void ConsoleUnit::start_record(long long first_column)
 
 void ConsoleUnit::start_output_statement(bool holds)
 {
+    statement_seen = true;
     handle = platform::STANDARD_OUTPUT;
     holds_record = holds;
     start_record(record_continued ? open_record_length : 0);
@@ -174,6 +184,8 @@ void ConsoleUnit::write_piece()
 {
     long length = static_cast<long>(out_length - out_first_held);
     out_first_held = out_length;
+    if (plain)
+        return write_plain_piece(length, false);
     if (record_continued)
         return write_checked(out_bytes, length, KIND_WRITE);
     char control = length > 0 ? out_bytes[0] : ' ';
@@ -185,6 +197,21 @@ void ConsoleUnit::write_piece()
     // record never completes.
     line_open = true;
     write_checked(start, prefix.length + (length > 0 ? length - 1 : 0), KIND_WRITE);
+}
+
+// A plain record is its characters from column 1 and, at its end, an LF
+// in the same write. A line a failed record left torn gets its LF first.
+void ConsoleUnit::write_plain_piece(long length, bool record_ends)
+{
+    if (line_open) {
+        line_open = false;
+        write_checked("\n", 1, KIND_WRITE);
+    }
+    if (record_ends)
+        out_bytes[length++] = '\n';
+    else
+        record_continued = true;
+    write_checked(out_bytes, length, KIND_WRITE);
 }
 
 // A record that may still move left is held whole, in a store that grows;
@@ -209,7 +236,7 @@ void ConsoleUnit::make_output_room(long long through)
         long long room = out_heap_room > 0 ? out_heap_room : RECORD_BUFFER_SIZE;
         while (room < needed)
             room = room < 1073741824LL ? room * 2 : needed;
-        long size = static_cast<long>(room + MAX_PREFIX_LENGTH);
+        long size = static_cast<long>(room + MAX_PREFIX_LENGTH + 1);
         // The held columns come along: in place when they are in the store
         // already, copied from the inline room otherwise.
         char* grown = static_cast<char*>(platform::grow_block(in_heap ? out_heap : nullptr, size));
@@ -231,6 +258,17 @@ void ConsoleUnit::make_output_room(long long through)
 
 void ConsoleUnit::end_output_record()
 {
+    if (plain) {
+        long length = static_cast<long>(out_length - out_first_held);
+        out_first_held = out_length;
+        write_plain_piece(length, !last_record_open);
+        record_continued = false;
+        ended_record_length = out_length;
+        start_record(0);
+        line_open_before_record = false;
+        record_piece_out = false;
+        return;
+    }
     // An empty record is one blank, its carriage control; a record that
     // continues an open one has none, and adding nothing writes nothing.
     if (out_length == 0 && !record_continued)
@@ -252,7 +290,8 @@ void ConsoleUnit::continue_output_record()
 
 void ConsoleUnit::abandon_output_record()
 {
-    line_open = line_open_before_record || record_piece_out;
+    // A plain line is owed its LF only when a piece of the record went out.
+    line_open = plain ? record_piece_out || (line_open && !record_continued) : line_open_before_record || record_piece_out;
     record_continued = false;
     start_record(0);
     line_open_before_record = line_open;
@@ -284,7 +323,7 @@ void ConsoleUnit::write_pending_line_end()
         return;
     line_open = false;
     int error = 0;
-    if (write_all(platform::STANDARD_OUTPUT, "\r\n", 2, error) || write_fault_reported)
+    if (write_all(platform::STANDARD_OUTPUT, plain ? "\n" : "\r\n", plain ? 1 : 2, error) || write_fault_reported)
         return;
     raise_write_fault(error, KIND_WRITE);
 }
@@ -312,12 +351,19 @@ void ConsoleUnit::forget_pending_input()
 
 void ConsoleUnit::start_input_statement(bool holds)
 {
+    statement_seen = true;
     handle = platform::STANDARD_INPUT;
     holds_input = holds;
     if (!input_record_started && input_column() == 0)
         in_record_start = input_index();
     in_taken_base = -input_column();
     ConsoleUnit& output = *output_side;
+    if (plain) {
+        // The answer ends the prompt's line as the Enter typed after it
+        // does; no line end of the library's own is written.
+        output.record_continued = false;
+        return;
+    }
     if (!shared && output.record_continued) {
         output.record_continued = false;
         output.prompt_answered_by_input = true;

@@ -37,6 +37,10 @@ public:
 
     // Shutdown: the CR LF still owed to standard output.
     void write_pending_line_end();
+    // Plain records: LF line ends written with each record, and the first
+    // character data, as a Unix program's output is.
+    void make_plain() { plain = true; }
+    bool used() const { return statement_seen; }
 // Shutdown: the stores a long record grew are given back.
 void release_console_storage();
 
@@ -51,6 +55,7 @@ private:
 
     void start_record(long long first_column);
     void write_piece();
+    void write_plain_piece(long length, bool record_ends);
     void write_checked(const char* bytes, long length, StatementKind kind);
     [[noreturn]] void raise_write_fault(int error, StatementKind kind);
     void write_line_end(StatementKind kind);
@@ -70,7 +75,8 @@ private:
 
     // Output. The record's held columns behind room for the longest
     // carriage-control prefix, which then goes in front of them in place.
-    char out_inline[MAX_PREFIX_LENGTH + RECORD_BUFFER_SIZE] = {};
+    // One byte more behind them for the LF of a plain record.
+    char out_inline[MAX_PREFIX_LENGTH + RECORD_BUFFER_SIZE + 1] = {};
     char* out_heap = nullptr;  // a held record longer than the inline room
     long long out_heap_room = 0;
     bool line_open = false;
@@ -105,6 +111,8 @@ private:
     long in_mark = -1;  // where a field taken whole began, kept while set
     bool input_record_started = false;
     bool holds_input = false;
+    bool plain = false;
+    bool statement_seen = false;
 };
 
 // Start-up: one shared unit when both streams are character devices, else
@@ -113,5 +121,8 @@ void create_console_units(bool input_is_character_device, bool output_is_charact
 ConsoleUnit& console_output_unit();
 ConsoleUnit& console_input_unit();
 void write_pending_line_end();
+// Before the first statement: both console units write plain records.
+// Returns false when a statement has run on them already.
+bool use_plain_console_units();
 // Shutdown: the stores a long record grew are given back.
 void release_console_storage();

@@ -33,11 +33,26 @@ bool names_unit(StatementKind kind)
     return kind >= KIND_NONE && kind <= KIND_EOF;
 }
 
+// Report lines end in CR LF, or in LF alone once the console is plain.
+bool lines_end_in_lf = false;
+
 // Each piece goes out at once; the report checks none of its writes.
 void write_piece(const char* bytes, int length)
 {
-    if (length > 0)
-        platform::write_once(platform::STANDARD_ERROR, bytes, length);
+    if (!lines_end_in_lf) {
+        if (length > 0)
+            platform::write_once(platform::STANDARD_ERROR, bytes, length);
+        return;
+    }
+    // The CRs of the line ends are left out.
+    int start = 0;
+    for (int i = 0; i <= length; ++i) {
+        if (i == length || bytes[i] == '\r') {
+            if (i > start)
+                platform::write_once(platform::STANDARD_ERROR, bytes + start, i - start);
+            start = i + 1;
+        }
+    }
 }
 
 void write_piece(const char* text)
@@ -59,6 +74,11 @@ char message_area[MESSAGE_AREA_SIZE];
 bool report_written = false;
 
 }  // namespace
+
+void end_report_lines_with_lf()
+{
+    lines_end_in_lf = true;
+}
 
 bool error_reported()
 {

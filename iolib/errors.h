@@ -90,6 +90,9 @@ void write_condition_report(const RaisedCondition& condition, const char* unit_n
                             TextArgument subject = TextArgument{nullptr, 0});
 void write_error_report(const RunTimeError& error);
 
+// Report lines end in LF alone from now on (the console is plain).
+void end_report_lines_with_lf();
+
 // A report has been written in this run: the process is on its way out
 // because of it, so whatever it interrupted is no new fault.
 bool error_reported();

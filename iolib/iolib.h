@@ -221,6 +221,13 @@ Int32 get_item(Complex128* destination);
 Int32 end_write();
 Int32 end_read();
 
+// Plain console records, for a program of the Unix kind: LF line ends,
+// written with each record, the first character of a record data (no
+// carriage control), no line end owed at exit, and report lines ended by
+// LF. Made before the first statement; after it the call is refused with
+// a report (6733). The default stays the console's own records.
+Int32 use_plain_console();
+
 // The message text of a run-time error number, as its report shows it;
 // "" for a number the library does not use.
 const char* error_message(Int32 number);

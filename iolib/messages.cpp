@@ -171,7 +171,7 @@ constexpr const char* run_time_texts[] = {
     "read past the last record of an internal file",
     "internal file record too long",
     "records in memory need an area, a record length above 0 and a record count of 0 or more",
-    "internal file cannot be positioned",
+    "plain console records must be chosen before the first statement",
     "cannot create a thread",
     "too many threads",
     "thread stack size too small",

@@ -301,7 +301,8 @@ void write_item(FormatCursor& cursor, const IoItem& item, char* field)
 
 }  // namespace
 
-bool run_formatted_output(const FormatProgram& program, const IoItem* items, int item_count, RecordUnit& unit)
+bool run_formatted_output(const FormatProgram& program, const IoItem* items, int item_count, RecordUnit& unit,
+                          bool advancing)
 {
     FormatCursor cursor;
     start_format(cursor, program, false, false, unit);
@@ -309,6 +310,9 @@ bool run_formatted_output(const FormatProgram& program, const IoItem* items, int
     for (int n = 0; n < item_count; ++n)
         write_item(cursor, items[n], field);
     finish_format(cursor);
+    bool left_open = cursor.no_advance_passed || !advancing;
+    unit.set_last_record_open(left_open);
     unit.end_output_record();
-    return cursor.no_advance_passed;
+    unit.set_last_record_open(false);
+    return left_open;
 }

@@ -6,6 +6,8 @@
 
 struct IoItem;
 
-// Returns whether the end of the statement passed a $ (or backslash): its
-// last record is then left open for the next statement to continue.
-bool run_formatted_output(const FormatProgram& program, const IoItem* items, int item_count, RecordUnit& unit);
+// Returns whether the last record is left open for the next statement to
+// continue: by a non-advancing statement, or when the end of the statement
+// passed a $ (or backslash).
+bool run_formatted_output(const FormatProgram& program, const IoItem* items, int item_count, RecordUnit& unit,
+                          bool advancing = true);

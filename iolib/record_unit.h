@@ -113,6 +113,10 @@ public:
     long long output_position() const { return out_position; }
     Int32 output_record_length() const { return saturated_count(out_length); }
     virtual void end_output_record() = 0;
+    // Before the last record of a statement ends: whether it stays open
+    // for the next statement, so that a kind that ends its records as it
+    // writes them knows to leave this one open.
+    void set_last_record_open(bool open) { last_record_open = open; }
     // After the last record of a non-advancing statement: it stays open,
     // and the next output statement continues it.
     virtual void continue_output_record() = 0;
@@ -274,6 +278,7 @@ protected:
     long long out_length = 0;    // the record's length so far
     long long out_floor = 0;     // columns a move left never goes back into
     bool holds_record = false;
+    bool last_record_open = false;
 
     // Input: the run of plain bytes ahead and the columns before it.
     const char* in_next = nullptr;

@@ -22,6 +22,7 @@ constexpr Int32 BAD_ADVANCE_VALUE = 6999;
 constexpr Int32 SIZE_NEEDS_NO_ADVANCE = 6800;
 constexpr Int32 NO_ADVANCE_NEEDS_FORMAT = 6802;
 constexpr Int32 NULL_DESTINATION = 6711;
+constexpr Int32 PLAIN_CONSOLE_TOO_LATE = 6733;
 // Calls out of order are the program's own bug, not a condition of a
 // statement: they are always reported, whatever a statement asked for.
 constexpr Int32 NO_STATEMENT_OF_THAT_DIRECTION = 6737;
@@ -473,7 +474,7 @@ void run_output()
     }
     bool left_open = !statement.advancing;
     if (statement.has_format)
-        left_open = run_formatted_output(statement.format, items, item_count, unit) || left_open;
+        left_open = run_formatted_output(statement.format, items, item_count, unit, statement.advancing);
     else
         run_list_directed_output(items, item_count, unit);
     if (left_open)
@@ -586,6 +587,14 @@ Int32 begin_write_lines(const char* format_text, Int32 format_length, Int32 opti
 {
     return begin_memory(Direction::Write, MemoryBinding{MemoryForm::LINES_OUTPUT, nullptr, nullptr, 0, 0},
                         format_text, format_length, options);
+}
+
+Int32 use_plain_console()
+{
+    if (!use_plain_console_units())
+        report_and_end(RaisedCondition{PLAIN_CONSOLE_TOO_LATE, KIND_BEGIN}, nullptr);
+    end_report_lines_with_lf();
+    return 0;
 }
 
 WrittenLines written_lines()

@@ -611,6 +611,11 @@ status try_read_list_from(std::string_view text, Destinations&&... destinations)
     return status(detail::run_read_lines(text, nullptr, 0, detail::ALL_READ_CONDITIONS, destinations...));
 }
 
+// Plain console records: LF line ends, the first character data, no line
+// end owed at exit, report lines ended by LF. Call it before the first
+// statement; later it is refused with a report.
+inline void use_plain_console() { ::use_plain_console(); }
+
 // Files. A numbered unit is connected to a named file by open and
 // disconnected by close (or at exit). In a file the first character of a
 // record is data and records end in LF, unless the open asks for the

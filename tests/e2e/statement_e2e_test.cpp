@@ -190,4 +190,28 @@ TEST(CallOrder, AFailingLineEndAtExitStillReportsTheStatementFirst)
     EXPECT_EQ(result.status, 1);
 }
 
+// Plain console records: LF line ends written with each record, the first
+// character data, nothing owed at exit, and a report whose lines end in LF,
+// whether the streams are files, pipes or a terminal.
+TEST(PlainConsole, RecordsAreLinesOfTheirOwnCharacters)
+{
+    const std::vector<Step> steps = {{"Name? ", "Ann\n"}, {"!\n", "abc\n"}};
+    for (auto& [arrangement, run] : arrangements("", steps)) {
+        SCOPED_TRACE(arrangement);
+        run.program = program_path("plain_probe");
+        run.arguments = {};
+        Result result = run_program(run);
+        EXPECT_EQ(result.output, "first line\n" + std::string(150, 'x') + "\nName? Hello, Ann  !\n");
+        EXPECT_EQ(result.error, "\nrun-time error F6101: READ(CON)\n- " + std::string(message_text(6101)) + "\n");
+        EXPECT_EQ(result.status, 1);
+    }
+    ProgramRun late;
+    late.program = program_path("plain_probe");
+    late.arguments = {"late"};
+    late.input_bytes = "Bob\n";
+    Result result = run_program(late);
+    EXPECT_EQ(result.error, "\nrun-time error F6733\n- " + std::string(message_text(6733)) + "\n");
+    EXPECT_EQ(result.status, 1);
+}
+
 }  // namespace
