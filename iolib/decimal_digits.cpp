@@ -402,19 +402,6 @@ int edit_integer_magnitude(UInt64 magnitude, bool negative, int m, bool plus_sig
 
 int edit_integer(Int32 value, int m, bool plus_sign, char* text)
 {
-    // Ten digits hold the magnitude of every Int32, -2147483648 included.
-    constexpr int INT32_DIGITS = 10;
-    uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
-    char digits[INT32_DIGITS];
-    const char* first = write_digits_before(magnitude, digits + INT32_DIGITS);
-    int digit_count = static_cast<int>(digits + INT32_DIGITS - first);
-    int length = 0;
-    if (value < 0)
-        text[length++] = '-';
-    else if (plus_sign && (m > 0 || digit_count > 0))
-        text[length++] = '+';
-    for (int zeros = m - digit_count; zeros > 0; --zeros)
-        text[length++] = '0';
-    std::memcpy(text + length, first, static_cast<size_t>(digit_count));
-    return length + digit_count;
+    UInt64 magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+    return edit_integer_magnitude(magnitude, value < 0, m, plus_sign, text);
 }

@@ -315,17 +315,9 @@ void read_formatted_item(FormatCursor& cursor, const InputItem& item)
 {
     next_edit_descriptor(cursor);
     skip_pending_positions(cursor);
+    if (is_integer_type(item.type))
+        return read_integer_item(cursor, item);
     switch (item.type) {
-    case ItemType::Int8:
-    case ItemType::Int16:
-    case ItemType::Int32:
-    case ItemType::Int64:
-    case ItemType::UInt8:
-    case ItemType::UInt16:
-    case ItemType::UInt32:
-    case ItemType::UInt64:
-        read_integer_item(cursor, item);
-        return;
     case ItemType::Real32:
     case ItemType::Real64:
         read_real_item(cursor, item);
@@ -342,6 +334,8 @@ void read_formatted_item(FormatCursor& cursor, const InputItem& item)
     case ItemType::Bool32:
         read_logical_item(cursor, item);
         return;
+    default:  // the integers, above, and no other type
+        break;
     }
     raise_read_error(zentra::format_rules::UNKNOWN_ITEM_TYPE);
 }

@@ -2,24 +2,10 @@
 #pragma once
 
 #include "iolib.h"
+#include "zentra/format_rules.h"
 
 // The integer types of the protocol, and how wide each is.
-constexpr bool is_integer_type(ItemType type)
-{
-    switch (type) {
-    case ItemType::Int8:
-    case ItemType::Int16:
-    case ItemType::Int32:
-    case ItemType::Int64:
-    case ItemType::UInt8:
-    case ItemType::UInt16:
-    case ItemType::UInt32:
-    case ItemType::UInt64:
-        return true;
-    default:
-        return false;
-    }
-}
+using zentra::format_rules::is_integer_type;
 
 constexpr int integer_type_bits(ItemType type)
 {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "errors.h"
+#include "io_item.h"
 #include "record_unit.h"
 
 // A value is read in two steps: its characters are taken from the records
@@ -395,17 +396,9 @@ void store_characters(const InputItem& item)
 
 void store_value(const InputItem& item)
 {
+    if (is_integer_type(item.type))
+        return store_integer_value(item);
     switch (item.type) {
-    case ItemType::Int8:
-    case ItemType::Int16:
-    case ItemType::Int32:
-    case ItemType::Int64:
-    case ItemType::UInt8:
-    case ItemType::UInt16:
-    case ItemType::UInt32:
-    case ItemType::UInt64:
-        store_integer_value(item);
-        return;
     case ItemType::Real32:
     case ItemType::Real64:
         store_real_value(item);
@@ -421,6 +414,8 @@ void store_value(const InputItem& item)
         return;
     case ItemType::Char:
         store_characters(item);
+        return;
+    default:  // the integers, above
         return;
     }
 }

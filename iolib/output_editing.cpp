@@ -269,16 +269,9 @@ void write_characters(FormatCursor& cursor, const IoItem& item, char* field)
 // A complex value is two reals, each served by its own descriptor.
 void write_item(FormatCursor& cursor, const IoItem& item, char* field)
 {
-    switch (item.type) {
-    case ItemType::Int8:
-    case ItemType::Int16:
-    case ItemType::Int32:
-    case ItemType::Int64:
-    case ItemType::UInt8:
-    case ItemType::UInt16:
-    case ItemType::UInt32:
-    case ItemType::UInt64:
+    if (is_integer_type(item.type))
         return write_integer(cursor, item, field);
+    switch (item.type) {
     case ItemType::Bool8:
     case ItemType::Bool16:
     case ItemType::Bool32:
@@ -295,8 +288,9 @@ void write_item(FormatCursor& cursor, const IoItem& item, char* field)
     case ItemType::Complex128:
         write_real64(cursor, item.real64[0], field);
         return write_real64(cursor, item.real64[1], field);
+    default:  // the integers, above
+        return;
     }
-    // put_item captures only the types above.
 }
 
 }  // namespace

@@ -865,12 +865,9 @@ constexpr std::int32_t UNKNOWN_ITEM_TYPE = 6210;
 // On input I, G, Z, O and B read integers, and Q stores in one the count of
 // characters left in the record; the real descriptors read reals and
 // complex parts, A Char texts and L logicals.
-constexpr std::int32_t descriptor_refusal(DescriptorKind kind, ExtendedKind sub_kind, ItemType type, bool input)
+// The integer item types: every size, signed and unsigned.
+constexpr bool is_integer_type(ItemType type)
 {
-    // Each test is made only where its answer counts: the editors ask this
-    // for every item.
-    if (!input && (kind == EDIT_A || is_bits_descriptor(kind, sub_kind)))
-        return 0;
     switch (type) {
     case ItemType::Int8:
     case ItemType::Int16:
@@ -880,10 +877,24 @@ constexpr std::int32_t descriptor_refusal(DescriptorKind kind, ExtendedKind sub_
     case ItemType::UInt16:
     case ItemType::UInt32:
     case ItemType::UInt64:
+        return true;
+    default:
+        return false;
+    }
+}
+
+constexpr std::int32_t descriptor_refusal(DescriptorKind kind, ExtendedKind sub_kind, ItemType type, bool input)
+{
+    // Each test is made only where its answer counts: the editors ask this
+    // for every item.
+    if (!input && (kind == EDIT_A || is_bits_descriptor(kind, sub_kind)))
+        return 0;
+    if (is_integer_type(type))
         return kind == EDIT_I || is_general_descriptor(kind, sub_kind)
                        || (input && (is_bits_descriptor(kind, sub_kind) || is_count_descriptor(kind, sub_kind)))
                    ? 0
                    : INTEGER_NEEDS_INTEGER_DESCRIPTOR;
+    switch (type) {
     case ItemType::Bool8:
     case ItemType::Bool16:
     case ItemType::Bool32:
@@ -898,6 +909,8 @@ constexpr std::int32_t descriptor_refusal(DescriptorKind kind, ExtendedKind sub_
         if (is_real_descriptor(kind, sub_kind))
             return 0;
         return input ? COMPLEX_NEEDS_REAL_DESCRIPTORS : REAL_NEEDS_REAL_DESCRIPTOR;
+    default:  // the integers, above
+        break;
     }
     return UNKNOWN_ITEM_TYPE;
 }
