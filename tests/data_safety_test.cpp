@@ -281,6 +281,57 @@ TEST_F(DataSafety, ListDirectedRecordsOnAFileKeepTheirBlank)
     }
 }
 
+// Standard input reached by name when it is a pipe is read too, to its end.
+TEST_F(DataSafety, DevStdinOnAPipeIsReadToItsEnd)
+{
+    alarm(20);
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    int saved = dup(0);
+    dup2(ends[0], 0);
+    close(ends[0]);
+    ASSERT_EQ(write(ends[1], "5\n6\n", 4), 4);
+    close(ends[1]);
+    ASSERT_EQ(open_on(32, "/dev/stdin"), 0);
+    std::vector<Int32> values;
+    for (;;) {
+        Int32 value = 0;
+        Int32 status = begin_read(32, "(I1)", -1, nullptr, 0, nullptr, RETURN_ON_END_OF_FILE);
+        get_item(&value);
+        Int32 end = end_read();
+        if ((status != 0 ? status : end) != 0)
+            break;
+        values.push_back(value);
+    }
+    EXPECT_EQ(close_file(32, TextArgument{nullptr, 0}, RETURN_ON_FILE_ERROR), 0);
+    dup2(saved, 0);
+    close(saved);
+    alarm(0);
+    EXPECT_EQ(values, (std::vector<Int32>{5, 6}));
+}
+
+// A record longer than the unit's limit is refused by the read that ends
+// it, however few characters the fields took.
+TEST_F(DataSafety, ARecordPastItsLimitIsRefusedAtItsEnd)
+{
+    std::string name = path("long_record");
+    std::ofstream(name) << std::string(65536, 'r') << "\nnext\n";
+    OpenSpecifiers specifiers{};
+    specifiers.file = TextArgument{name.c_str(), -1};
+    specifiers.record_length_limit = 10;
+    ASSERT_EQ(open_file(33, specifiers, RETURN_ON_FILE_ERROR), 0);
+    char one = '?';
+    ASSERT_EQ(begin_read(33, "(A1)", -1, nullptr, 0, nullptr, RETURN_ON_READ_ERROR), 0);
+    EXPECT_EQ(get_item(&one, 1), 0);
+    EXPECT_EQ(end_read(), 6408);
+    EXPECT_EQ(one, 'r');
+    char next[4];
+    ASSERT_EQ(begin_read(33, "(A4)", -1, nullptr, 0, nullptr, RETURN_ON_READ_ERROR), 0);
+    get_item(next, 4);
+    EXPECT_EQ(end_read(), 0);
+    EXPECT_EQ(std::string(next, 4), "next");
+}
+
 // REPLACE empties the file, so with no action it asks to write: a file the
 // user may only read is refused as access denied, not opened for reading.
 TEST_F(DataSafety, ReplaceWithoutAnActionNeedsWriteAccess)

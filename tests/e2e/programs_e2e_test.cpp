@@ -57,6 +57,10 @@ const WholeRun whole_runs[] = {
     {"zentra", {" 12345 67890", "1.2342.5"},
      {PROMPT_I, "      12345       67890", PROMPT_F, "       1.234000        2.500000", "1.23   2.50",
       "c= 1.2  d=2.500", "1.234   2.50"}, ""},
+    // An empty line is two blank fields, and the next line is read for the reals.
+    {"zentra", {"", "1.2342.5"},
+     {PROMPT_I, "          0           0", PROMPT_F, "       1.234000        2.500000", "1.23   2.50",
+      "c= 1.2  d=2.500", "1.234   2.50"}, ""},
     {"zentra", {"12345", " 1.5 2.25"},
      {PROMPT_I, "      12345           0", PROMPT_F, "       1.500000        2.250000", "1.50   2.25",
       "c= 1.5  d=2.250", "1.500   2.25"}, ""},

@@ -121,6 +121,20 @@ TEST(NonAdvancing, PromptIsAnsweredOnItsOwnLine)
     }
 }
 
+// At a terminal, end of file (Ctrl-D) comes back as a status and the
+// reads after it take the lines typed after it, none read before.
+TEST(Terminal, ReadsAfterEndOfFileTakeTheNextTypedLines)
+{
+    ProgramRun typed = probe("after-eof");
+    typed.input = Stream::TERMINAL;
+    typed.output = Stream::TERMINAL;
+    typed.steps = {{"First?", "\x04"}, {"Skip?", "7\n"}, {"Number?", "42\n"}};
+    Result result = run_program(typed);
+    EXPECT_EQ(result.output, "First?" + CRLF + "Status 6501" + CRLF + "Skip?" + CRLF + "Status    0" + CRLF
+                                 + "Number?" + CRLF + "Got   42" + CRLF);
+    EXPECT_EQ(result.status, 0);
+}
+
 TEST(NonAdvancing, RecordReadInThreePiecesEndsWithEndOfRecord)
 {
     const std::vector<Step> steps = {{"", "abcdefgh\n"}, {"", "next\n"}};

@@ -165,6 +165,26 @@ Int32 leave_statement_begun()
     return 0;
 }
 
+// End of file typed (returned), then a read of an empty format, then a
+// read of a number: each takes the line typed for it.
+Int32 read_after_end_of_file()
+{
+    write_line("(' First?')");
+    Int32 value = -1;
+    begin_read(DEFAULT_INPUT_UNIT, "(I5)", -1, nullptr, 0, nullptr, RETURN_ON_END_OF_FILE);
+    get_item(&value);
+    write_number("(' Status',I5)", end_read());
+    write_line("(' Skip?')");
+    begin_read(DEFAULT_INPUT_UNIT, "()", -1, nullptr, 0, nullptr, RETURN_ON_END_OF_FILE);
+    write_number("(' Status',I5)", end_read());
+    write_line("(' Number?')");
+    begin_read(DEFAULT_INPUT_UNIT, "(I5)", -1, nullptr, 0, nullptr, RETURN_ON_END_OF_FILE);
+    get_item(&value);
+    end_read();
+    write_number("(' Got',I5)", value);
+    return 0;
+}
+
 // The same, and then the file that standard output writes may not grow:
 // the line end owed at exit fails too, after the report of the statement.
 Int32 leave_statement_begun_on_a_full_file()
@@ -199,6 +219,8 @@ Int32 program_main(Int32 argument_count, char** arguments, char**)
         return write_to_full_device();
     if (std::strcmp(action, "unended") == 0)
         return leave_statement_begun();
+    if (std::strcmp(action, "after-eof") == 0)
+        return read_after_end_of_file();
     if (std::strcmp(action, "unended-full") == 0)
         return leave_statement_begun_on_a_full_file();
     return 99;
