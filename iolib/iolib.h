@@ -212,6 +212,8 @@ Int32 get_item(UInt64* destination);
 Int32 get_item(Bool8* destination);
 Int32 get_item(Bool16* destination);
 Int32 get_item(Bool32* destination);
+// A negative length is a destination with no length at all, refused
+// (6718); a length of 0 reads an empty field.
 Int32 get_item(char* destination, Int32 length);
 Int32 get_item(Real32* destination);
 Int32 get_item(Real64* destination);

@@ -156,7 +156,7 @@ constexpr const char* run_time_texts[] = {
     "array subscript above its upper bound",
     "substring start out of range",
     "substring end out of range",
-    "character length is negative",
+    "a character destination has no length: a std::string must be given the field's length first",
     "array shapes do not conform",
     "array rank does not match",
     "zero-size array where an element is required",

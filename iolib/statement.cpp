@@ -22,6 +22,7 @@ constexpr Int32 BAD_ADVANCE_VALUE = 6999;
 constexpr Int32 SIZE_NEEDS_NO_ADVANCE = 6800;
 constexpr Int32 NO_ADVANCE_NEEDS_FORMAT = 6802;
 constexpr Int32 NULL_DESTINATION = 6711;
+constexpr Int32 NO_CHARACTER_LENGTH = 6718;
 constexpr Int32 PLAIN_CONSOLE_TOO_LATE = 6733;
 // Calls out of order are the program's own bug, not a condition of a
 // statement: they are always reported, whatever a statement asked for.
@@ -443,6 +444,10 @@ void read_item(ItemType type, void* destination, Int32 length)
 {
     if (destination == nullptr)
         raise_error(NULL_DESTINATION, KIND_BEGIN);
+    // A character destination of no length at all is a program's slip (an
+    // empty std::string): it would read nothing and pass the record.
+    if (length < 0)
+        raise_error(NO_CHARACTER_LENGTH, KIND_BEGIN);
     if (statement.state == StatementState::Begun)
         set_up_input();
     RecordUnit& unit = *statement.unit;
@@ -649,7 +654,7 @@ Int32 get_item(UInt64* destination) { return get(ItemType::UInt64, destination, 
 Int32 get_item(Bool8* destination) { return get(ItemType::Bool8, destination, 1); }
 Int32 get_item(Bool16* destination) { return get(ItemType::Bool16, destination, 2); }
 Int32 get_item(Bool32* destination) { return get(ItemType::Bool32, destination, 4); }
-Int32 get_item(char* destination, Int32 length) { return get(ItemType::Char, destination, length < 0 ? 0 : length); }
+Int32 get_item(char* destination, Int32 length) { return get(ItemType::Char, destination, length); }
 Int32 get_item(Real32* destination) { return get(ItemType::Real32, destination, 4); }
 Int32 get_item(Real64* destination) { return get(ItemType::Real64, destination, 8); }
 Int32 get_item(Complex64* destination) { return get(ItemType::Complex64, destination, 8); }

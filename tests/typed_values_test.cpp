@@ -87,6 +87,20 @@ TEST(TypedValues, ReadsFillRangesAndStopAtTheEnd)
     EXPECT_EQ(std::string(text.begin(), text.end()), "abc");
 }
 
+// An empty std::string would read nothing and pass the record: it is
+// refused, and a string given the field's length reads it.
+TEST(TypedValues, AnEmptyStringIsRefusedAsADestination)
+{
+    std::string empty;
+    zentra::status status = zentra::try_read_from("abc", "(A)", empty);
+    EXPECT_EQ(status.number(), 6718);
+    std::string sized(3, ' ');
+    zentra::read_from("abc", "(A)", sized);
+    EXPECT_EQ(sized, "abc");
+    // The bytes of a value under A are still there at run time.
+    EXPECT_EQ(zentra::format(zentra::runtime_format("(A1)"), static_cast<unsigned char>('z')), "z");
+}
+
 // A range whose length is known only at run time is checked when its
 // statement runs: a value that meets a descriptor refusing its type ends
 // the statement as any item does.

@@ -459,6 +459,18 @@ constexpr int column_of(const char* text, std::int32_t length, std::int32_t posi
     return position + 1;
 }
 
+// What a value other than a character text needs in place of A: the
+// statement would send its raw bytes, so a literal format refuses A for it
+// (runtime_format is the way to ask for the bytes).
+constexpr std::int32_t needs_in_place_of_a(ItemType type)
+{
+    if (format_rules::is_integer_type(type))
+        return format_rules::INTEGER_NEEDS_INTEGER_DESCRIPTOR;
+    if (type == ItemType::Bool8 || type == ItemType::Bool16 || type == ItemType::Bool32)
+        return format_rules::LOGICAL_NEEDS_L;
+    return format_rules::REAL_NEEDS_REAL_DESCRIPTOR;
+}
+
 template <std::int32_t N>
 constexpr void check_format(const char* text, bool input, const ValueRun* runs, int run_count)
 {
@@ -490,6 +502,8 @@ constexpr void check_format(const char* text, bool input, const ValueRun* runs, 
                 if (entry.kind == format_rules::FORMAT_END)
                     return value_fault_at_column(value, column, format_fault_value_without_descriptor);
                 std::int32_t refusal = format_rules::descriptor_refusal(entry.kind, entry.sub_kind, type, input);
+                if (refusal == 0 && !input && entry.kind == format_rules::EDIT_A && type != ItemType::Char)
+                    refusal = needs_in_place_of_a(type);
                 if (refusal != 0)
                     return fail_value_fault(refusal, value, column);
                 if (input && format_rules::input_width_refusal(entry.kind, entry.sub_kind, entry.w.value) != 0)

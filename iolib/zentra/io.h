@@ -163,7 +163,12 @@ inline std::int32_t get(std::complex<double>& v)
     v = {pair.real, pair.imaginary};
     return result;
 }
-inline std::int32_t get(std::string& v) { return get_item(v.data(), static_cast<std::int32_t>(v.size())); }
+// A std::string takes its current size as the field length; an empty one
+// would read nothing and pass the record, so it is refused (6718).
+inline std::int32_t get(std::string& v)
+{
+    return get_item(v.data(), v.empty() ? -1 : static_cast<std::int32_t>(v.size()));
+}
 template <std::size_t E>
 std::int32_t get(std::span<char, E> v) { return get_item(v.data(), static_cast<std::int32_t>(v.size())); }
 

@@ -138,6 +138,10 @@ void statement_formats()
 #elif defined(CASE_member_type_checked)
     zentra::write("(1X,I3,F5.1)", Station{});
     int format = 0;
+#elif defined(CASE_integer_under_a)
+    // A would send the value's raw bytes; a literal format refuses it.
+    zentra::write("(1X,A)", 42);
+    int format = 0;
 #elif defined(CASE_ignored_status)
     zentra::try_write("(1X,I5)", std::int32_t{5});
     int format = 0;

@@ -27,7 +27,9 @@ inline constexpr input_format<std::int8_t, std::int16_t, std::int32_t, bool, flo
                        std::string, std::span<char>>
     every_input_type("(I4,Z4,O4,L2,F6.2,G10.3,E10.3D2,F5.2,A,A3)");
 // Bits and bytes of any value on output; G serving a logical and a text.
-inline constexpr output_format<float, bool, std::string_view, std::int32_t> bits_and_bytes("(1X,Z8,B4,G5.1,A4)");
+inline constexpr output_format<float, bool, std::string_view, std::int32_t> bits_and_bytes("(1X,Z8,B4,G5.1,Z8)");
+// A non-character value's bytes under A are asked for at run time.
+inline const output_format<std::int32_t> bytes_at_run_time(zentra::runtime_format("(1X,A4)"));
 // The narrowest fields on output; on input A without a width, and a Z
 // without one that serves no value.
 inline constexpr output_format<std::int32_t, double, double, float, bool, std::int16_t, std::string_view>
