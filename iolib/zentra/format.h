@@ -307,34 +307,55 @@ struct FixedStore {
     char texts[N > 0 ? N : 1];
 };
 
-// The failing calls go through these, whose arguments the compiler's
-// notes show with their values.
-constexpr void fault_at_column(int column, void (*fault)(int))
+// The failing calls go through these. clang's notes show the call with its
+// arguments' values; g++'s show only their names, so under g++ the call
+// first reads past the end of an array named after the fault, at the
+// column (and, for a value, at its place times 1000 plus the column), and
+// g++ prints that number with the fault's name.
+template <void (*FAULT)(int)>
+struct fault_column {
+    static constexpr char column[1] = {};
+};
+
+template <void (*FAULT)(int)>
+constexpr void fault_at_column(int column)
 {
-    fault(column);
+#if defined(__GNUC__) && !defined(__clang__)
+    if (fault_column<FAULT>::column[column] == 0)
+#endif
+        FAULT(column);
 }
 
-constexpr void value_fault_at_column(int value, int column, void (*fault)(int, int))
+template <void (*FAULT)(int, int)>
+struct place_of {
+    static constexpr char value_times_1000_plus_column[1] = {};
+};
+
+template <void (*FAULT)(int, int)>
+constexpr void value_fault_at_column(int value, int column)
 {
-    fault(value, column);
+#if defined(__GNUC__) && !defined(__clang__)
+    if (place_of<FAULT>::value_times_1000_plus_column[value * 1000 + column] == 0)
+#endif
+        FAULT(value, column);
 }
 
 constexpr void fail_text_fault(std::int32_t number, int column)
 {
     switch (number) {
-    case format_rules::detail::FAULT_EN_D_ABOVE_W: return fault_at_column(column, format_fault_d_above_w_in_en_or_es);
-    case format_rules::detail::FAULT_EN_ZERO_EXPONENT: return fault_at_column(column, format_fault_zero_exponent_width_in_en_or_es);
-    case format_rules::detail::FAULT_NUMBER_MISSING: return fault_at_column(column, format_fault_missing_number);
-    case format_rules::detail::FAULT_NO_OPENING: return fault_at_column(column, format_fault_missing_opening_parenthesis);
-    case format_rules::detail::FAULT_ZERO_OR_SIGN: return fault_at_column(column, format_fault_zero_or_signed_number_not_allowed);
-    case format_rules::detail::FAULT_COUNT_NOT_ALLOWED: return fault_at_column(column, format_fault_count_not_allowed);
-    case format_rules::detail::FAULT_COUNT_REQUIRED: return fault_at_column(column, format_fault_h_or_p_without_count);
-    case format_rules::detail::FAULT_TOO_DEEP: return fault_at_column(column, format_fault_groups_nested_too_deep);
-    case format_rules::detail::FAULT_POINT_MISSING: return fault_at_column(column, format_fault_missing_period_after_width);
-    case format_rules::detail::FAULT_ENDS_EARLY: return fault_at_column(column, format_fault_format_ends_early);
-    case format_rules::detail::FAULT_M_ABOVE_W: return fault_at_column(column, format_fault_minimum_digits_above_width);
-    case format_rules::detail::FAULT_NUMBER_TOO_LARGE: return fault_at_column(column, format_fault_number_too_large);
-    default: return fault_at_column(column, format_fault_illegal_character_or_token);
+    case format_rules::detail::FAULT_EN_D_ABOVE_W: return fault_at_column<format_fault_d_above_w_in_en_or_es>(column);
+    case format_rules::detail::FAULT_EN_ZERO_EXPONENT: return fault_at_column<format_fault_zero_exponent_width_in_en_or_es>(column);
+    case format_rules::detail::FAULT_NUMBER_MISSING: return fault_at_column<format_fault_missing_number>(column);
+    case format_rules::detail::FAULT_NO_OPENING: return fault_at_column<format_fault_missing_opening_parenthesis>(column);
+    case format_rules::detail::FAULT_ZERO_OR_SIGN: return fault_at_column<format_fault_zero_or_signed_number_not_allowed>(column);
+    case format_rules::detail::FAULT_COUNT_NOT_ALLOWED: return fault_at_column<format_fault_count_not_allowed>(column);
+    case format_rules::detail::FAULT_COUNT_REQUIRED: return fault_at_column<format_fault_h_or_p_without_count>(column);
+    case format_rules::detail::FAULT_TOO_DEEP: return fault_at_column<format_fault_groups_nested_too_deep>(column);
+    case format_rules::detail::FAULT_POINT_MISSING: return fault_at_column<format_fault_missing_period_after_width>(column);
+    case format_rules::detail::FAULT_ENDS_EARLY: return fault_at_column<format_fault_format_ends_early>(column);
+    case format_rules::detail::FAULT_M_ABOVE_W: return fault_at_column<format_fault_minimum_digits_above_width>(column);
+    case format_rules::detail::FAULT_NUMBER_TOO_LARGE: return fault_at_column<format_fault_number_too_large>(column);
+    default: return fault_at_column<format_fault_illegal_character_or_token>(column);
     }
 }
 
@@ -342,15 +363,15 @@ constexpr void fail_value_fault(std::int32_t number, int value, int column)
 {
     switch (number) {
     case format_rules::CHAR_NEEDS_A:
-        return value_fault_at_column(value, column, format_fault_character_value_needs_a);
+        return value_fault_at_column<format_fault_character_value_needs_a>(value, column);
     case format_rules::REAL_NEEDS_REAL_DESCRIPTOR:
-        return value_fault_at_column(value, column, format_fault_real_value_needs_real_descriptor);
+        return value_fault_at_column<format_fault_real_value_needs_real_descriptor>(value, column);
     case format_rules::INTEGER_NEEDS_INTEGER_DESCRIPTOR:
-        return value_fault_at_column(value, column, format_fault_integer_value_needs_integer_descriptor);
+        return value_fault_at_column<format_fault_integer_value_needs_integer_descriptor>(value, column);
     case format_rules::LOGICAL_NEEDS_L:
-        return value_fault_at_column(value, column, format_fault_logical_value_needs_l);
+        return value_fault_at_column<format_fault_logical_value_needs_l>(value, column);
     default:
-        return value_fault_at_column(value, column, format_fault_complex_value_needs_real_descriptors);
+        return value_fault_at_column<format_fault_complex_value_needs_real_descriptors>(value, column);
     }
 }
 
@@ -481,9 +502,9 @@ constexpr void check_format(const char* text, bool input, const ValueRun* runs, 
     for (std::int32_t i = 0; i < result.entry_count; ++i) {
         int column = column_of(text, N, store.positions[i]);
         if (format_rules::written_at_run_time(store.entries[i]))
-            return fault_at_column(column, format_fault_run_time_number_not_supplied);
+            return fault_at_column<format_fault_run_time_number_not_supplied>(column);
         if (input && store.entries[i].kind == format_rules::LITERAL)
-            return fault_at_column(column, format_fault_literal_in_input_format);
+            return fault_at_column<format_fault_literal_in_input_format>(column);
     }
     StaticWalk<N> walk(store.entries, result.entry_count);
     int value = 0;
@@ -500,14 +521,14 @@ constexpr void check_format(const char* text, bool input, const ValueRun* runs, 
                 const EditDescriptor& entry = store.entries[index];
                 int column = column_of(text, N, store.positions[index]);
                 if (entry.kind == format_rules::FORMAT_END)
-                    return value_fault_at_column(value, column, format_fault_value_without_descriptor);
+                    return value_fault_at_column<format_fault_value_without_descriptor>(value, column);
                 std::int32_t refusal = format_rules::descriptor_refusal(entry.kind, entry.sub_kind, type, input);
                 if (refusal == 0 && !input && entry.kind == format_rules::EDIT_A && type != ItemType::Char)
                     refusal = needs_in_place_of_a(type);
                 if (refusal != 0)
                     return fail_value_fault(refusal, value, column);
                 if (input && format_rules::input_width_refusal(entry.kind, entry.sub_kind, entry.w.value) != 0)
-                    return value_fault_at_column(value, column, format_fault_z_o_or_b_reads_without_width);
+                    return value_fault_at_column<format_fault_z_o_or_b_reads_without_width>(value, column);
             }
         }
     }
