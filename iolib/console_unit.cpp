@@ -256,19 +256,22 @@ void ConsoleUnit::make_output_room(long long through)
     cap_output_room();
 }
 
+void ConsoleUnit::end_plain_record()
+{
+    long length = static_cast<long>(out_length - out_first_held);
+    out_first_held = out_length;
+    write_plain_piece(length, !last_record_open);
+    record_continued = false;
+    ended_record_length = out_length;
+    start_record(0);
+    line_open_before_record = false;
+    record_piece_out = false;
+}
+
 void ConsoleUnit::end_output_record()
 {
-    if (plain) {
-        long length = static_cast<long>(out_length - out_first_held);
-        out_first_held = out_length;
-        write_plain_piece(length, !last_record_open);
-        record_continued = false;
-        ended_record_length = out_length;
-        start_record(0);
-        line_open_before_record = false;
-        record_piece_out = false;
-        return;
-    }
+    if (plain)
+        return end_plain_record();
     // An empty record is one blank, its carriage control; a record that
     // continues an open one has none, and adding nothing writes nothing.
     if (out_length == 0 && !record_continued)

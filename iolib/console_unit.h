@@ -55,7 +55,8 @@ private:
 
     void start_record(long long first_column);
     void write_piece();
-    void write_plain_piece(long length, bool record_ends);
+    [[gnu::noinline]] void write_plain_piece(long length, bool record_ends);
+    [[gnu::noinline]] void end_plain_record();
     void write_checked(const char* bytes, long length, StatementKind kind);
     [[noreturn]] void raise_write_fault(int error, StatementKind kind);
     void write_line_end(StatementKind kind);

@@ -25,7 +25,7 @@ constexpr int MAX_BIT_DIGITS = 64;
 // write_text, so blanks pending from an X before a field that writes
 // nothing are written. A field of asterisks wider than the buffer is the
 // 520-asterisk signal, as any text that outgrows the buffer is.
-void place_field(FormatCursor& cursor, Int32 w, char* field, int length)
+[[gnu::noinline]] void place_field_specially(FormatCursor& cursor, Int32 w, char* field, int length)
 {
     if (w == 0 && length >= 0)
         return write_text(cursor, field, length);
@@ -44,6 +44,15 @@ void place_field(FormatCursor& cursor, Int32 w, char* field, int length)
         return;
     }
     write_field(cursor, w - length, field, length);
+}
+
+// Most fields are a text that fits their width; the rest, a width of 0
+// and the fields of asterisks, are placed apart.
+inline void place_field(FormatCursor& cursor, Int32 w, char* field, int length)
+{
+    if (length >= 0 && length <= w)
+        return write_field(cursor, w - length, field, length);
+    place_field_specially(cursor, w, field, length);
 }
 
 // A, and Z, O and B without a width, show the whole text.

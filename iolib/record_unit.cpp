@@ -58,14 +58,7 @@ Int32 write_fault_number(int error)
     return WRITE_DEVICE_FAULT;
 }
 
-namespace {
 long long largest_record_length = 2147483647;
-}  // namespace
-
-long long largest_record()
-{
-    return largest_record_length;
-}
 
 void set_largest_record_for_tests(long long length)
 {

@@ -49,7 +49,11 @@ Int32 write_fault_number(int error);
 // No formatted record is longer than the counts the calls report: a
 // record that would be is 6408 on every unit, reading or writing. A test
 // may lower the bound, to reach it without gigabytes.
-long long largest_record();
+extern long long largest_record_length;
+inline long long largest_record()
+{
+    return largest_record_length;
+}
 void set_largest_record_for_tests(long long length);
 
 struct InputRun {
