@@ -143,7 +143,9 @@ void ConsoleUnit::start_record(long long first_column)
     out_position = first_column;
     out_length = first_column;
     out_floor = first_column;
-    cap_output_room();
+    // Only a record that continues one close to the largest is cut short.
+    if (first_column > largest_record() - RECORD_BUFFER_SIZE)
+        cap_output_room();
 }
 
 void ConsoleUnit::start_output_statement(bool holds)

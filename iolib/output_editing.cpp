@@ -278,8 +278,6 @@ void write_characters(FormatCursor& cursor, const IoItem& item, char* field)
 // A complex value is two reals, each served by its own descriptor.
 void write_item(FormatCursor& cursor, const IoItem& item, char* field)
 {
-    if (is_integer_type(item.type))
-        return write_integer(cursor, item, field);
     switch (item.type) {
     case ItemType::Bool8:
     case ItemType::Bool16:
@@ -297,8 +295,8 @@ void write_item(FormatCursor& cursor, const IoItem& item, char* field)
     case ItemType::Complex128:
         write_real64(cursor, item.real64[0], field);
         return write_real64(cursor, item.real64[1], field);
-    default:  // the integers, above
-        return;
+    default:  // the integers of every size: put_item captures no other type
+        return write_integer(cursor, item, field);
     }
 }
 
