@@ -304,6 +304,16 @@ void ConsoleUnit::abandon_output_record()
     write_fault_raised = false;
 }
 
+void ConsoleUnit::end_open_record()
+{
+    if (!record_continued)
+        return;
+    record_continued = false;
+    // The prompt's line is owed its end: under carriage control it is open
+    // already, and a plain line gets its LF before the next record.
+    line_open = true;
+}
+
 void ConsoleUnit::reset_after_report()
 {
     write_fault_reported = write_fault_raised;

@@ -27,6 +27,9 @@ public:
     void end_output_record() override;
     void continue_output_record() override;
     void abandon_output_record() override;
+    // A statement refused before it reached the unit: a record a prompt
+    // left open is over, and the next record starts a line of its own.
+    void end_open_record();
 
     void unread_input_char() override;
     void end_input_record() override;

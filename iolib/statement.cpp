@@ -130,6 +130,8 @@ void end_transfer_with(Int32 number)
         FileUnit* file = statement.kind == Direction::Write ? find_file_unit(statement.unit_designator) : nullptr;
         if (file != nullptr)
             file->abandon_output_record();
+        if (statement.kind == Direction::Write && statement.unit_designator == DEFAULT_OUTPUT_UNIT)
+            console_output_unit().end_open_record();
         return;
     }
     RecordUnit& unit = *statement.unit;

@@ -332,6 +332,20 @@ TEST_F(DataSafety, ARecordPastItsLimitIsRefusedAtItsEnd)
     EXPECT_EQ(std::string(next, 4), "next");
 }
 
+// A write refused at its begin ends a prompt's open record on the console
+// as on a file: the next record starts a line of its own.
+TEST_F(DataSafety, AWriteRefusedAtItsBeginEndsAnOpenConsoleRecord)
+{
+    ConsoleCapture console;
+    ASSERT_EQ(begin_write(DEFAULT_OUTPUT_UNIT, "(' Name? ')", -1, "NO", 2, 0), 0);
+    ASSERT_EQ(end_write(), 0);
+    EXPECT_EQ(begin_write(DEFAULT_OUTPUT_UNIT, "(' x')", -1, "MAYBE", 5, RETURN_ON_WRITE_ERROR), 6999);
+    EXPECT_EQ(end_write(), 6999);
+    ASSERT_EQ(begin_write(DEFAULT_OUTPUT_UNIT, "(' next')", -1, nullptr, 0, 0), 0);
+    ASSERT_EQ(end_write(), 0);
+    EXPECT_EQ(console.output_at_exit(), "Name? \r\nnext\r\n");
+}
+
 // REPLACE empties the file, so with no action it asks to write: a file the
 // user may only read is refused as access denied, not opened for reading.
 TEST_F(DataSafety, ReplaceWithoutAnActionNeedsWriteAccess)
