@@ -543,18 +543,32 @@ constexpr std::int32_t literal_length()
 
 }  // namespace detail
 
+// The one message of a value whose type has no item.
+#define ZENTRA_REFUSED_OUTPUT                                                                                   \
+    "zentra: a value of a type with no item (output_value is false): write it as a signed or unsigned "        \
+    "integer, float, double, bool, std::complex, char or a text, a range of them, or a type with zentra_items"
+#define ZENTRA_REFUSED_INPUT                                                                                    \
+    "zentra: a destination of a type with no item, or a const one (input_value is false): read into a signed " \
+    "or unsigned integer, float, double, bool, std::complex, char, a std::string or span of char, a range of " \
+    "them, or a type with zentra_items"
+
 // The format of an output statement whose values have the types Args.
 template <class... Args>
-    requires(output_value<Args> && ...)
 class output_format {
+    static_assert((output_value<Args> && ...), ZENTRA_REFUSED_OUTPUT);
+
 public:
     // The literal without its terminating zero.
     template <std::size_t N>
     consteval output_format(const char (&text)[N]) : format_text(text), format_length(detail::literal_length<N>())
     {
-        constexpr auto runs = detail::joined(detail::value_runs<std::remove_cvref_t<Args>, false>::value...,
-                                             std::array<detail::ValueRun, 1>{});
-        detail::check_format<detail::literal_length<N>()>(text, false, runs.data(), static_cast<int>(runs.size()) - 1);
+        // A refused type has had its one message above; nothing more is said.
+        if constexpr ((output_value<Args> && ...)) {
+            constexpr auto runs = detail::joined(detail::value_runs<std::remove_cvref_t<Args>, false>::value...,
+                                                 std::array<detail::ValueRun, 1>{});
+            detail::check_format<detail::literal_length<N>()>(text, false, runs.data(),
+                                                              static_cast<int>(runs.size()) - 1);
+        }
     }
 
     constexpr output_format(runtime_format_text text) : format_text(text.text), format_length(text.length) {}
@@ -569,15 +583,19 @@ private:
 
 // The format of an input statement whose values have the types Args.
 template <class... Args>
-    requires(input_value<Args> && ...)
 class input_format {
+    static_assert((input_value<Args> && ...), ZENTRA_REFUSED_INPUT);
+
 public:
     template <std::size_t N>
     consteval input_format(const char (&text)[N]) : format_text(text), format_length(detail::literal_length<N>())
     {
-        constexpr auto runs = detail::joined(detail::value_runs<std::remove_reference_t<Args>, true>::value...,
-                                             std::array<detail::ValueRun, 1>{});
-        detail::check_format<detail::literal_length<N>()>(text, true, runs.data(), static_cast<int>(runs.size()) - 1);
+        if constexpr ((input_value<Args> && ...)) {
+            constexpr auto runs = detail::joined(detail::value_runs<std::remove_reference_t<Args>, true>::value...,
+                                                 std::array<detail::ValueRun, 1>{});
+            detail::check_format<detail::literal_length<N>()>(text, true, runs.data(),
+                                                              static_cast<int>(runs.size()) - 1);
+        }
     }
 
     constexpr input_format(runtime_format_text text) : format_text(text.text), format_length(text.length) {}

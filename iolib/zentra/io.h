@@ -72,12 +72,37 @@ struct is_span<std::span<E, N>> : std::true_type {};
 
 }  // namespace detail
 
-// What a read can store into: a variable of a type the interface maps (a
+namespace detail {
+
+// The arguments other forms take before, or as, their format.
+template <class T>
+struct is_control : std::false_type {};
+template <>
+struct is_control<unit> : std::true_type {};
+template <>
+struct is_control<advance> : std::true_type {};
+template <>
+struct is_control<runtime_format_text> : std::true_type {};
+template <class... Args>
+struct is_control<output_format<Args...>> : std::true_type {};
+template <class... Args>
+struct is_control<input_format<Args...>> : std::true_type {};
+
+}  // namespace detail
+
+// An argument in a value's place: anything but what other forms take before
+// their format. A value whose type has no item is then refused with one
+// message (output_value, input_value) rather than a list of forms that did
+// not fit.
+template <class T>
+concept output_argument = !detail::is_control<std::remove_cvref_t<T>>::value;
+
+// What a read can store into: a variable (of a type the interface maps, a
 // range of them, a program type), or a span (which may be a temporary,
 // since it only views).
 template <class T>
 concept input_destination =
-    input_value<std::remove_cvref_t<T>>
+    !detail::is_control<std::remove_cvref_t<T>>::value
     && (std::is_lvalue_reference_v<T> || detail::is_span<std::remove_cvref_t<T>>::value)
     && !std::is_const_v<std::remove_reference_t<T>>;
 
@@ -187,7 +212,9 @@ std::int32_t get_all(Destinations&&... destinations);
 template <class T>
 std::int32_t put_value(const T& value)
 {
-    if constexpr (output_item<T>) {
+    if constexpr (!output_value<T>) {
+        return 0;  // refused, with its message, in put_all
+    } else if constexpr (output_item<T>) {
         return put(value);
     } else if constexpr (char_sequence<T>) {
         return put(std::string_view(std::ranges::data(value), std::ranges::size(value)));
@@ -205,7 +232,9 @@ template <class T>
 std::int32_t get_value(T&& destination)
 {
     using Value = std::remove_cvref_t<T>;
-    if constexpr (input_item<Value&>) {
+    if constexpr (!input_value<std::remove_reference_t<T>>) {
+        return 0;  // refused, with its message, in get_all
+    } else if constexpr (input_item<Value&>) {
         return get(destination);
     } else if constexpr (char_sequence<Value>) {
         return get_item(std::ranges::data(destination), static_cast<std::int32_t>(std::ranges::size(destination)));
@@ -222,6 +251,7 @@ std::int32_t get_value(T&& destination)
 template <class... Values>
 std::int32_t put_all(const Values&... values)
 {
+    static_assert((output_value<Values> && ...), ZENTRA_REFUSED_OUTPUT);
     std::int32_t first = 0;
     ((first = first_of(first, put_value(values))), ...);
     return first;
@@ -230,6 +260,7 @@ std::int32_t put_all(const Values&... values)
 template <class... Destinations>
 std::int32_t get_all(Destinations&&... destinations)
 {
+    static_assert((input_value<std::remove_reference_t<Destinations>> && ...), ZENTRA_REFUSED_INPUT);
     std::int32_t first = 0;
     ((first = first_of(first, get_value(destinations))), ...);
     return first;
@@ -257,13 +288,13 @@ std::int32_t run_read(std::int32_t unit_number, const char* text, std::int32_t l
 }  // namespace detail
 
 // Formatted output to the console or to a file unit.
-template <output_value... Values>
+template <output_argument... Values>
 void write(output_format<std::type_identity_t<Values>...> format, const Values&... values)
 {
     detail::run_write(DEFAULT_OUTPUT_UNIT, format.text(), format.length(), advance::yes, 0, values...);
 }
 
-template <output_value... Values>
+template <output_argument... Values>
 void write(unit u, output_format<std::type_identity_t<Values>...> format, const Values&... values)
 {
     detail::run_write(u.number, format.text(), format.length(), advance::yes, 0, values...);
@@ -271,39 +302,39 @@ void write(unit u, output_format<std::type_identity_t<Values>...> format, const 
 
 // Output that leaves its record open: the next statement on the unit
 // continues the line (a prompt the answer follows).
-template <output_value... Values>
+template <output_argument... Values>
 void write(advance a, output_format<std::type_identity_t<Values>...> format, const Values&... values)
 {
     detail::run_write(DEFAULT_OUTPUT_UNIT, format.text(), format.length(), a, 0, values...);
 }
 
-template <output_value... Values>
+template <output_argument... Values>
 void write(unit u, advance a, output_format<std::type_identity_t<Values>...> format, const Values&... values)
 {
     detail::run_write(u.number, format.text(), format.length(), a, 0, values...);
 }
 
-template <output_value... Values>
+template <output_argument... Values>
 status try_write(advance a, output_format<std::type_identity_t<Values>...> format, const Values&... values)
 {
     return status(detail::run_write(DEFAULT_OUTPUT_UNIT, format.text(), format.length(), a, RETURN_ON_WRITE_ERROR,
                                     values...));
 }
 
-template <output_value... Values>
+template <output_argument... Values>
 status try_write(unit u, advance a, output_format<std::type_identity_t<Values>...> format, const Values&... values)
 {
     return status(detail::run_write(u.number, format.text(), format.length(), a, RETURN_ON_WRITE_ERROR, values...));
 }
 
-template <output_value... Values>
+template <output_argument... Values>
 status try_write(output_format<std::type_identity_t<Values>...> format, const Values&... values)
 {
     return status(detail::run_write(DEFAULT_OUTPUT_UNIT, format.text(), format.length(), advance::yes,
                                     RETURN_ON_WRITE_ERROR, values...));
 }
 
-template <output_value... Values>
+template <output_argument... Values>
 status try_write(unit u, output_format<std::type_identity_t<Values>...> format, const Values&... values)
 {
     return status(detail::run_write(u.number, format.text(), format.length(), advance::yes,
@@ -360,26 +391,26 @@ status try_read_part(unit u, std::int32_t& size, input_format<destination_type<D
 
 // List-directed output: each value in a field of its own, the record
 // starting with a blank.
-template <output_value... Values>
+template <output_argument... Values>
 void write_list(const Values&... values)
 {
     detail::run_write(DEFAULT_OUTPUT_UNIT, nullptr, 0, advance::yes, 0, values...);
 }
 
-template <output_value... Values>
+template <output_argument... Values>
 void write_list(unit u, const Values&... values)
 {
     detail::run_write(u.number, nullptr, 0, advance::yes, 0, values...);
 }
 
 // List-directed input: values separated by blanks, commas or line ends.
-template <output_value... Values>
+template <output_argument... Values>
 status try_write_list(const Values&... values)
 {
     return status(detail::run_write(DEFAULT_OUTPUT_UNIT, nullptr, 0, advance::yes, RETURN_ON_WRITE_ERROR, values...));
 }
 
-template <output_value... Values>
+template <output_argument... Values>
 status try_write_list(unit u, const Values&... values)
 {
     return status(detail::run_write(u.number, nullptr, 0, advance::yes, RETURN_ON_WRITE_ERROR, values...));
@@ -517,19 +548,19 @@ inline written_records without_status(const written_records_status& outcome)
 
 }  // namespace detail
 
-template <output_value... Values>
+template <output_argument... Values>
 std::string format(output_format<std::type_identity_t<Values>...> format, const Values&... values)
 {
     return detail::run_format(format.text(), format.length(), values...);
 }
 
-template <output_value... Values>
+template <output_argument... Values>
 std::string format_list(const Values&... values)
 {
     return detail::run_format(nullptr, 0, values...);
 }
 
-template <output_value... Values>
+template <output_argument... Values>
 written_records format_to(std::span<char> area, std::size_t record_length,
                           output_format<std::type_identity_t<Values>...> format, const Values&... values)
 {
@@ -538,7 +569,7 @@ written_records format_to(std::span<char> area, std::size_t record_length,
 }
 
 // One record: the whole area.
-template <output_value... Values>
+template <output_argument... Values>
 written_records format_to(std::span<char> area, output_format<std::type_identity_t<Values>...> format,
                           const Values&... values)
 {
@@ -546,7 +577,7 @@ written_records format_to(std::span<char> area, output_format<std::type_identity
         detail::run_format_to(area, area.size(), format.text(), format.length(), 0, values...));
 }
 
-template <output_value... Values>
+template <output_argument... Values>
 written_records_status try_format_to(std::span<char> area, std::size_t record_length,
                                      output_format<std::type_identity_t<Values>...> format, const Values&... values)
 {
@@ -554,7 +585,7 @@ written_records_status try_format_to(std::span<char> area, std::size_t record_le
                                  values...);
 }
 
-template <output_value... Values>
+template <output_argument... Values>
 written_records_status try_format_to(std::span<char> area, output_format<std::type_identity_t<Values>...> format,
                                      const Values&... values)
 {
@@ -562,13 +593,13 @@ written_records_status try_format_to(std::span<char> area, output_format<std::ty
                                  values...);
 }
 
-template <output_value... Values>
+template <output_argument... Values>
 written_records format_list_to(std::span<char> area, std::size_t record_length, const Values&... values)
 {
     return detail::without_status(detail::run_format_to(area, record_length, nullptr, 0, 0, values...));
 }
 
-template <output_value... Values>
+template <output_argument... Values>
 written_records_status try_format_list_to(std::span<char> area, std::size_t record_length, const Values&... values)
 {
     return detail::run_format_to(area, record_length, nullptr, 0, RETURN_ON_WRITE_ERROR, values...);
