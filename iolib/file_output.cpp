@@ -5,13 +5,7 @@
 #include "file_unit.h"
 
 #include "platform.h"
-
-namespace {
-
-// The largest buffer a held record may grow to: the counts stay Int32.
-constexpr long long LARGEST_BUFFER = 2147483647LL;
-
-}  // namespace
+#include "storage.h"
 
 // Returns 0 or the number of the failure to write.
 Int32 FileUnit::append_bytes(const char* bytes, Int32 length)
@@ -137,17 +131,7 @@ void FileUnit::make_output_room(long long through)
         set_output_room();
         return;
     }
-    long long needed = body_index + (through - out_first_held) + 1;
-    if (needed > LARGEST_BUFFER)
-        raise_error(RECORD_TOO_LONG, KIND_WRITE);
-    long long grown_capacity = capacity;
-    while (grown_capacity < needed)
-        grown_capacity = grown_capacity * 2 < LARGEST_BUFFER ? grown_capacity * 2 : LARGEST_BUFFER;
-    char* grown = static_cast<char*>(platform::grow_block(buffer, static_cast<long>(grown_capacity)));
-    if (grown == nullptr)
-        raise_error(STORE_REFUSED, KIND_WRITE);
-    buffer = grown;
-    capacity = static_cast<Int32>(grown_capacity);
+    buffer = grown_record_store(buffer, capacity, body_index + (through - out_first_held) + 1, KIND_WRITE);
     out_bytes = buffer + body_index;
     set_output_room();
 }

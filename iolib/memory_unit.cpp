@@ -3,14 +3,12 @@
 #include <cstring>
 
 #include "platform.h"
+#include "storage.h"
 
 namespace {
 
 constinit MemoryUnit unit;
 
-// The first room of the store of written lines: most texts fit it.
-constexpr Int32 FIRST_STORE_CAPACITY = 256;
-constexpr long long LARGEST_STORE = 2147483647LL;
 
 }  // namespace
 
@@ -95,17 +93,7 @@ void MemoryUnit::make_output_room(long long through)
 {
     if (!lines)
         raise_error(past_last_record ? MEMORY_PAST_LAST_RECORD : MEMORY_RECORD_TOO_LONG, KIND_WRITE);
-    long long needed = static_cast<long long>(store_length) + through + 1;
-    if (needed > LARGEST_STORE)
-        raise_error(RECORD_TOO_LONG, KIND_WRITE);
-    long long capacity = store_capacity > 0 ? store_capacity : FIRST_STORE_CAPACITY;
-    while (capacity < needed)
-        capacity = capacity * 2 < LARGEST_STORE ? capacity * 2 : LARGEST_STORE;
-    char* grown = static_cast<char*>(platform::grow_block(store, static_cast<long>(capacity)));
-    if (grown == nullptr)
-        raise_error(STORE_REFUSED, KIND_WRITE);
-    store = grown;
-    store_capacity = static_cast<Int32>(capacity);
+    store = grown_record_store(store, store_capacity, static_cast<long long>(store_length) + through + 1, KIND_WRITE);
     out_bytes = store + store_length;
     out_room = store_capacity - store_length - 1;
 }
