@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <sys/stat.h>
@@ -66,15 +67,28 @@ private:
 // ---------------------------------------------------------------------------
 // The private folder and its files.
 
-const std::string& folder()
-{
-    static std::string path = [] {
+// Made once a process, and removed with what it holds when the process
+// exits, so that no run leaves it behind.
+struct PrivateFolder {
+    PrivateFolder()
+    {
         char name[] = "/tmp/calls_fuzz_XXXXXX";
         if (mkdtemp(name) == nullptr)
             fail("no temporary folder");
-        return std::string(name);
-    }();
-    return path;
+        path = name;
+    }
+    ~PrivateFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    std::string path;
+};
+
+const std::string& folder()
+{
+    static PrivateFolder made;
+    return made.path;
 }
 
 const char* const FILE_NAMES[] = {"a", "b", "c", "a  ", "sub", "sub/d", "", "missing/x"};
@@ -551,16 +565,14 @@ void begin_memory_statement(Run& run)
             status = begin_read_lines(area, program.pick(MEMORY_ROOM + 1), format.pointer(), format.length(), options);
         else
             status = begin_read_memory(area, record_length, count, format.pointer(), format.length(), options);
-        run.statement_unit = 0;
     } else if (program.pick(3) == 0) {
         status = begin_write_lines(format.pointer(), format.length(), RETURN_ON_WRITE_ERROR);
-        run.statement_unit = 0;
     } else {
         static MemoryRecords records;
         records = MemoryRecords{area, record_length, count, -1, -1};
         status = begin_write_memory(&records, format.pointer(), format.length(), RETURN_ON_WRITE_ERROR);
-        run.statement_unit = 0;
     }
+    run.statement_unit = 0;
     memory_statement = true;
     run.statement_begun = true;
     run.status = 0;

@@ -258,16 +258,22 @@ void ConsoleUnit::make_output_room(long long through)
     cap_output_room();
 }
 
+// The record has gone out: the next one starts at its column 1.
+void ConsoleUnit::close_output_record()
+{
+    record_continued = false;
+    ended_record_length = out_length;
+    start_record(0);
+    line_open_before_record = line_open;
+    record_piece_out = false;
+}
+
 void ConsoleUnit::end_plain_record()
 {
     long length = static_cast<long>(out_length - out_first_held);
     out_first_held = out_length;
     write_plain_piece(length, !last_record_open);
-    record_continued = false;
-    ended_record_length = out_length;
-    start_record(0);
-    line_open_before_record = false;
-    record_piece_out = false;
+    close_output_record();
 }
 
 void ConsoleUnit::end_output_record()
@@ -280,11 +286,7 @@ void ConsoleUnit::end_output_record()
         put_text(0, 1, nullptr, 0);
     write_piece();
     line_open = true;
-    record_continued = false;
-    ended_record_length = out_length;
-    start_record(0);
-    line_open_before_record = true;
-    record_piece_out = false;
+    close_output_record();
 }
 
 void ConsoleUnit::continue_output_record()

@@ -27,9 +27,7 @@ public:
     void end_output_record() override;
     void continue_output_record() override;
     void abandon_output_record() override;
-    // A statement refused before it reached the unit: a record a prompt
-    // left open is over, and the next record starts a line of its own.
-    void end_open_record();
+    void end_open_record() override;
 
     void unread_input_char() override;
     void end_input_record() override;
@@ -60,6 +58,7 @@ private:
     void write_piece();
     [[gnu::noinline]] void write_plain_piece(long length, bool record_ends);
     [[gnu::noinline]] void end_plain_record();
+    void close_output_record();
     void write_checked(const char* bytes, long length, StatementKind kind);
     [[noreturn]] void raise_write_fault(int error, StatementKind kind);
     void write_line_end(StatementKind kind);

@@ -1,7 +1,6 @@
 // The public file calls. Each runs its work in one frame that decides
 // whether a raised condition comes back as the call's status or is
 // reported.
-#include "decimal_digits.h"
 #include "errors.h"
 #include "file_connections.h"
 #include "iolib.h"
@@ -48,11 +47,6 @@ TextArgument file_named(TextArgument file)
 {
     return TextArgument{file.text, trimmed_length(file)};
 }
-
-struct UnitName {
-    explicit UnitName(Int32 number) { text[edit_integer(number, 1, false, text)] = '\0'; }
-    char text[UNIT_NAME_SIZE];
-};
 
 }  // namespace
 

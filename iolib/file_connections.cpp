@@ -349,7 +349,7 @@ void connect(Int32 number, const Connection& wanted, const char* path, Int32 pat
     }
     FileUnit& unit = *new (reserved.unit) FileUnit();
     unit.number = number;
-    unit.name[edit_integer(number, 1, false, unit.name)] = '\0';
+    std::memcpy(unit.name, UnitName(number).text, sizeof unit.name);
     unit.handle = opened.fd;
     unit.path = reserved.path;
     unit.path_length = path_length;

@@ -4,6 +4,7 @@
 // file_connections.cpp.
 #pragma once
 
+#include "decimal_digits.h"
 #include "record_unit.h"
 
 // Output is written, and input read, in pieces of this size. Records are
@@ -12,6 +13,12 @@
 constexpr Int32 FILE_BUFFER_SIZE = 65536;
 // The text of any Int32 and a zero byte.
 constexpr int UNIT_NAME_SIZE = 12;
+
+// A unit's number as its reports name it.
+struct UnitName {
+    explicit UnitName(Int32 number) { text[edit_integer(number, 1, false, text)] = '\0'; }
+    char text[UNIT_NAME_SIZE];
+};
 
 enum class FileAction { READ, WRITE, READWRITE };
 enum class FileMode { IDLE, READING, WRITING };
@@ -46,6 +53,7 @@ public:
     void end_output_record() override;
     void continue_output_record() override;
     void abandon_output_record() override;
+    void end_open_record() override { abandon_output_record(); }
 
     void unread_input_char() override;
     void end_input_record() override;

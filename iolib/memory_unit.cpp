@@ -167,29 +167,27 @@ void MemoryUnit::step_into_record_end()
     set_input_run(&line_end, &line_end + 1, column);
 }
 
-int MemoryUnit::next_input_char_slowly(Int32 end_of_file_error)
+// The run ahead once the last one is used up: the rest of the record
+// where a move back left the run empty, else the record's line end.
+void MemoryUnit::set_next_run(Int32 end_of_file_error)
 {
     if (no_record)
         raise_error(end_of_file_error, KIND_READ);
-    if (in_next >= record_start && in_next < record_end) {
-        // A move back left the run empty.
-        long long column = input_column();
-        set_input_run(in_next, record_end, column);
-    } else {
+    if (in_next >= record_start && in_next < record_end)
+        set_input_run(in_next, record_end, input_column());
+    else
         step_into_record_end();
-    }
+}
+
+int MemoryUnit::next_input_char_slowly(Int32 end_of_file_error)
+{
+    set_next_run(end_of_file_error);
     return static_cast<unsigned char>(*in_next++);
 }
 
 void MemoryUnit::refill_input_run()
 {
-    if (no_record)
-        raise_error(END_OF_FILE, KIND_READ);
-    long long column = input_column();
-    if (in_next >= record_start && in_next < record_end)
-        set_input_run(in_next, record_end, column);
-    else
-        step_into_record_end();
+    set_next_run(END_OF_FILE);
 }
 
 void MemoryUnit::unread_input_char()

@@ -65,6 +65,7 @@ private:
     void start_output_record();
     void start_input_record();
     void step_into_record_end();
+    void set_next_run(Int32 end_of_file_error);
 
     bool lines = false;
     // The area, or the text read.

@@ -127,6 +127,10 @@ public:
     // A returned condition on output: the record being built is not
     // written; the unit's next record starts with its own carriage control.
     virtual void abandon_output_record() = 0;
+    // An output statement refused before it reached the unit: a record an
+    // earlier non-advancing statement left open is over, and the next
+    // record starts afresh.
+    virtual void end_open_record() {}
     // The length of the records list-directed output lays its values out
     // in; 0 for the length of a console line.
     virtual Int32 list_record_length() const { return 0; }

@@ -1,7 +1,6 @@
 #include "statement.h"
 
 #include "console_unit.h"
-#include "decimal_digits.h"
 #include "errors.h"
 #include "file_connections.h"
 #include "format_compile.h"
@@ -117,6 +116,17 @@ void drop_rest_of_record(RecordUnit& unit)
     }
 }
 
+// The unit the designator of an output statement names, when there is
+// one, without selecting it.
+RecordUnit* connected_output_unit()
+{
+    if (statement.unit_designator == DEFAULT_OUTPUT_UNIT)
+        return &console_output_unit();
+    if (statement.unit_designator == MEMORY_DESIGNATOR)
+        return nullptr;
+    return find_file_unit(statement.unit_designator);
+}
+
 // A returned condition ends the statement's transfer and leaves its unit
 // ready for the next statement.
 void end_transfer_with(Int32 number)
@@ -125,13 +135,10 @@ void end_transfer_with(Int32 number)
     if (statement.state != StatementState::Transferring) {
         // A write that ends before it reaches its unit (at a check of its
         // begin, or while it keeps its items) still ends the record that a
-        // non-advancing statement left open on a file: there too the next
-        // record starts afresh.
-        FileUnit* file = statement.kind == Direction::Write ? find_file_unit(statement.unit_designator) : nullptr;
-        if (file != nullptr)
-            file->abandon_output_record();
-        if (statement.kind == Direction::Write && statement.unit_designator == DEFAULT_OUTPUT_UNIT)
-            console_output_unit().end_open_record();
+        // non-advancing statement left open: the next record starts afresh.
+        RecordUnit* unit = statement.kind == Direction::Write ? connected_output_unit() : nullptr;
+        if (unit != nullptr)
+            unit->end_open_record();
         return;
     }
     RecordUnit& unit = *statement.unit;
@@ -156,7 +163,7 @@ Int32 default_unit_of(Direction kind)
 // selected yet; the unit drops what it had not written.
 void report_condition(const RaisedCondition& condition)
 {
-    char number_text[UNIT_NAME_SIZE];
+    UnitName number(statement.unit_designator);
     const char* name = CONSOLE_UNIT_NAME;
     if (statement.unit != nullptr) {
         name = statement.unit->report_name();
@@ -164,8 +171,7 @@ void report_condition(const RaisedCondition& condition)
     } else if (statement.unit_designator == MEMORY_DESIGNATOR) {
         name = MEMORY_UNIT_NAME;
     } else if (statement.unit_designator != default_unit_of(statement.kind)) {
-        number_text[edit_integer(statement.unit_designator, 1, false, number_text)] = '\0';
-        name = number_text;
+        name = number.text;
     }
     report_and_end(condition, name);
 }

@@ -11,10 +11,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "console_capture.h"
@@ -29,6 +31,41 @@ std::string contents(const std::string& name)
     std::ifstream in(name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+
+// A thread at the other end of a named pipe. Should the test stop before
+// it joins the thread, the pipe is opened at both ends to release the
+// thread's own open, and the thread is joined, so that a failed check
+// ends the test rather than the program. A writer's bytes land in the
+// pipe while the release holds it; a reader meets end of file once the
+// release lets go.
+class PipePeer {
+public:
+    enum class End { Writes, Reads };
+
+    PipePeer(std::string fifo, End end, std::function<void()> work)
+        : fifo(std::move(fifo)), end(end), thread(std::move(work))
+    {
+    }
+    PipePeer(const PipePeer&) = delete;
+    PipePeer& operator=(const PipePeer&) = delete;
+    ~PipePeer()
+    {
+        if (!thread.joinable())
+            return;
+        int both = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+        if (end == End::Reads && both >= 0)
+            close(both);
+        thread.join();
+        if (end == End::Writes && both >= 0)
+            close(both);
+    }
+    void join() { thread.join(); }
+
+private:
+    std::string fifo;
+    End end;
+    std::thread thread;
+};
 
 Int32 open_on(Int32 unit, const std::string& name, const char* action = nullptr, const char* status = nullptr)
 {
@@ -126,12 +163,10 @@ TEST_F(DataSafety, FlushWritesTheBufferAndLeavesAnOpenRecordOpen)
 // end of its own, so the read after the last line meets end of file.
 TEST_F(DataSafety, AFifoOpenedWithoutAnActionIsReadToItsEnd)
 {
-    alarm(20);  // a unit that held a write end would wait for ever
+    alarm(20);  // a unit that held the other end would wait for ever
     std::string fifo = path("fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    std::thread writer([&] {
-        std::ofstream(fifo) << "1\n2\n";
-    });
+    PipePeer writer(fifo, PipePeer::End::Writes, [&] { std::ofstream(fifo) << "1\n2\n"; });
     ASSERT_EQ(open_on(22, fifo), 0);
     std::vector<Int32> values;
     for (;;) {
@@ -146,7 +181,6 @@ TEST_F(DataSafety, AFifoOpenedWithoutAnActionIsReadToItsEnd)
         values.push_back(value);
     }
     writer.join();
-    alarm(0);
     EXPECT_EQ(values, (std::vector<Int32>{1, 2}));
     FileInquiry inquiry{};
     EXPECT_EQ(inquire_unit(22, &inquiry, RETURN_ON_FILE_ERROR), 0);
@@ -155,15 +189,13 @@ TEST_F(DataSafety, AFifoOpenedWithoutAnActionIsReadToItsEnd)
 
     // A program that writes a pipe says so; a flush to the device is no
     // error there.
-    std::thread reader([&] {
-        std::string received = contents(fifo);
-        EXPECT_EQ(received, "out\n");
-    });
+    PipePeer reader(fifo, PipePeer::End::Reads, [&] { EXPECT_EQ(contents(fifo), "out\n"); });
     ASSERT_EQ(open_on(23, fifo, "WRITE"), 0);
     EXPECT_EQ(write_record(23, "out"), 0);
     EXPECT_EQ(flush_file(23, RETURN_ON_FILE_ERROR | FLUSH_TO_DEVICE), 0);
     EXPECT_EQ(close_file(23, TextArgument{nullptr, 0}, RETURN_ON_FILE_ERROR), 0);
     reader.join();
+    alarm(0);
 }
 
 // A record longer than the counts the calls report is refused on every
