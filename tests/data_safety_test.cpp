@@ -32,6 +32,23 @@ std::string contents(const std::string& name)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Reads one digit a record until a statement returns a condition, which
+// is left in *ended.
+std::vector<Int32> read_integers(Int32 unit, Int32* ended)
+{
+    std::vector<Int32> values;
+    for (;;) {
+        Int32 value = 0;
+        Int32 status = begin_read(unit, "(I1)", -1, nullptr, 0, nullptr, RETURN_ON_END_OF_FILE);
+        get_item(&value);
+        Int32 end = end_read();
+        *ended = status != 0 ? status : end;
+        if (*ended != 0)
+            return values;
+        values.push_back(value);
+    }
+}
+
 // A thread at the other end of a named pipe. Should the test stop before
 // it joins the thread, the pipe is opened at both ends to release the
 // thread's own open, and the thread is joined, so that a failed check
@@ -168,18 +185,9 @@ TEST_F(DataSafety, AFifoOpenedWithoutAnActionIsReadToItsEnd)
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     PipePeer writer(fifo, PipePeer::End::Writes, [&] { std::ofstream(fifo) << "1\n2\n"; });
     ASSERT_EQ(open_on(22, fifo), 0);
-    std::vector<Int32> values;
-    for (;;) {
-        Int32 value = 0;
-        Int32 status = begin_read(22, "(I1)", -1, nullptr, 0, nullptr, RETURN_ON_END_OF_FILE);
-        get_item(&value);
-        Int32 end = end_read();
-        if ((status != 0 ? status : end) != 0) {
-            EXPECT_EQ(status != 0 ? status : end, 6501);
-            break;
-        }
-        values.push_back(value);
-    }
+    Int32 ended = 0;
+    std::vector<Int32> values = read_integers(22, &ended);
+    EXPECT_EQ(ended, 6501);
     writer.join();
     EXPECT_EQ(values, (std::vector<Int32>{1, 2}));
     FileInquiry inquiry{};
@@ -325,16 +333,8 @@ TEST_F(DataSafety, DevStdinOnAPipeIsReadToItsEnd)
     ASSERT_EQ(write(ends[1], "5\n6\n", 4), 4);
     close(ends[1]);
     ASSERT_EQ(open_on(32, "/dev/stdin"), 0);
-    std::vector<Int32> values;
-    for (;;) {
-        Int32 value = 0;
-        Int32 status = begin_read(32, "(I1)", -1, nullptr, 0, nullptr, RETURN_ON_END_OF_FILE);
-        get_item(&value);
-        Int32 end = end_read();
-        if ((status != 0 ? status : end) != 0)
-            break;
-        values.push_back(value);
-    }
+    Int32 ended = 0;
+    std::vector<Int32> values = read_integers(32, &ended);
     EXPECT_EQ(close_file(32, TextArgument{nullptr, 0}, RETURN_ON_FILE_ERROR), 0);
     dup2(saved, 0);
     close(saved);

@@ -105,6 +105,15 @@ protected:
         return open_file(unit, specifiers, RETURN);
     }
 
+    // A new file, its records ending as console lines do or in LF.
+    Int32 open_replaced(Int32 unit, const std::string& name, bool carriage_control)
+    {
+        OpenSpecifiers specifiers{};
+        specifiers.status = text("REPLACE");
+        specifiers.console_carriage_control = carriage_control;
+        return open_unit(unit, name, specifiers);
+    }
+
     static std::string contents(const std::string& name)
     {
         std::ifstream in(name, std::ios::binary);
@@ -718,10 +727,7 @@ TEST_F(FileUnits, NonAdvancingOutputLeavesTheRecordOpenUntilTheUnitMoves)
     for (const OpenRecordCase& c : cases) {
         SCOPED_TRACE(c.what);
         std::string name = path("open");
-        OpenSpecifiers specifiers{};
-        specifiers.status = text("REPLACE");
-        specifiers.console_carriage_control = c.carriage_control;
-        ASSERT_EQ(open_unit(7, name, specifiers), 0);
+        ASSERT_EQ(open_replaced(7, name, c.carriage_control), 0);
         for (const Piece& piece : c.pieces)
             ASSERT_EQ(write_piece(7, piece), 0);
         std::string record;
@@ -754,10 +760,7 @@ TEST_F(FileUnits, FailedContinuationLeavesTheOpenPartEndedOnItsOwnLine)
     for (bool carriage_control : {false, true}) {
         SCOPED_TRACE(carriage_control ? "carriage control" : "records end in LF");
         std::string name = path("dropped");
-        OpenSpecifiers specifiers{};
-        specifiers.status = text("REPLACE");
-        specifiers.console_carriage_control = carriage_control;
-        ASSERT_EQ(open_unit(7, name, specifiers), 0);
+        ASSERT_EQ(open_replaced(7, name, carriage_control), 0);
         ASSERT_EQ(write_piece(7, {"(A)", " prompt", false}), 0);
         std::string big(100000, 'b');  // a piece of it is written before the fault
         EXPECT_EQ(status_of([&] {
@@ -794,10 +797,7 @@ TEST_F(FileUnits, ReturnedOutputErrorEndsTheOpenRecordBeforeTheNext)
         for (const FailingWrite& failure : failures) {
             SCOPED_TRACE(std::string(failure.what) + (carriage_control ? ", carriage control" : ""));
             std::string name = path("open");
-            OpenSpecifiers specifiers{};
-            specifiers.status = text("REPLACE");
-            specifiers.console_carriage_control = carriage_control;
-            ASSERT_EQ(open_unit(7, name, specifiers), 0);
+            ASSERT_EQ(open_replaced(7, name, carriage_control), 0);
             ASSERT_EQ(write_piece(7, {"(A)", " abc", false}), 0);
             EXPECT_EQ(status_of([&] {
                 noted(begin_write(7, failure.format, -1, failure.advance,
