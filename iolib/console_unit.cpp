@@ -14,6 +14,8 @@ constexpr Int32 TYPED_LINE_TOO_LONG = 6407;
 // it is then the shared console unit.
 constinit ConsoleUnit input_unit;
 constinit ConsoleUnit output_unit;
+// One lock for both: an input statement changes the output unit's state.
+constinit UnitLock console_lock;
 bool output_unit_present = false;
 
 // Writes all the bytes: a short write is carried on from the byte where it
@@ -22,6 +24,7 @@ bool output_unit_present = false;
 // no cause).
 bool write_all(int handle, const char* bytes, long length, int& error)
 {
+    process_end::stop_writes_if_reporting();
     while (length > 0) {
         platform::Transfer done = platform::write_once(handle, bytes, length);
         if (done.bytes > 0) {
@@ -60,6 +63,8 @@ void discard_rest_of_typed_line(int handle)
 void create_console_units(bool input_is_character_device, bool output_is_character_device)
 {
     output_unit_present = !(input_is_character_device && output_is_character_device);
+    input_unit.use_lock(&console_lock);
+    output_unit.use_lock(&console_lock);
     ConsoleUnit* output_side = output_unit_present ? &output_unit : &input_unit;
     input_unit.connect(platform::STANDARD_INPUT, output_side, input_is_character_device);
     if (output_unit_present)

@@ -1,5 +1,6 @@
 #include "errors.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "decimal_digits.h"
@@ -34,7 +35,7 @@ bool names_unit(StatementKind kind)
 }
 
 // Report lines end in CR LF, or in LF alone once the console is plain.
-bool lines_end_in_lf = false;
+std::atomic<bool> lines_end_in_lf{false};
 
 // Each piece goes out at once; the report checks none of its writes.
 void write_piece(const char* bytes, int length)
@@ -71,7 +72,7 @@ int letter_and_number(StatementKind kind, Int32 number, char* text)
 // memory even when memory has run out.
 char message_area[MESSAGE_AREA_SIZE];
 
-bool report_written = false;
+std::atomic<bool> report_written{false};
 
 }  // namespace
 

@@ -2,6 +2,9 @@
 // bytes, giving back what was read ahead, moving to an offset.
 #include "file_unit.h"
 
+#include <mutex>
+#include <new>
+
 #include "platform.h"
 
 Int32 file_write_error_number(int error)
@@ -23,21 +26,66 @@ Int32 truncate_error_number(int error, Int32 otherwise)
     }
 }
 
-void destroy_file_unit(FileUnit* unit)
+struct FileUnitSlot {
+    UnitLock lock;
+    FileUnit unit;
+    FileUnitSlot* next_free = nullptr;
+};
+
+namespace {
+
+std::mutex retired_lock;
+FileUnitSlot* retired = nullptr;
+
+}  // namespace
+
+FileUnit* new_file_unit()
+{
+    FileUnitSlot* slot = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(retired_lock);
+        slot = retired;
+        if (slot != nullptr)
+            retired = slot->next_free;
+    }
+    if (slot == nullptr) {
+        void* block = platform::grow_block(nullptr, sizeof(FileUnitSlot));
+        if (block == nullptr)
+            return nullptr;
+        slot = new (block) FileUnitSlot();
+    }
+    // Made anew under its lock: a thread that still points to the object
+    // looks at it only under the lock.
+    slot->lock.take();
+    slot->unit.~FileUnit();
+    new (&slot->unit) FileUnit();
+    slot->unit.slot = slot;
+    slot->unit.use_lock(&slot->lock);
+    slot->unit.hold();
+    slot->lock.give_back();
+    return &slot->unit;
+}
+
+void retire_file_unit(FileUnit* unit)
 {
     platform::release_block(unit->buffer);
     platform::release_block(unit->path);
-    unit->~FileUnit();
-    platform::release_block(unit);
+    unit->buffer = nullptr;
+    unit->path = nullptr;
+    unit->connected = false;
+    std::lock_guard<std::mutex> guard(retired_lock);
+    unit->slot->next_free = retired;
+    retired = unit->slot;
 }
 
 void FileUnit::destroy()
 {
-    destroy_file_unit(this);
+    retire_file_unit(this);
 }
 
 Int32 FileUnit::write_buffer()
 {
+    process_end::stop_writes_if_reporting();
     const char* bytes = buffer;
     Int32 left = position;
     Int32 failure = 0;

@@ -1,8 +1,10 @@
 #include "file_connections.h"
 
+#include <mutex>
 #include <new>
 
 #include "decimal_digits.h"
+#include "process_end.h"
 #include "platform.h"
 #include "specifiers.h"
 #include "storage.h"
@@ -41,14 +43,45 @@ constexpr Int32 DIFFERENT_REOPEN = 6796;
 enum class OpenStatus { OLD, NEW, REPLACE, SCRATCH, UNKNOWN };
 
 // The connections, in the order they were made; each unit is an object of
-// its own, so that a statement can hold it while the table changes.
+// its own, so that a statement can hold it while the table changes. The
+// table lock is held only for looking up and changing the table, never
+// while waiting for a unit or a system call that can wait.
+std::mutex table_lock;
 FileUnit** units = nullptr;
 long unit_capacity = 0;
 Int32 unit_count = 0;
-// The unit last found, so that a statement on the unit of the statement
-// before it finds it at once.
-FileUnit* last_found = nullptr;
+// Open and close change connections one at a time: what an open checks
+// (the file is not connected under another number) still holds when it
+// connects. Held while opening a file, never while waiting for a unit.
+std::mutex change_lock;
+// The unit the thread last found, so that a statement on the unit of the
+// statement before it finds it without the table: checked under the
+// unit's lock, for it may have been disconnected or connected anew since.
+constinit thread_local FileUnit* last_found = nullptr;
 long scratch_names_used = 0;
+
+using TableGuard = std::lock_guard<std::mutex>;
+
+FileUnit* connected_under(Int32 number)
+{
+    for (Int32 i = 0; i < unit_count; ++i) {
+        if (units[i]->number == number)
+            return units[i];
+    }
+    return nullptr;
+}
+
+Int32 unit_count_now()
+{
+    TableGuard guard(table_lock);
+    return unit_count;
+}
+
+FileUnit* find_connected(Int32 number)
+{
+    TableGuard guard(table_lock);
+    return connected_under(number);
+}
 
 Int32 index_of(const FileUnit* unit)
 {
@@ -160,8 +193,15 @@ FileUnit* unit_of_file(const platform::FileStatus& status)
     return nullptr;
 }
 
-// Disconnects the unit; it is gone even when writing its buffer, closing
-// or deleting fails, and the failure is raised after. remove deletes a
+FileUnit* unit_of_file_in_table(const platform::FileStatus& status)
+{
+    TableGuard guard(table_lock);
+    return unit_of_file(status);
+}
+
+// Disconnects the unit, which the caller holds; it is gone even when
+// writing its buffer, closing or deleting fails, and the failure is raised
+// after. remove deletes a
 // named file; a SCRATCH file has no name and goes with its handle. A
 // statement that holds the unit keeps the object until it ends.
 void disconnect(FileUnit& unit, bool remove, StatementKind kind)
@@ -176,12 +216,15 @@ void disconnect(FileUnit& unit, bool remove, StatementKind kind)
         failure = file_write_error_number(error);
     if (remove && unit.path != nullptr && platform::remove_path(unit.path) != 0 && failure == 0)
         failure = CANNOT_REMOVE;
-    Int32 index = index_of(&unit);
-    units[index] = units[unit_count - 1];
-    --unit_count;
+    {
+        TableGuard guard(table_lock);
+        Int32 index = index_of(&unit);
+        units[index] = units[unit_count - 1];
+        --unit_count;
+        unit.connected = false;
+    }
     if (last_found == &unit)
         last_found = nullptr;
-    unit.connected = false;
     unit.handle = -1;
     unit.go_to(0);
     unit.destroy_when_released();
@@ -284,6 +327,7 @@ void check_same_connection(const FileUnit& unit, const Connection& wanted)
 
 // Everything the new connection needs except its handle, got before the
 // file is opened so that nothing can fail once it is.
+// The unit comes held, and is let go once it is connected.
 struct Reserved {
     FileUnit* unit;
     char* buffer;
@@ -292,16 +336,22 @@ struct Reserved {
 
 void release_reserved(const Reserved& reserved)
 {
-    platform::release_block(reserved.unit);
     platform::release_block(reserved.buffer);
     platform::release_block(reserved.path);
+    if (reserved.unit != nullptr) {
+        reserved.unit->destroy_when_released();
+        reserved.unit->release();
+    }
 }
 
 Reserved reserve_connection(const char* path, Int32 path_length)
 {
-    units = static_cast<FileUnit**>(reserved_block(units, unit_capacity, unit_count + 1L, sizeof(FileUnit*), 8));
-    Reserved reserved{static_cast<FileUnit*>(platform::grow_block(nullptr, sizeof(FileUnit))),
-                      static_cast<char*>(platform::grow_block(nullptr, FILE_BUFFER_SIZE)), nullptr};
+    {
+        TableGuard guard(table_lock);
+        units = static_cast<FileUnit**>(
+            reserved_block(units, unit_capacity, unit_count + 1L, sizeof(FileUnit*), 8));
+    }
+    Reserved reserved{new_file_unit(), static_cast<char*>(platform::grow_block(nullptr, FILE_BUFFER_SIZE)), nullptr};
     if (path != nullptr) {
         reserved.path = static_cast<char*>(platform::grow_block(nullptr, path_length + 1L));
         if (reserved.path != nullptr)
@@ -335,7 +385,7 @@ void connect(Int32 number, const Connection& wanted, const char* path, Int32 pat
         abandon(reserved, opened.fd, CANNOT_OPEN);
     if (status.directory)
         abandon(reserved, opened.fd, IS_DIRECTORY);
-    if (unit_of_file(status) != nullptr)
+    if (unit_of_file_in_table(status) != nullptr)
         abandon(reserved, opened.fd, ALREADY_CONNECTED);
     if (wanted.status == OpenStatus::REPLACE && status.regular) {
         int error = platform::truncate_handle(opened.fd, 0);
@@ -347,7 +397,7 @@ void connect(Int32 number, const Connection& wanted, const char* path, Int32 pat
         platform::Offset end = platform::seek(opened.fd, 0, platform::SeekFrom::END);
         offset = end.offset > 0 ? end.offset : 0;
     }
-    FileUnit& unit = *new (reserved.unit) FileUnit();
+    FileUnit& unit = *reserved.unit;
     unit.number = number;
     std::memcpy(unit.name, UnitName(number).text, sizeof unit.name);
     unit.handle = opened.fd;
@@ -363,20 +413,24 @@ void connect(Int32 number, const Connection& wanted, const char* path, Int32 pat
     unit.record_limit = wanted.record_limit;
     unit.buffer = reserved.buffer;
     unit.go_to(offset);
-    units[unit_count++] = &unit;
+    {
+        TableGuard guard(table_lock);
+        units[unit_count++] = &unit;
+    }
     last_found = &unit;
+    unit.release();
 }
 
-// The connected unit a positioning call or query works on.
-FileUnit& connected_unit(Int32 number, StatementKind kind)
+// The connected unit a positioning call or query works on, held for it.
+HeldFileUnit connected_unit(Int32 number, StatementKind kind)
 {
     if (outside_unit_range(number))
         raise_error(UNIT_OUT_OF_RANGE, kind);
-    FileUnit* unit = find_file_unit(number);
-    if (unit == nullptr)
+    HeldFileUnit unit(hold_file_unit(number));
+    if (unit.get() == nullptr)
         raise_error(UNIT_NOT_CONNECTED, kind);
     unit->repair_after_error(kind);
-    return *unit;
+    return unit;
 }
 
 void answer_connected(FileInquiry& inquiry, const FileUnit& unit)
@@ -409,37 +463,73 @@ void clear_answers(FileInquiry& inquiry)
 
 }  // namespace
 
-FileUnit* find_file_unit(Int32 number)
+FileUnit* hold_file_unit(Int32 number)
 {
-    if (last_found != nullptr && last_found->number == number)
-        return last_found;
-    for (Int32 i = 0; i < unit_count; ++i) {
-        if (units[i]->number == number) {
-            last_found = units[i];
-            return last_found;
+    FileUnit* unit = last_found;
+    bool guessed = unit != nullptr;
+    for (;;) {
+        if (unit == nullptr) {
+            unit = find_connected(number);
+            if (unit == nullptr)
+                return nullptr;
+        }
+        unit->hold();
+        if (unit->connected && unit->number == number) {
+            last_found = unit;
+            return unit;
+        }
+        // Disconnected while this thread waited, or another unit than the
+        // last one found: looked up again.
+        unit->release();
+        unit = nullptr;
+        if (guessed) {
+            guessed = false;
+            last_found = nullptr;
         }
     }
-    return nullptr;
 }
 
 FileUnit& file_unit_for_statement(Int32 number, StatementKind kind)
 {
-    FileUnit* unit = find_file_unit(number);
-    if (unit == nullptr)
+    HeldFileUnit unit(hold_file_unit(number));
+    if (unit.get() == nullptr)
         raise_error(UNIT_NOT_CONNECTED, kind);
     if (kind == KIND_WRITE && unit->action == FileAction::READ)
         raise_error(READ_ONLY_UNIT, kind);
     if (kind == KIND_READ && unit->action == FileAction::WRITE)
         raise_error(WRITE_ONLY_UNIT, kind);
     unit->repair_after_error(kind);
-    return *unit;
+    return unit.keep();
 }
+
+namespace {
+
+// The unit connected under the number, held, and the change lock taken
+// after it: no other open or close changes the number's connection while
+// the caller works, and none waits for a unit while holding the lock.
+struct ConnectionChange {
+    HeldFileUnit connected;
+    std::unique_lock<std::mutex> change;
+};
+
+ConnectionChange begin_change(Int32 number)
+{
+    for (;;) {
+        HeldFileUnit connected(hold_file_unit(number));
+        std::unique_lock<std::mutex> change(change_lock);
+        if (connected.get() != nullptr || find_connected(number) == nullptr)
+            return ConnectionChange{std::move(connected), std::move(change)};
+    }
+}
+
+}  // namespace
 
 void open_unit(Int32 number, const OpenSpecifiers& specifiers)
 {
     if (outside_unit_range(number))
         raise_error(UNIT_OUT_OF_RANGE, KIND_OPEN);
-    FileUnit* connected = find_file_unit(number);
+    ConnectionChange change = begin_change(number);
+    FileUnit* connected = change.connected.get();
     Connection wanted{open_status(specifiers.status), open_action(specifiers.action),
                       specifiers.action.text != nullptr, open_at_end(specifiers.position),
                       specifiers.console_carriage_control, specifiers.record_length_limit};
@@ -462,7 +552,7 @@ void open_unit(Int32 number, const OpenSpecifiers& specifiers)
                 check_same_connection(*connected, wanted);
                 return;
             }
-            if (unit_of_file(existing) != nullptr)
+            if (unit_of_file_in_table(existing) != nullptr)
                 raise_error(ALREADY_CONNECTED, KIND_OPEN);
             if (existing.directory)
                 raise_error(IS_DIRECTORY, KIND_OPEN);
@@ -482,7 +572,8 @@ void close_unit(Int32 number, TextArgument status)
     bool keep = status.text == nullptr || specifier_is(status, "KEEP");
     if (!keep && !specifier_is(status, "DELETE"))
         raise_error(BAD_CLOSE_STATUS, KIND_CLOSE);
-    FileUnit* connected = find_file_unit(number);
+    ConnectionChange change = begin_change(number);
+    FileUnit* connected = change.connected.get();
     if (connected == nullptr)
         return;
     bool scratch = connected->path == nullptr;
@@ -496,7 +587,8 @@ void close_unit(Int32 number, TextArgument status)
 
 void rewind_unit(Int32 number)
 {
-    FileUnit& unit = connected_unit(number, KIND_REWIND);
+    HeldFileUnit held = connected_unit(number, KIND_REWIND);
+    FileUnit& unit = *held;
     unit.finish_output_or_raise(KIND_REWIND);
     unit.settle_position(KIND_REWIND);
     platform::Offset moved = platform::seek(unit.handle, 0, platform::SeekFrom::START);
@@ -509,7 +601,8 @@ void rewind_unit(Int32 number)
 
 void backspace_unit(Int32 number)
 {
-    FileUnit& unit = connected_unit(number, KIND_BACKSPACE);
+    HeldFileUnit held = connected_unit(number, KIND_BACKSPACE);
+    FileUnit& unit = *held;
     unit.finish_output_or_raise(KIND_BACKSPACE);
     unit.settle_position(KIND_BACKSPACE);
     long long at = unit.file_position();
@@ -524,7 +617,8 @@ void backspace_unit(Int32 number)
 
 void end_file_of_unit(Int32 number)
 {
-    FileUnit& unit = connected_unit(number, KIND_ENDFILE);
+    HeldFileUnit held = connected_unit(number, KIND_ENDFILE);
+    FileUnit& unit = *held;
     if (unit.action == FileAction::READ)
         raise_error(READ_ONLY_UNIT, KIND_ENDFILE);
     unit.finish_output_or_raise(KIND_ENDFILE);
@@ -540,7 +634,8 @@ void end_file_of_unit(Int32 number)
 
 bool unit_at_end_of_file(Int32 number)
 {
-    FileUnit& unit = connected_unit(number, KIND_EOF);
+    HeldFileUnit held = connected_unit(number, KIND_EOF);
+    FileUnit& unit = *held;
     if (unit.is_writing())
         return true;
     if (unit.action == FileAction::WRITE) {
@@ -554,7 +649,8 @@ void flush_unit(Int32 number, bool to_device)
 {
     if (number == DEFAULT_INPUT_UNIT || number == DEFAULT_OUTPUT_UNIT)
         return;
-    FileUnit& unit = connected_unit(number, KIND_WRITE);
+    HeldFileUnit held = connected_unit(number, KIND_WRITE);
+    FileUnit& unit = *held;
     Int32 failure = unit.write_pending();
     if (failure != 0)
         raise_error(failure, KIND_WRITE);
@@ -572,7 +668,8 @@ void inquire_by_unit(Int32 number, FileInquiry* inquiry)
     if (inquiry == nullptr)
         return;
     clear_answers(*inquiry);
-    FileUnit* connected = find_file_unit(number);
+    TableGuard guard(table_lock);
+    FileUnit* connected = connected_under(number);
     if (connected != nullptr) {
         answer_connected(*inquiry, *connected);
         copy_inquired_name(*inquiry, connected->path);
@@ -588,6 +685,7 @@ void inquire_by_name(TextArgument file, FileInquiry* inquiry)
     clear_answers(*inquiry);
     platform::FileStatus status = platform::status_of_path(path);
     inquiry->exists = status.error == 0 && !status.directory;
+    TableGuard guard(table_lock);
     FileUnit* connected = status.error == 0 ? unit_of_file(status) : nullptr;
     if (connected != nullptr) {
         answer_connected(*inquiry, *connected);
@@ -598,33 +696,70 @@ void inquire_by_name(TextArgument file, FileInquiry* inquiry)
     }
 }
 
+namespace {
+
+// The unit for the end of the process or of a harness's run: the owner of
+// the end waits for a unit only until its deadline and keeps what it
+// takes; otherwise it is taken as a file call takes it.
+bool take_for_closing(FileUnit& unit)
+{
+    if (process_end::owned_here())
+        return unit.hold_for_end();
+    unit.hold();
+    return true;
+}
+
+// The unit at the index, or null past the end; the table may change
+// between two looks, when a unit another thread held is let go.
+FileUnit* unit_at(Int32 index)
+{
+    TableGuard guard(table_lock);
+    return index < unit_count ? units[index] : nullptr;
+}
+
+}  // namespace
+
 void write_file_buffers()
 {
-    for (Int32 i = 0; i < unit_count; ++i) {
-        FileUnit& unit = *units[i];
-        Int32 failure = unit.write_pending();
-        if (unit.unreported_failure == 0)
-            unit.unreported_failure = failure;
+    for (Int32 i = 0; FileUnit* unit = unit_at(i); ++i) {
+        if (!unit->hold_for_end() || !unit->connected)
+            continue;
+        Int32 failure = unit->write_pending();
+        if (unit->unreported_failure == 0)
+            unit->unreported_failure = failure;
     }
 }
 
 bool close_all_file_units()
 {
     bool all_closed = true;
-    while (unit_count > 0) {
-        FileUnit& unit = *units[unit_count - 1];
+    bool ending = process_end::owned_here();
+    for (Int32 i = unit_count_now(); i-- > 0;) {
+        FileUnit* unit = unit_at(i);
+        if (unit == nullptr || !take_for_closing(*unit))
+            continue;
+        if (!unit->connected) {
+            if (!ending)
+                unit->release();
+            continue;
+        }
         char name[UNIT_NAME_SIZE];
-        std::memcpy(name, unit.name, sizeof name);
+        std::memcpy(name, unit->name, sizeof name);
         try {
-            disconnect(unit, false, KIND_CLOSE);
+            disconnect(*unit, false, KIND_CLOSE);
         } catch (const RaisedCondition& condition) {
             all_closed = false;
             write_condition_report(condition, name);
         }
+        if (!ending)
+            unit->release();
     }
-    platform::release_block(units);
-    units = nullptr;
-    unit_capacity = 0;
+    TableGuard guard(table_lock);
+    if (unit_count == 0) {
+        platform::release_block(units);
+        units = nullptr;
+        unit_capacity = 0;
+    }
     last_found = nullptr;
     return all_closed;
 }

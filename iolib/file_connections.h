@@ -5,10 +5,15 @@
 #include "errors.h"
 #include "file_unit.h"
 
-// The unit connected under the number, or null.
-FileUnit* find_file_unit(Int32 number);
+// The unit connected under the number, held for the caller (another
+// thread's statement or file call on it is waited for; the thread's own
+// is not), or null when none is.
+FileUnit* hold_file_unit(Int32 number);
 
-// Statement set-up on a numbered unit: its file unit, or 6300 when it is
+using HeldFileUnit = Held<FileUnit>;
+
+// Statement set-up on a numbered unit: its file unit, held for the
+// statement, which lets it go when it ends; or 6300 when it is
 // not connected, 6419 for output on a unit opened for reading only, 6420
 // for input on one opened for writing only.
 FileUnit& file_unit_for_statement(Int32 number, StatementKind kind);
@@ -25,12 +30,14 @@ void inquire_by_unit(Int32 number, FileInquiry* inquiry);
 void inquire_by_name(TextArgument file, FileInquiry* inquiry);
 
 // Shutdown: writes every buffer and closes every connected unit, SCRATCH
-// files deleted. A failure is reported with the CLOSE heading and the
+// files deleted. At the end of the process, a unit that another thread
+// still holds after the wait for it is left as it is. A failure is reported with the CLOSE heading and the
 // other units are still closed. Returns false when any failure was
 // reported.
 bool close_all_file_units();
 
-// Before a run-time report ends the process: every buffer is written, so
-// that no data depends on the report's own writes succeeding. A failure
+// Before a run-time report ends the process (its owner calls it): every
+// buffer is written, so that no data depends on the report's own writes
+// succeeding; a unit another thread still holds after the wait is left. A failure
 // is kept for the unit's close to report.
 void write_file_buffers();

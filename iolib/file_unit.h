@@ -97,7 +97,11 @@ public:
     Int32 write_pending();
     void begin_reading(StatementKind kind);
 
-    // The connection, set by file_connections.cpp.
+    // The slot that keeps the object and its lock.
+    struct FileUnitSlot* slot = nullptr;
+
+    // The connection, set by file_connections.cpp while it holds both the
+    // unit and the table of connections: read under either.
     Int32 number = 0;
     char name[UNIT_NAME_SIZE] = {};
     int handle = -1;
@@ -203,5 +207,13 @@ private:
 Int32 file_write_error_number(int error);
 Int32 truncate_error_number(int error, Int32 otherwise);
 
-// Releases the unit's storage and the object; for the connection table.
-void destroy_file_unit(FileUnit* unit);
+// A unit's object is never given back while the process runs: a thread
+// that waits for its lock, or kept a pointer to it from an earlier
+// statement, finds it there, disconnected or connected anew, and checks
+// which under the lock. A disconnected unit's storage is released and the
+// object kept for a later connection.
+//
+// A fresh unit held by the caller, or null when memory cannot be had.
+FileUnit* new_file_unit();
+// The unit's storage released and the object kept; called while held.
+void retire_file_unit(FileUnit* unit);

@@ -12,7 +12,7 @@ namespace {
 constexpr long FIRST_ENTRY_CAPACITY = 64;
 constexpr long FIRST_TEXT_CAPACITY = 256;
 
-// Entries and literal bytes of the last compile. Only the capacity is
+// Entries and literal bytes of the last compile, the thread's own. Only the capacity is
 // kept between statements; the content is rewritten by every compile.
 struct FormatArena {
     EditDescriptor* entries;
@@ -21,7 +21,7 @@ struct FormatArena {
     long text_capacity;
 };
 
-FormatArena arena = {nullptr, 0, nullptr, 0};
+constinit thread_local FormatArena arena = {nullptr, 0, nullptr, 0};
 
 // The text of the last compile that reached the outermost closing
 // parenthesis, as far as it was read, and its length. A statement whose
@@ -40,7 +40,7 @@ struct LastCompile {
     bool valid;
 };
 
-LastCompile last = {nullptr, 0, 0, 0, 0, false, false, false};
+constinit thread_local LastCompile last = {nullptr, 0, 0, 0, 0, false, false, false};
 
 // The bytes compared lie within the length the caller gave: the old
 // text's read length, never more than the new text's own length.

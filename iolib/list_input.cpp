@@ -46,14 +46,14 @@ struct ListPosition {
     RecordUnit* unit;
 };
 
-ListPosition list;
+constinit thread_local ListPosition list{};
 
 RecordUnit& input()
 {
     return *list.unit;
 }
 // The value being served, kept for the copies of a repeat.
-ValueText value;
+constinit thread_local ValueText value{};
 
 // A CR that does not end the record (in a file or in memory only LF does)
 // separates values as a blank does: a word already ends at it, and taken

@@ -7,7 +7,8 @@
 
 namespace {
 
-constinit MemoryUnit unit;
+// Each thread has its own.
+constinit thread_local MemoryUnit unit;
 
 
 }  // namespace

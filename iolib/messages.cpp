@@ -174,7 +174,7 @@ constexpr const char* run_time_texts[] = {
     "plain console records must be chosen before the first statement",
     "cannot create a thread",
     "too many threads",
-    "thread stack size too small",
+    "thread ended with an input/output statement in progress",
     "an item or end call came with no input/output statement of that direction in progress",
     "input/output statement begun while another is in progress",
     "lock request on a unit that is not open for sharing",

@@ -1,10 +1,12 @@
 #include "platform.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cfenv>
 #include <csignal>
 #include <cstdlib>
 #include <poll.h>
+#include <pthread.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -327,6 +329,34 @@ FileFault classify_file_error(int error)
 void at_exit(void (*handler)())
 {
     std::atexit(handler);
+}
+
+namespace {
+
+pthread_key_t thread_exit_key;
+pthread_once_t thread_exit_key_made = PTHREAD_ONCE_INIT;
+std::atomic<void (*)()> thread_exit_handler{nullptr};
+
+void run_thread_exit_handler(void*)
+{
+    thread_exit_handler.load(std::memory_order_acquire)();
+}
+
+void make_thread_exit_key()
+{
+    pthread_key_create(&thread_exit_key, run_thread_exit_handler);
+}
+
+}  // namespace
+
+void watch_thread_exit(void (*handler)())
+{
+    void (*none)() = nullptr;
+    thread_exit_handler.compare_exchange_strong(none, handler, std::memory_order_acq_rel);
+    pthread_once(&thread_exit_key_made, make_thread_exit_key);
+    // Any value but null: the system calls the handler for it.
+    static char watched;
+    pthread_setspecific(thread_exit_key, &watched);
 }
 
 void exit_process(int status)

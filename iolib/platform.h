@@ -60,6 +60,10 @@ bool is_character_device(int fd);
 bool is_terminal(int fd);
 
 void at_exit(void (*handler)());
+// The handler runs when the calling thread ends, unless it is the thread
+// that ends the process. One handler for every thread; the first call
+// names it.
+void watch_thread_exit(void (*handler)());
 [[noreturn]] void exit_process(int status);      // runs the exit-time handlers
 [[noreturn]] void exit_immediately(int status);  // runs nothing
 

@@ -1,14 +1,18 @@
 #include "process.h"
 
+#include <atomic>
+
 #include "console_unit.h"
 #include "errors.h"
 #include "file_connections.h"
+#include "process_end.h"
 
 namespace {
 
 bool startup_done = false;
+// Set by the thread that owns the end of the process, and read by it.
 bool shutdown_done = false;
-bool (*shutdown_step)() = nullptr;
+std::atomic<bool (*)()> shutdown_step{nullptr};
 
 struct TrapName {
     Int32 number;
@@ -98,22 +102,31 @@ namespace {
 
 void library_shutdown()
 {
+    // A thread that reaches the exit while another reports goes no
+    // further: the reporting thread ends the process.
+    if (!process_end::claim())
+        process_end::stop_this_thread();
     if (shutdown_done)
         return;
     shutdown_done = true;
     // A statement left in progress is reported first, so that no failure
     // of the work below hides it; every failure is reported and the rest
     // of the shutdown still runs.
-    bool failed = shutdown_step != nullptr && shutdown_step();
+    bool (*step)() = shutdown_step.load();
+    bool failed = step != nullptr && step();
     if (!close_all_file_units())
         failed = true;
-    try {
-        write_pending_line_end();
-    } catch (const RaisedCondition& condition) {
-        write_condition_report(condition, CONSOLE_UNIT_NAME);
-        failed = true;
+    // The console, unless another thread still holds it (a read waiting
+    // for its line): then its line end and its stores stay as they are.
+    if (console_output_unit().hold_for_end()) {
+        try {
+            write_pending_line_end();
+        } catch (const RaisedCondition& condition) {
+            write_condition_report(condition, CONSOLE_UNIT_NAME);
+            failed = true;
+        }
+        release_console_storage();
     }
-    release_console_storage();
     // Each failure has had its report; the exit path is already running,
     // so the status can only be changed by ending here.
     if (failed)
@@ -127,13 +140,28 @@ bool shutdown_running()
 
 void at_shutdown(bool (*step)())
 {
-    shutdown_step = step;
+    shutdown_step.store(step);
 }
+
+namespace {
+
+// The first thread to report owns the end of the process; one that
+// reports after it goes no further. The buffers are written first, so that
+// no data depends on the report's own writes.
+void begin_report()
+{
+    if (!process_end::claim())
+        process_end::stop_this_thread();
+    if (!shutdown_done)
+        write_file_buffers();
+    process_end::report_begins();
+}
+
+}  // namespace
 
 void report_and_end(const RaisedCondition& condition, const char* unit_name, TextArgument subject)
 {
-    if (!shutdown_done)
-        write_file_buffers();
+    begin_report();
     write_condition_report(condition, unit_name, subject);
     if (!shutdown_done)
         platform::exit_process(1);
@@ -153,8 +181,7 @@ void on_floating_point_trap(platform::TrapCause cause)
     char message[TRAP_MESSAGE_SIZE];
     int length = append_text(message, 0, "floating-point error: ");
     message[append_text(message, length, trap.name)] = '\0';
-    if (!shutdown_done)
-        write_file_buffers();
+    begin_report();
     write_error_report(RunTimeError{trap.number, KIND_MATH, nullptr, message});
     if (!shutdown_done)
         platform::exit_process(1);

@@ -18,6 +18,7 @@
 #include <cstring>
 
 #include "errors.h"
+#include "process_end.h"
 
 constexpr int CR = 0x0D;
 constexpr int LF = 0x0A;
@@ -72,14 +73,24 @@ public:
     virtual void start_output_statement(bool holds_record) = 0;
     virtual void start_input_statement(bool holds_record) = 0;
 
-    // A statement holds its unit from its set-up to its end. A file call
-    // may close the unit of a statement in progress; the statement keeps
-    // the object until it lets it go, and meets 6300 on it.
-    void hold() { ++holds; }
+    // A statement holds its unit from its set-up to its end, and a file
+    // call for its work: another thread's statement on the unit is waited
+    // for. A file call may close the unit of its own thread's statement in
+    // progress; the statement keeps the object until it lets it go, and
+    // meets 6300 on it.
+    void hold()
+    {
+        if (lock != nullptr)
+            lock->take();
+        ++holds;
+    }
     void release()
     {
+        UnitLock* held = lock;
         if (--holds == 0 && gone_when_released)
             destroy();
+        if (held != nullptr)
+            held->give_back();
     }
     // The unit is disconnected: it goes now, or when its statement ends.
     void destroy_when_released()
@@ -88,6 +99,12 @@ public:
         if (holds == 0)
             destroy();
     }
+    // A unit without a lock is the thread's own (records in memory).
+    bool held_by_this_thread() const { return lock == nullptr || lock->held_here(); }
+    // For the owner of the process end: the unit taken within its
+    // deadline, and kept; false when another thread still holds it.
+    bool hold_for_end() { return lock == nullptr || lock->take_for_end(); }
+    void use_lock(UnitLock* shared_lock) { lock = shared_lock; }
 
     // ---- Output records
 
@@ -273,6 +290,7 @@ protected:
     virtual const char* input_mark() const = 0;
     virtual void clear_input_mark() = 0;
 
+    UnitLock* lock = nullptr;
     int holds = 0;
     bool gone_when_released = false;
 
@@ -296,6 +314,36 @@ protected:
     long long in_taken_base = 0;
     bool record_end_seen = false;
     bool cr_ends_record = false;
+};
+
+// A unit held for a piece of work, let go when the work ends however it
+// ends; or none.
+template <typename Unit>
+class Held {
+public:
+    explicit Held(Unit* unit) : unit_(unit) {}
+    Held(Held&& other) noexcept : unit_(other.unit_) { other.unit_ = nullptr; }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+    Held& operator=(Held&&) = delete;
+    ~Held()
+    {
+        if (unit_ != nullptr)
+            unit_->release();
+    }
+    Unit* get() const { return unit_; }
+    Unit& operator*() const { return *unit_; }
+    Unit* operator->() const { return unit_; }
+    // The hold passes to the caller.
+    Unit& keep()
+    {
+        Unit* unit = unit_;
+        unit_ = nullptr;
+        return *unit;
+    }
+
+private:
+    Unit* unit_;
 };
 
 // Puts n bytes of an output record into a buffer: the next n of text, which

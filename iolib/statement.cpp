@@ -1,5 +1,7 @@
 #include "statement.h"
 
+#include <atomic>
+
 #include "console_unit.h"
 #include "errors.h"
 #include "file_connections.h"
@@ -11,6 +13,7 @@
 #include "memory_unit.h"
 #include "output_editing.h"
 #include "platform.h"
+#include "process_end.h"
 #include "process.h"
 #include "specifiers.h"
 #include "storage.h"
@@ -28,6 +31,7 @@ constexpr Int32 PLAIN_CONSOLE_TOO_LATE = 6733;
 constexpr Int32 NO_STATEMENT_OF_THAT_DIRECTION = 6737;
 constexpr Int32 STATEMENT_IN_PROGRESS = 6738;
 constexpr Int32 PROGRAM_ENDED_IN_STATEMENT = 6799;
+constexpr Int32 THREAD_ENDED_IN_STATEMENT = 6736;
 
 // The designator of a statement on records in memory: no unit has it.
 constexpr Int32 MEMORY_DESIGNATOR = -35000;
@@ -63,21 +67,28 @@ struct IoStatement {
     Int32 characters_taken;  // for the size target
     // The unit the statement selected, held until it ends; null before.
     RecordUnit* unit;
+    // The unit its designator named at its begin, held from there to its
+    // end, so that statements on one unit run one after another, whole;
+    // null for records in memory or a unit not connected then.
+    RecordUnit* reserved;
     MemoryBinding memory;
 };
 
-IoStatement statement;
-bool shutdown_step_registered = false;
+// A statement belongs to the thread that began it: every thread has its
+// own, and its own stores.
+constinit thread_local IoStatement statement{};
+std::atomic<bool> shutdown_step_registered{false};
+constinit thread_local bool thread_watched = false;
 
 // The output items and the copies of their Char texts. Both stores keep
 // their capacity from statement to statement, so a program's steady state
 // allocates nothing.
-IoItem* items = nullptr;
-Int32 item_count = 0;
-long item_capacity = 0;
-char* text_store = nullptr;
-Int32 text_length = 0;
-long text_capacity = 0;
+constinit thread_local IoItem* items = nullptr;
+constinit thread_local Int32 item_count = 0;
+constinit thread_local long item_capacity = 0;
+constinit thread_local char* text_store = nullptr;
+constinit thread_local Int32 text_length = 0;
+constinit thread_local long text_capacity = 0;
 constexpr long FIRST_ITEM_CAPACITY = 16;
 constexpr long FIRST_TEXT_CAPACITY = 256;
 constexpr long long LARGEST_TEXT_STORE = 2147483647;
@@ -116,15 +127,23 @@ void drop_rest_of_record(RecordUnit& unit)
     }
 }
 
-// The unit the designator of an output statement names, when there is
-// one, without selecting it.
-RecordUnit* connected_output_unit()
+Int32 default_unit_of(Direction kind)
 {
-    if (statement.unit_designator == DEFAULT_OUTPUT_UNIT)
-        return &console_output_unit();
+    return kind == Direction::Read ? DEFAULT_INPUT_UNIT : DEFAULT_OUTPUT_UNIT;
+}
+
+// The unit the statement's designator names, when there is one, held for
+// the caller but not selected.
+RecordUnit* hold_designated_unit()
+{
+    if (statement.unit_designator == default_unit_of(statement.kind)) {
+        RecordUnit& unit = statement.kind == Direction::Read ? console_input_unit() : console_output_unit();
+        unit.hold();
+        return &unit;
+    }
     if (statement.unit_designator == MEMORY_DESIGNATOR)
         return nullptr;
-    return find_file_unit(statement.unit_designator);
+    return hold_file_unit(statement.unit_designator);
 }
 
 // A returned condition ends the statement's transfer and leaves its unit
@@ -136,8 +155,8 @@ void end_transfer_with(Int32 number)
         // A write that ends before it reaches its unit (at a check of its
         // begin, or while it keeps its items) still ends the record that a
         // non-advancing statement left open: the next record starts afresh.
-        RecordUnit* unit = statement.kind == Direction::Write ? connected_output_unit() : nullptr;
-        if (unit != nullptr)
+        Held<RecordUnit> unit(statement.kind == Direction::Write ? hold_designated_unit() : nullptr);
+        if (unit.get() != nullptr)
             unit->end_open_record();
         return;
     }
@@ -153,10 +172,6 @@ void end_transfer_with(Int32 number)
         drop_rest_of_record(unit);
 }
 
-Int32 default_unit_of(Direction kind)
-{
-    return kind == Direction::Read ? DEFAULT_INPUT_UNIT : DEFAULT_OUTPUT_UNIT;
-}
 
 // A condition no option asked for ends the process. The report names the
 // statement's unit, or the unit its designator names when none was
@@ -275,15 +290,38 @@ void check_and_compile(const char* format_text, Int32 format_length, const char*
     }
 }
 
+// A thread that ends with a statement in progress is a fault of the
+// program's, reported; one that ends idle gives its stores back.
+void end_of_thread()
+{
+    if (statement.state != StatementState::Idle && !error_reported())
+        report_and_end(RaisedCondition{THREAD_ENDED_IN_STATEMENT, KIND_BEGIN}, nullptr);
+    release_statement_state();
+}
+
+void watch_this_thread()
+{
+    thread_watched = true;
+    if (!shutdown_step_registered.exchange(true))
+        at_shutdown(end_statement_state);
+    platform::watch_thread_exit(end_of_thread);
+}
+
+void release_reservation()
+{
+    if (statement.reserved != nullptr)
+        statement.reserved->release();
+    statement.reserved = nullptr;
+}
+
 Int32 begin(Direction kind, Int32 unit, const char* format_text, Int32 format_length, const char* advance_text,
             Int32 advance_length, Int32* size_target, Int32 options)
 {
+    process_end::stop_if_another_thread_ends();
     if (statement.state != StatementState::Idle)
         report_and_end(RaisedCondition{STATEMENT_IN_PROGRESS, KIND_BEGIN}, nullptr);
-    if (!shutdown_step_registered) {
-        shutdown_step_registered = true;
-        at_shutdown(end_statement_state);
-    }
+    if (!thread_watched)
+        watch_this_thread();
     statement.kind = kind;
     statement.unit_designator = unit;
     statement.has_format = false;
@@ -297,6 +335,14 @@ Int32 begin(Direction kind, Int32 unit, const char* format_text, Int32 format_le
         statement.memory.form = MemoryForm::NONE;
     item_count = 0;
     text_length = 0;
+    statement.reserved = hold_designated_unit();
+    // The wait for the unit may have outlasted the process: its end is
+    // another thread's, which is taking the units.
+    if (process_end::phase.load(std::memory_order_relaxed) != process_end::RUNNING
+        && !process_end::owned_here()) {
+        release_reservation();
+        process_end::stop_this_thread();
+    }
     statement.state = StatementState::Begun;
     return run_returning_conditions(
         [&] { check_and_compile(format_text, format_length, advance_text, advance_length); });
@@ -332,15 +378,15 @@ MemoryUnit& bound_memory_unit(const MemoryBinding& memory)
 RecordUnit& select_unit()
 {
     RecordUnit* unit = nullptr;
-    if (statement.unit_designator == MEMORY_DESIGNATOR)
+    if (statement.unit_designator == MEMORY_DESIGNATOR) {
         unit = &bound_memory_unit(statement.memory);
-    else if (statement.unit_designator != default_unit_of(statement.kind))
+        unit->hold();
+    } else if (statement.unit_designator != default_unit_of(statement.kind)) {
         unit = &file_unit_for_statement(statement.unit_designator, error_kind());
-    else if (statement.kind == Direction::Read)
-        unit = &console_input_unit();
-    else
-        unit = &console_output_unit();
-    unit->hold();
+    } else {
+        unit = statement.kind == Direction::Read ? &console_input_unit() : &console_output_unit();
+        unit->hold();
+    }
     statement.unit = unit;
     return *unit;
 }
@@ -517,6 +563,7 @@ void release_unit()
     if (statement.unit != nullptr)
         statement.unit->release();
     statement.unit = nullptr;
+    release_reservation();
 }
 
 }  // namespace
@@ -683,6 +730,7 @@ Int32 end_write()
     }
     release_unit();
     statement.state = StatementState::Idle;
+    process_end::stop_if_another_thread_ends();
     return statement.status;
 }
 
@@ -695,5 +743,6 @@ Int32 end_read()
         *statement.size_target = statement.characters_taken;
     release_unit();
     statement.state = StatementState::Idle;
+    process_end::stop_if_another_thread_ends();
     return statement.status;
 }

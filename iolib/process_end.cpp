@@ -1,0 +1,71 @@
+#include "process_end.h"
+
+#include <chrono>
+#include <thread>
+
+namespace process_end {
+
+std::atomic<int> phase{RUNNING};
+
+namespace {
+
+constinit thread_local bool owner_of_end = false;
+// Set by the owner before it takes any lock, read only by the owner.
+std::chrono::steady_clock::time_point deadline;
+constexpr std::chrono::milliseconds WAIT_FOR_OTHER_THREADS{1000};
+constexpr std::chrono::milliseconds POLL_INTERVAL{1};
+
+}  // namespace
+
+bool claim()
+{
+    if (owner_of_end)
+        return true;
+    int expected = RUNNING;
+    if (!phase.compare_exchange_strong(expected, ENDING, std::memory_order_acq_rel))
+        return false;
+    owner_of_end = true;
+    deadline = std::chrono::steady_clock::now() + WAIT_FOR_OTHER_THREADS;
+    return true;
+}
+
+void report_begins()
+{
+    phase.store(REPORTING, std::memory_order_release);
+}
+
+bool owned_here()
+{
+    return owner_of_end;
+}
+
+void stop_this_thread()
+{
+    for (;;)
+        std::this_thread::sleep_for(std::chrono::hours(1));
+}
+
+void stop_if_another_thread_ends_slowly()
+{
+    if (!owner_of_end)
+        stop_this_thread();
+}
+
+void stop_writes_if_reporting_slowly()
+{
+    if (!owner_of_end)
+        stop_this_thread();
+}
+
+bool lock_before_deadline(std::mutex& lock)
+{
+    for (;;) {
+        if (lock.try_lock())
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(POLL_INTERVAL);
+    }
+}
+
+}  // namespace process_end

@@ -1,0 +1,102 @@
+// The end of the process while threads run statements. The first thread
+// to end it (a report, a trap, or the shutdown at exit) owns the end; every
+// other thread stops where it next meets the end (a statement's begin or
+// end, a file call, a write of a unit's bytes once the report has begun),
+// and the process ends beneath it. The owner takes every unit it can
+// within a short wait, so that one report is written whole and every
+// buffer is written once, whatever another thread holds.
+#pragma once
+
+#include <atomic>
+#include <mutex>
+
+namespace process_end {
+
+enum Phase : int { RUNNING, ENDING, REPORTING };
+extern std::atomic<int> phase;
+
+// The calling thread owns the end from now on. False when another thread
+// owns it: the caller stops.
+bool claim();
+// From here on no thread but the owner writes a byte to a unit.
+void report_begins();
+// Whether the calling thread owns the end.
+bool owned_here();
+
+// Never returns: the process ends beneath the thread.
+[[noreturn]] void stop_this_thread();
+void stop_if_another_thread_ends_slowly();
+void stop_writes_if_reporting_slowly();
+
+// At a statement's begin and end and at a file call: a thread that meets
+// an end owned by another thread goes no further.
+inline void stop_if_another_thread_ends()
+{
+    if (phase.load(std::memory_order_relaxed) != RUNNING)
+        stop_if_another_thread_ends_slowly();
+}
+// Before bytes go to a unit's stream.
+inline void stop_writes_if_reporting()
+{
+    if (phase.load(std::memory_order_relaxed) == REPORTING)
+        stop_writes_if_reporting_slowly();
+}
+
+// For the owner: the lock, waited for until about a second after the end
+// was claimed; false when another thread still holds it then (a read
+// waiting for input, a write to a full pipe, a very long statement).
+bool lock_before_deadline(std::mutex& lock);
+
+}  // namespace process_end
+
+// An identity of the calling thread, unique among the threads alive.
+inline const void* this_thread_tag()
+{
+    static constinit thread_local char tag = 0;
+    return &tag;
+}
+
+// The lock of a unit, held by a statement from its set-up to its end and
+// by a file call for its work. The thread that holds it may take it again
+// (a file call on its own statement's unit does not wait). The console's
+// two units share one: an input statement changes the output unit too.
+class UnitLock {
+public:
+    constexpr UnitLock() = default;
+    UnitLock(const UnitLock&) = delete;
+    UnitLock& operator=(const UnitLock&) = delete;
+
+    bool held_here() const { return owner.load(std::memory_order_relaxed) == this_thread_tag(); }
+    void take()
+    {
+        if (!held_here()) {
+            mutex.lock();
+            owner.store(this_thread_tag(), std::memory_order_relaxed);
+        }
+        ++depth;
+    }
+    void give_back()
+    {
+        if (--depth == 0) {
+            owner.store(nullptr, std::memory_order_relaxed);
+            mutex.unlock();
+        }
+    }
+    // For the owner of the process end: taken within its deadline, and
+    // then kept until the process ends.
+    bool take_for_end()
+    {
+        if (held_here())
+            return true;
+        if (!process_end::lock_before_deadline(mutex))
+            return false;
+        owner.store(this_thread_tag(), std::memory_order_relaxed);
+        depth = 1;
+        return true;
+    }
+
+private:
+    std::mutex mutex;
+    std::atomic<const void*> owner{nullptr};
+    int depth = 0;
+};
