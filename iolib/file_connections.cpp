@@ -504,21 +504,25 @@ FileUnit& file_unit_for_statement(Int32 number, StatementKind kind)
 
 namespace {
 
-// The unit connected under the number, held, and the change lock taken
-// after it: no other open or close changes the number's connection while
-// the caller works, and none waits for a unit while holding the lock.
+// The change lock, and the unit connected under the number held: no
+// other open or close changes the number's connection while the caller
+// works. A unit another thread holds is waited for without the lock, so
+// that an open or close elsewhere never waits behind that statement.
 struct ConnectionChange {
-    HeldFileUnit connected;
     std::unique_lock<std::mutex> change;
+    HeldFileUnit connected;
 };
 
 ConnectionChange begin_change(Int32 number)
 {
     for (;;) {
-        HeldFileUnit connected(hold_file_unit(number));
         std::unique_lock<std::mutex> change(change_lock);
-        if (connected.get() != nullptr || find_connected(number) == nullptr)
-            return ConnectionChange{std::move(connected), std::move(change)};
+        FileUnit* unit = find_connected(number);
+        if (unit == nullptr || unit->try_hold())
+            return ConnectionChange{std::move(change), HeldFileUnit(unit)};
+        change.unlock();
+        unit->hold();
+        unit->release();
     }
 }
 

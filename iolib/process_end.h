@@ -75,6 +75,16 @@ public:
         }
         ++depth;
     }
+    bool try_take()
+    {
+        if (!held_here()) {
+            if (!mutex.try_lock())
+                return false;
+            owner.store(this_thread_tag(), std::memory_order_relaxed);
+        }
+        ++depth;
+        return true;
+    }
     void give_back()
     {
         if (--depth == 0) {

@@ -84,6 +84,14 @@ public:
             lock->take();
         ++holds;
     }
+    // The same when no other thread holds it; false otherwise.
+    bool try_hold()
+    {
+        if (lock != nullptr && !lock->try_take())
+            return false;
+        ++holds;
+        return true;
+    }
     void release()
     {
         UnitLock* held = lock;
