@@ -489,9 +489,14 @@ FileUnit* hold_file_unit(Int32 number)
     }
 }
 
-FileUnit& file_unit_for_statement(Int32 number, StatementKind kind)
+FileUnit& file_unit_for_statement(Int32 number, StatementKind kind, FileUnit* held)
 {
-    HeldFileUnit unit(hold_file_unit(number));
+    // A unit closed since the statement's begin may be connected anew.
+    if (held != nullptr && !held->connected) {
+        held->release();
+        held = nullptr;
+    }
+    HeldFileUnit unit(held != nullptr ? held : hold_file_unit(number));
     if (unit.get() == nullptr)
         raise_error(UNIT_NOT_CONNECTED, kind);
     if (kind == KIND_WRITE && unit->action == FileAction::READ)

@@ -16,7 +16,9 @@ using HeldFileUnit = Held<FileUnit>;
 // statement, which lets it go when it ends; or 6300 when it is
 // not connected, 6419 for output on a unit opened for reading only, 6420
 // for input on one opened for writing only.
-FileUnit& file_unit_for_statement(Int32 number, StatementKind kind);
+// held: the unit the statement held since its begin, or null; its hold
+// passes to the statement or is let go.
+FileUnit& file_unit_for_statement(Int32 number, StatementKind kind, FileUnit* held);
 
 // The file calls' work; each raises its conditions.
 void open_unit(Int32 number, const OpenSpecifiers& specifiers);

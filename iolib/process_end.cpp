@@ -57,15 +57,31 @@ void stop_writes_if_reporting_slowly()
         stop_this_thread();
 }
 
-bool lock_before_deadline(std::mutex& lock)
+bool before_deadline()
 {
-    for (;;) {
-        if (lock.try_lock())
-            return true;
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(POLL_INTERVAL);
-    }
+    if (std::chrono::steady_clock::now() >= deadline)
+        return false;
+    std::this_thread::sleep_for(POLL_INTERVAL);
+    return true;
 }
 
 }  // namespace process_end
+
+// A waiter marks the word, so that the give back that frees it wakes one.
+void UnitLock::wait_for_it()
+{
+    while (state.exchange(WAITED_FOR, std::memory_order_acquire) != FREE)
+        state.wait(WAITED_FOR, std::memory_order_relaxed);
+}
+
+bool UnitLock::take_for_end()
+{
+    if (held_here())
+        return true;
+    while (!try_take()) {
+        if (!process_end::before_deadline())
+            return false;
+    }
+    depth = 1;
+    return true;
+}

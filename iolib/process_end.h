@@ -8,7 +8,6 @@
 #pragma once
 
 #include <atomic>
-#include <mutex>
 
 namespace process_end {
 
@@ -42,10 +41,11 @@ inline void stop_writes_if_reporting()
         stop_writes_if_reporting_slowly();
 }
 
-// For the owner: the lock, waited for until about a second after the end
-// was claimed; false when another thread still holds it then (a read
-// waiting for input, a write to a full pipe, a very long statement).
-bool lock_before_deadline(std::mutex& lock);
+// For the owner, between two tries of a lock: false once about a second
+// has passed since the end was claimed, and another thread still holds
+// the lock (a read waiting for input, a write to a full pipe, a very long
+// statement); otherwise true after a short pause.
+bool before_deadline();
 
 }  // namespace process_end
 
@@ -56,10 +56,12 @@ inline const void* this_thread_tag()
     return &tag;
 }
 
-// The lock of a unit, held by a statement from its set-up to its end and
+// The lock of a unit, held by a statement from its begin to its end and
 // by a file call for its work. The thread that holds it may take it again
 // (a file call on its own statement's unit does not wait). The console's
 // two units share one: an input statement changes the output unit too.
+// A word of its own rather than a system mutex: a statement takes it once,
+// and an uncontended take and give back are one atomic operation each.
 class UnitLock {
 public:
     constexpr UnitLock() = default;
@@ -70,7 +72,9 @@ public:
     void take()
     {
         if (!held_here()) {
-            mutex.lock();
+            int free = FREE;
+            if (!state.compare_exchange_strong(free, TAKEN, std::memory_order_acquire))
+                wait_for_it();
             owner.store(this_thread_tag(), std::memory_order_relaxed);
         }
         ++depth;
@@ -78,7 +82,8 @@ public:
     bool try_take()
     {
         if (!held_here()) {
-            if (!mutex.try_lock())
+            int free = FREE;
+            if (!state.compare_exchange_strong(free, TAKEN, std::memory_order_acquire))
                 return false;
             owner.store(this_thread_tag(), std::memory_order_relaxed);
         }
@@ -89,24 +94,19 @@ public:
     {
         if (--depth == 0) {
             owner.store(nullptr, std::memory_order_relaxed);
-            mutex.unlock();
+            if (state.exchange(FREE, std::memory_order_release) == WAITED_FOR)
+                state.notify_one();
         }
     }
     // For the owner of the process end: taken within its deadline, and
     // then kept until the process ends.
-    bool take_for_end()
-    {
-        if (held_here())
-            return true;
-        if (!process_end::lock_before_deadline(mutex))
-            return false;
-        owner.store(this_thread_tag(), std::memory_order_relaxed);
-        depth = 1;
-        return true;
-    }
+    bool take_for_end();
 
 private:
-    std::mutex mutex;
+    enum : int { FREE, TAKEN, WAITED_FOR };
+    void wait_for_it();
+
+    std::atomic<int> state{FREE};
     std::atomic<const void*> owner{nullptr};
     int depth = 0;
 };

@@ -134,7 +134,7 @@ Int32 default_unit_of(Direction kind)
 
 // The unit the statement's designator names, when there is one, held for
 // the caller but not selected.
-RecordUnit* hold_designated_unit()
+[[gnu::always_inline]] inline RecordUnit* hold_designated_unit()
 {
     if (statement.unit_designator == default_unit_of(statement.kind)) {
         RecordUnit& unit = statement.kind == Direction::Read ? console_input_unit() : console_output_unit();
@@ -317,7 +317,6 @@ void release_reservation()
 Int32 begin(Direction kind, Int32 unit, const char* format_text, Int32 format_length, const char* advance_text,
             Int32 advance_length, Int32* size_target, Int32 options)
 {
-    process_end::stop_if_another_thread_ends();
     if (statement.state != StatementState::Idle)
         report_and_end(RaisedCondition{STATEMENT_IN_PROGRESS, KIND_BEGIN}, nullptr);
     if (!thread_watched)
@@ -336,8 +335,9 @@ Int32 begin(Direction kind, Int32 unit, const char* format_text, Int32 format_le
     item_count = 0;
     text_length = 0;
     statement.reserved = hold_designated_unit();
-    // The wait for the unit may have outlasted the process: its end is
-    // another thread's, which is taking the units.
+    // A thread that begins a statement once another thread has begun to
+    // end the process (perhaps while it waited for the unit) goes no
+    // further: the units are the other thread's now.
     if (process_end::phase.load(std::memory_order_relaxed) != process_end::RUNNING
         && !process_end::owned_here()) {
         release_reservation();
@@ -375,17 +375,19 @@ MemoryUnit& bound_memory_unit(const MemoryBinding& memory)
 // may move left in it, and by a non-advancing statement, whose record the
 // next statement continues; an input record also when Q counts what is
 // left of it.
+// The unit held since the begin passes its hold on to the selection.
 RecordUnit& select_unit()
 {
     RecordUnit* unit = nullptr;
+    RecordUnit* reserved = statement.reserved;
+    statement.reserved = nullptr;
     if (statement.unit_designator == MEMORY_DESIGNATOR) {
         unit = &bound_memory_unit(statement.memory);
         unit->hold();
     } else if (statement.unit_designator != default_unit_of(statement.kind)) {
-        unit = &file_unit_for_statement(statement.unit_designator, error_kind());
+        unit = &file_unit_for_statement(statement.unit_designator, error_kind(), static_cast<FileUnit*>(reserved));
     } else {
-        unit = statement.kind == Direction::Read ? &console_input_unit() : &console_output_unit();
-        unit->hold();
+        unit = reserved;
     }
     statement.unit = unit;
     return *unit;
@@ -730,7 +732,6 @@ Int32 end_write()
     }
     release_unit();
     statement.state = StatementState::Idle;
-    process_end::stop_if_another_thread_ends();
     return statement.status;
 }
 
@@ -743,6 +744,5 @@ Int32 end_read()
         *statement.size_target = statement.characters_taken;
     release_unit();
     statement.state = StatementState::Idle;
-    process_end::stop_if_another_thread_ends();
     return statement.status;
 }
