@@ -10,6 +10,12 @@
 // I/O statement is one begin call, one call per data item and one end
 // call, in that order; the end call is required after every begin.
 //
+// Threads. Any number of threads may make these calls at once. A
+// statement belongs to the thread that began it (its item and end calls
+// come from that thread), and a unit serves one statement at a time: a
+// statement on a unit another thread's statement holds waits for it to
+// end; the two console units count as one. See THREADS in iolib(3).
+//
 // Status. Every call returns an Int32 status: 0, or the number of a
 // run-time error that the statement asked to get back through its options.
 // A condition that the statement did not ask for ends the process with its

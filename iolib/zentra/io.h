@@ -16,7 +16,9 @@
 // Every function is a thin layer over the statement calls of iolib.h: one
 // begin call, one call per value and one end call, with no allocation of
 // its own. A run-time error ends the process with its report unless a
-// try_ form asked for the condition back.
+// try_ form asked for the condition back. Every function may be called
+// from any thread: each statement is its thread's own, and a unit serves
+// one statement at a time.
 #pragma once
 
 #include <complex>

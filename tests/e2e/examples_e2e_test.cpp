@@ -125,4 +125,31 @@ TEST(Examples, ReportIsWrittenToAFileAndReadBack)
     rmdir(folder);
 }
 
+// Each thread's file holds its thousand lines whole and in order.
+TEST(Examples, ThreadFilesWritesOneFilePerThread)
+{
+    char folder[] = "/tmp/example_threads_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    ProgramRun run;
+    run.program = program_path("example_thread_files");
+    run.arguments = {folder};
+    Result result = run_program(run);
+    EXPECT_EQ(result.output, "part 1:   1000   1000000     1000000000\r\n"
+                             "part 2:   2000   4000000     8000000000\r\n"
+                             "part 3:   3000   9000000    27000000000\r\n"
+                             "part 4:   4000  16000000    64000000000\r\n");
+    EXPECT_EQ(result.status, 0);
+    for (int part = 1; part <= 4; ++part) {
+        std::string name = std::string(folder) + "/squares" + std::to_string(part) + ".txt";
+        std::string bytes = contents(name);
+        ASSERT_EQ(bytes.size(), 1000u * 32) << name;
+        long first = (part - 1) * 1000L + 1;
+        char line[40];
+        std::snprintf(line, sizeof line, "%6ld%10ld%15ld\n", first, first * first, first * first * first);
+        EXPECT_EQ(bytes.substr(0, 32), line);
+        std::remove(name.c_str());
+    }
+    rmdir(folder);
+}
+
 }  // namespace
