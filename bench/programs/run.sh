@@ -34,6 +34,8 @@ build_bulk_pair() {
 }
 build_bulk_pair ""
 build_bulk_pair _two_reals -DRECORDS=100000 -DWITH_INTEGER=0
+c++ -std=c++20 -O2 -pthread -I"$root/iolib" -o "$work/thread_output" "$here/thread_output.cpp" \
+    "$root/build/programs/iolib/libiolib.a"
 cp "$root/build/programs/bin/zentra2" "$work/zentra2"
 # Static, so that its own small footprint, which a child inherits until it
 # execs, stays below what the programs measured use.
@@ -83,3 +85,23 @@ exec 3>&-
 wait "$reader"
 compare_rounds "bulk output: 100,000 records of two F10.2 values to /dev/null" "$bulk_runs" /dev/null /dev/null \
     bulk_output_two_reals bulk_baseline_two_reals
+
+# Threads each writing their share of 4,000,000 records to a file unit of
+# their own: the wall time of each count of threads against one thread's,
+# the counts alternating within each round.
+echo "== threads: 4,000,000 records split among 1, 2, 4 and 8 threads, one file unit each ($rounds rounds)"
+mkdir -p "$work/threads"
+: >"$work/thread_figures"
+for round in $(seq "$rounds"); do
+    line=""
+    for threads in 1 2 4 8; do
+        line="$line $("$work/thread_output" "$threads" "$work/threads")"
+        rm -f "$work/threads"/out*
+    done
+    echo "$line" >>"$work/thread_figures"
+done
+for column in 1 2 3 4; do
+    threads=$(echo 1 2 4 8 | cut -d' ' -f"$column")
+    printf '%-24s wall ms %-28s ratio to one thread %s\n' "$threads thread(s)" \
+        "$(summary "$column" "$work/thread_figures")" "$(ratio_summary "$column" 1 "$work/thread_figures")"
+done
