@@ -821,6 +821,7 @@ void fuzz_calls(const std::uint8_t* data, std::size_t size)
         Run run{Program(calls, calls_length), static_cast<long long>(input_length)};
         run_program(run);
         check(close_all_file_units(), "a unit failed to close");
+        release_retired_file_units();
         write_pending_line_end();
         release_statement_state();
         reset_statement_state();

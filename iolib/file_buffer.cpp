@@ -78,6 +78,17 @@ void retire_file_unit(FileUnit* unit)
     retired = unit->slot;
 }
 
+void release_retired_file_units()
+{
+    std::lock_guard<std::mutex> guard(retired_lock);
+    while (retired != nullptr) {
+        FileUnitSlot* slot = retired;
+        retired = slot->next_free;
+        slot->~FileUnitSlot();
+        platform::release_block(slot);
+    }
+}
+
 void FileUnit::destroy()
 {
     retire_file_unit(this);

@@ -217,3 +217,6 @@ Int32 truncate_error_number(int error, Int32 otherwise);
 FileUnit* new_file_unit();
 // The unit's storage released and the object kept; called while held.
 void retire_file_unit(FileUnit* unit);
+// For a harness between runs, with every unit closed and no other thread
+// in the library: the kept objects are given back.
+void release_retired_file_units();

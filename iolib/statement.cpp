@@ -653,7 +653,14 @@ Int32 begin_write_lines(const char* format_text, Int32 format_length, Int32 opti
 
 Int32 use_plain_console()
 {
-    if (!use_plain_console_units())
+    bool in_time = false;
+    {
+        RecordUnit& console = console_output_unit();
+        console.hold();
+        Held<RecordUnit> held(&console);
+        in_time = use_plain_console_units();
+    }
+    if (!in_time)
         report_and_end(RaisedCondition{PLAIN_CONSOLE_TOO_LATE, KIND_BEGIN}, nullptr);
     end_report_lines_with_lf();
     return 0;
