@@ -106,12 +106,16 @@ Int32 FileUnit::write_buffer()
             failure = done.bytes == 0 ? WRITE_NO_SPACE : file_write_error_number(done.error);
             break;
         }
-        const void* lf = memrchr(bytes, LF, static_cast<size_t>(done.bytes));
-        if (lf != nullptr)
-            whole_records_end = buffer_offset + (static_cast<const char*>(lf) - bytes) + 1;
+        if (!unformatted) {
+            const void* lf = memrchr(bytes, LF, static_cast<size_t>(done.bytes));
+            if (lf != nullptr)
+                whole_records_end = buffer_offset + (static_cast<const char*>(lf) - bytes) + 1;
+        }
         bytes += done.bytes;
         left -= static_cast<Int32>(done.bytes);
         buffer_offset += done.bytes;
+        if (unformatted && binary_record_end <= buffer_offset)
+            whole_records_end = binary_record_end;
     }
     position = 0;
     if (failure != 0)
@@ -127,7 +131,9 @@ Int32 FileUnit::write_buffer()
 // what it was given, so there the next record begins on a new line.
 void FileUnit::end_on_a_record_boundary()
 {
-    if (buffer_offset == whole_records_end)
+    // Records by number and bytes at a position are not cut: the bytes
+    // after them are other records' or the file's own.
+    if (buffer_offset == whole_records_end || access != FileAccess::SEQUENTIAL)
         return;
     bool cut = regular && platform::truncate_handle(handle, whole_records_end) == 0
                && platform::seek(handle, whole_records_end, platform::SeekFrom::START).offset == whole_records_end;

@@ -1,8 +1,10 @@
 #include "file_connections.h"
 
+#include <bit>
 #include <mutex>
 #include <new>
 
+#include "binary_transfer.h"
 #include "decimal_digits.h"
 #include "process_end.h"
 #include "platform.h"
@@ -24,6 +26,10 @@ constexpr Int32 TOO_MANY_OPEN = 6776;
 constexpr Int32 BAD_STATUS = 6304;
 constexpr Int32 BAD_RECORD_LIMIT = 6308;
 constexpr Int32 BAD_ACTION = 6310;
+constexpr Int32 BAD_ACCESS = 6305;
+constexpr Int32 BAD_FORM = 6306;
+constexpr Int32 DIRECT_NEEDS_LENGTH = 6309;
+constexpr Int32 BAD_BYTE_ORDER = 6318;
 constexpr Int32 BAD_POSITION = 6313;
 constexpr Int32 SCRATCH_WITH_NAME = 6319;
 constexpr Int32 CANNOT_REMOVE = 6417;
@@ -116,6 +122,57 @@ FileAction open_action(TextArgument value)
     if (specifier_is(value, "WRITE"))
         return FileAction::WRITE;
     raise_error(BAD_ACTION, KIND_OPEN);
+}
+
+FileAccess open_access(TextArgument value)
+{
+    if (value.text == nullptr || specifier_is(value, "SEQUENTIAL"))
+        return FileAccess::SEQUENTIAL;
+    if (specifier_is(value, "DIRECT"))
+        return FileAccess::DIRECT;
+    if (specifier_is(value, "STREAM"))
+        return FileAccess::STREAM;
+    raise_error(BAD_ACCESS, KIND_OPEN);
+}
+
+// Unformatted unless given: the default of direct and stream access.
+bool open_unformatted(TextArgument value, FileAccess access)
+{
+    if (value.text == nullptr)
+        return access != FileAccess::SEQUENTIAL;
+    if (specifier_is(value, "UNFORMATTED"))
+        return true;
+    // Records by number are built of bytes here; a formatted one would
+    // need records of text without line ends, which no statement writes.
+    if (specifier_is(value, "FORMATTED") && access != FileAccess::DIRECT)
+        return false;
+    raise_error(BAD_FORM, KIND_OPEN);
+}
+
+// Whether items go in the other byte order than this machine's.
+bool open_swapped(TextArgument value)
+{
+    constexpr bool LITTLE = std::endian::native == std::endian::little;
+    if (value.text == nullptr || specifier_is(value, "NATIVE"))
+        return false;
+    if (specifier_is(value, "LITTLE_ENDIAN"))
+        return !LITTLE;
+    if (specifier_is(value, "BIG_ENDIAN"))
+        return LITTLE;
+    raise_error(BAD_BYTE_ORDER, KIND_OPEN);
+}
+
+const char* access_text(FileAccess access)
+{
+    switch (access) {
+    case FileAccess::DIRECT:
+        return "DIRECT";
+    case FileAccess::STREAM:
+        return "STREAM";
+    case FileAccess::SEQUENTIAL:
+        break;
+    }
+    return "SEQUENTIAL";
 }
 
 // True for APPEND; ASIS and REWIND both start a new connection at the
@@ -311,6 +368,9 @@ struct Connection {
     bool at_end;
     bool carriage_control;
     Int32 record_limit;
+    FileAccess access;
+    bool unformatted;
+    bool swapped;
 };
 
 // A second open of the file a unit is connected to changes nothing, and
@@ -320,7 +380,9 @@ void check_same_connection(const FileUnit& unit, const Connection& wanted)
     bool same = (wanted.status == OpenStatus::OLD || wanted.status == OpenStatus::UNKNOWN)
                 && wanted.action_given == unit.action_given
                 && (!wanted.action_given || wanted.action == unit.requested_action)
-                && wanted.carriage_control == unit.carriage_control && wanted.record_limit == unit.record_limit;
+                && wanted.carriage_control == unit.carriage_control && wanted.access == unit.access
+                && wanted.unformatted == unit.unformatted && wanted.swapped == unit.swap_bytes
+                && wanted.record_limit == (unit.access == FileAccess::DIRECT ? unit.record_length : unit.record_limit);
     if (!same)
         raise_error(DIFFERENT_REOPEN, KIND_OPEN);
 }
@@ -410,7 +472,13 @@ void connect(Int32 number, const Connection& wanted, const char* path, Int32 pat
     unit.action_given = wanted.action_given;
     unit.requested_action = wanted.action;
     unit.carriage_control = wanted.carriage_control;
-    unit.record_limit = wanted.record_limit;
+    unit.access = wanted.access;
+    unit.unformatted = wanted.unformatted;
+    unit.swap_bytes = wanted.swapped;
+    if (wanted.access == FileAccess::DIRECT)
+        unit.record_length = wanted.record_limit;
+    else
+        unit.record_limit = wanted.record_limit;
     unit.buffer = reserved.buffer;
     unit.go_to(offset);
     {
@@ -440,6 +508,21 @@ void answer_connected(FileInquiry& inquiry, const FileUnit& unit)
     inquiry.unit = unit.number;
     inquiry.action = action_text(unit.action);
     inquiry.name_length = unit.path_length;
+    inquiry.access = access_text(unit.access);
+    inquiry.form = unit.unformatted ? "UNFORMATTED" : "FORMATTED";
+    inquiry.record_length = unit.access == FileAccess::DIRECT ? unit.record_length : unit.record_limit;
+}
+
+// What only the unit's holder may look at: where it stands.
+void answer_position(FileInquiry& inquiry, FileUnit& unit)
+{
+    long long size = unit.file_size();
+    // Bytes still in the buffer belong to the file too.
+    if (size >= 0 && unit.is_writing() && unit.file_position() > size)
+        size = unit.file_position();
+    inquiry.size = size;
+    inquiry.next_record = unit.access == FileAccess::DIRECT ? unit.next_record : 0;
+    inquiry.position = unit.access == FileAccess::STREAM ? unit.file_position() + 1 : 0;
 }
 
 void copy_inquired_name(FileInquiry& inquiry, const char* name)
@@ -459,6 +542,12 @@ void clear_answers(FileInquiry& inquiry)
     inquiry.unit = 0;
     inquiry.name_length = 0;
     inquiry.action = "UNDEFINED";
+    inquiry.access = "UNDEFINED";
+    inquiry.form = "UNDEFINED";
+    inquiry.record_length = 0;
+    inquiry.next_record = 0;
+    inquiry.size = -1;
+    inquiry.position = 0;
 }
 
 }  // namespace
@@ -541,9 +630,15 @@ void open_unit(Int32 number, const OpenSpecifiers& specifiers)
     FileUnit* connected = change.connected.get();
     Connection wanted{open_status(specifiers.status), open_action(specifiers.action),
                       specifiers.action.text != nullptr, open_at_end(specifiers.position),
-                      specifiers.console_carriage_control, specifiers.record_length_limit};
+                      specifiers.console_carriage_control, specifiers.record_length_limit,
+                      FileAccess::SEQUENTIAL, false, false};
+    wanted.access = open_access(specifiers.access);
+    wanted.unformatted = open_unformatted(specifiers.form, wanted.access);
+    wanted.swapped = open_swapped(specifiers.byte_order);
     if (wanted.record_limit < 0)
         raise_error(BAD_RECORD_LIMIT, KIND_OPEN);
+    if (wanted.access == FileAccess::DIRECT && wanted.record_limit == 0)
+        raise_error(DIRECT_NEEDS_LENGTH, KIND_OPEN);
     char path[PATH_SIZE];
     Int32 path_length = 0;
     if (wanted.status == OpenStatus::SCRATCH) {
@@ -612,8 +707,15 @@ void backspace_unit(Int32 number)
 {
     HeldFileUnit held = connected_unit(number, KIND_BACKSPACE);
     FileUnit& unit = *held;
+    if (unit.access != FileAccess::SEQUENTIAL)
+        raise_error(SEQUENTIAL_ON_DIRECT, KIND_BACKSPACE);
     unit.finish_output_or_raise(KIND_BACKSPACE);
     unit.settle_position(KIND_BACKSPACE);
+    if (unit.unformatted) {
+        if (unit.file_position() > 0)
+            backspace_binary_record(unit);
+        return;
+    }
     long long at = unit.file_position();
     if (at == 0)
         return;
@@ -628,6 +730,8 @@ void end_file_of_unit(Int32 number)
 {
     HeldFileUnit held = connected_unit(number, KIND_ENDFILE);
     FileUnit& unit = *held;
+    if (unit.access == FileAccess::DIRECT)
+        raise_error(SEQUENTIAL_ON_DIRECT, KIND_ENDFILE);
     if (unit.action == FileAction::READ)
         raise_error(READ_ONLY_UNIT, KIND_ENDFILE);
     unit.finish_output_or_raise(KIND_ENDFILE);
@@ -677,10 +781,10 @@ void inquire_by_unit(Int32 number, FileInquiry* inquiry)
     if (inquiry == nullptr)
         return;
     clear_answers(*inquiry);
-    TableGuard guard(table_lock);
-    FileUnit* connected = connected_under(number);
-    if (connected != nullptr) {
+    HeldFileUnit connected(hold_file_unit(number));
+    if (connected.get() != nullptr) {
         answer_connected(*inquiry, *connected);
+        answer_position(*inquiry, *connected);
         copy_inquired_name(*inquiry, connected->path);
     }
 }

@@ -21,6 +21,9 @@ struct UnitName {
 };
 
 enum class FileAction { READ, WRITE, READWRITE };
+// How the file is reached: records in sequence, fixed-length records by
+// number, or bytes at a position.
+enum class FileAccess { SEQUENTIAL, DIRECT, STREAM };
 enum class FileMode { IDLE, READING, WRITING };
 
 // The numbers of a file unit's faults that the record operations raise.
@@ -97,6 +100,30 @@ public:
     Int32 write_pending();
     void begin_reading(StatementKind kind);
 
+    // ---- Raw bytes (file_bytes.cpp): unformatted records and stream access
+
+    // The unit IDLE at offset, the handle moved there.
+    void move_to(long long offset, StatementKind kind);
+    // Writing at the position; a sequential file ends there from now on.
+    void begin_bytes_output(StatementKind kind);
+    void put_bytes(const void* bytes, long long length, StatementKind kind);
+    // A whole unformatted record ends at the position: a failed write cuts
+    // the file back to the last such end that reached it.
+    void end_binary_record() { binary_record_end = file_position(); }
+    // A record cut short by a condition: its bytes from start are dropped,
+    // from the buffer, or from a sequential file they reached.
+    void discard_from(long long start);
+    void begin_bytes_input(StatementKind kind);
+    // Up to length bytes from the position; fewer only at the end of the
+    // file. Reads what it takes, never more than one buffer at a time.
+    long long get_bytes(void* to, long long length, StatementKind kind);
+    // Passes length bytes (seeking where the file allows).
+    void skip_bytes(long long length, StatementKind kind);
+    // The bytes the buffer holds ahead of the position, read already.
+    long long bytes_buffered() const { return mode == FileMode::READING ? data_end - position : 0; }
+    // The file's size, or -1 when it has none (a pipe).
+    long long file_size() const;
+
     // The slot that keeps the object and its lock.
     struct FileUnitSlot* slot = nullptr;
 
@@ -115,6 +142,11 @@ public:
     FileAction requested_action = FileAction::READWRITE;
     bool carriage_control = false;
     Int32 record_limit = 0;  // 0: none
+    FileAccess access = FileAccess::SEQUENTIAL;
+    bool unformatted = false;
+    Int32 record_length = 0;  // of a direct-access unit's records
+    bool swap_bytes = false;  // items are written in the other byte order
+    long long next_record = 1;  // direct access: after the last record used
     char* buffer = nullptr;
     Int32 capacity = FILE_BUFFER_SIZE;
     // Closed while a statement held it: the statement meets 6300, and the
@@ -125,6 +157,9 @@ public:
     // Where the last line end written to the file ends: a failed write
     // cuts the file back to it, so that the file only holds whole records.
     long long whole_records_end = 0;
+    // Where the last unformatted record written ends, in the file or in
+    // the buffer.
+    long long binary_record_end = 0;
 
 private:
     // ---- Output records (file_output.cpp)

@@ -187,6 +187,26 @@ Int32 begin_read_memory(const char* area, Int32 record_length, Int32 record_coun
 Int32 begin_read_lines(const char* text, Int32 length, const char* format_text, Int32 format_length,
                        Int32 options);
 
+// Unformatted statements, on a file unit opened with the form UNFORMATTED:
+// each item is its bytes in the unit's byte order (a Char item its
+// characters, a complex pair its two parts, a logical the bytes of its
+// integer), with no format. The options are begin_write's and begin_read's.
+// In sequence (the next record): every record carries a 4-byte signed
+// count of its bytes before and after it; a read takes its items from one
+// record, and one that asks for more than the record holds is 6516. A
+// record number (from 1) is for a unit opened for direct access, where
+// record n is the record length's bytes at offset (n-1) x record length,
+// padded with zero bytes; a record beyond the end of the file is end of
+// file, 6501. A position (from 1) is for a unit opened for stream access:
+// the bytes alone, from there. Without a position a stream statement goes
+// on where the last one ended.
+Int32 begin_write_unformatted(Int32 unit, Int32 options);
+Int32 begin_read_unformatted(Int32 unit, Int32 options);
+Int32 begin_write_unformatted_record(Int32 unit, Int64 record, Int32 options);
+Int32 begin_read_unformatted_record(Int32 unit, Int64 record, Int32 options);
+Int32 begin_write_unformatted_at(Int32 unit, Int64 position, Int32 options);
+Int32 begin_read_unformatted_at(Int32 unit, Int64 position, Int32 options);
+
 // Output items: the value is captured now and written at end_write. A Char
 // text is copied; a negative length is empty text.
 Int32 put_item(Int8 value);
@@ -292,8 +312,17 @@ struct OpenSpecifiers {
     // and every record ends in LF.
     bool console_carriage_control;
     // The longest record, in characters, that the unit reads or writes;
-    // 0 for no limit.
+    // 0 for no limit. For direct access, required: the length of every
+    // record, in characters or bytes.
     Int32 record_length_limit;
+    // SEQUENTIAL (the default), DIRECT or STREAM.
+    TextArgument access;
+    // FORMATTED or UNFORMATTED; the default is FORMATTED in sequence and
+    // UNFORMATTED for direct and stream access.
+    TextArgument form;
+    // The byte order of unformatted items and counts: NATIVE (the
+    // default), BIG_ENDIAN or LITTLE_ENDIAN.
+    TextArgument byte_order;
 };
 
 // Connects the unit to the file. A unit connected to the same file keeps
@@ -338,6 +367,12 @@ struct FileInquiry {
     Int32 unit;         // the unit connected to the file, when connected
     Int32 name_length;  // the name's full length; 0 for an unnamed SCRATCH file or no connection
     const char* action; // "READ", "WRITE" or "READWRITE"; "UNDEFINED" when not connected
+    const char* access; // "SEQUENTIAL", "DIRECT" or "STREAM"; "UNDEFINED" when not connected
+    const char* form;   // "FORMATTED" or "UNFORMATTED"; "UNDEFINED" when not connected
+    Int32 record_length;  // direct access: of each record; otherwise the record length limit
+    Int64 next_record;    // direct access: the record after the last one used; 0 otherwise
+    Int64 size;           // the file's size in bytes; -1 when unknown or not connected
+    Int64 position;       // stream access: where the next statement goes on (from 1); 0 otherwise
 };
 
 // What is known of a unit, or of a file by its name.

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "binary_transfer.h"
 #include "console_unit.h"
 #include "errors.h"
 #include "file_connections.h"
@@ -72,6 +73,19 @@ struct IoStatement {
     // null for records in memory or a unit not connected then.
     RecordUnit* reserved;
     MemoryBinding memory;
+    // An unformatted statement: items as their bytes, at its place.
+    bool unformatted;
+    BinaryPlace place;
+    long long where;
+    FileUnit* file;  // the unit an unformatted statement selected
+    BinaryReading binary;
+};
+
+// What an unformatted begin asks for.
+struct BinaryRequest {
+    bool unformatted = false;
+    BinaryPlace place = BinaryPlace::NEXT;
+    long long where = 0;
 };
 
 // A statement belongs to the thread that began it: every thread has its
@@ -146,6 +160,20 @@ Int32 default_unit_of(Direction kind)
     return hold_file_unit(statement.unit_designator);
 }
 
+// An unformatted read that met a fault of its record's contents passes
+// the rest of the record, so that the next read starts at the next one; a
+// record that ends early or disagrees with its counts cannot be passed.
+void end_binary_transfer_with(Int32 number)
+{
+    if (statement.kind == Direction::Write || number == END_OF_FILE || number == RECORD_CUT_SHORT
+        || number == COUNTS_DISAGREE || statement.file == nullptr)
+        return;
+    try {
+        finish_binary_input(*statement.file, statement.binary);
+    } catch (const RaisedCondition&) {
+    }
+}
+
 // A returned condition ends the statement's transfer and leaves its unit
 // ready for the next statement.
 void end_transfer_with(Int32 number)
@@ -161,6 +189,10 @@ void end_transfer_with(Int32 number)
         return;
     }
     RecordUnit& unit = *statement.unit;
+    if (statement.unformatted) {
+        end_binary_transfer_with(number);
+        return;
+    }
     if (statement.kind == Direction::Write) {
         unit.abandon_output_record();
         return;
@@ -272,6 +304,8 @@ void check_and_compile(const char* format_text, Int32 format_length, const char*
                        Int32 advance_length)
 {
     Direction kind = statement.kind;
+    if (statement.unformatted && statement.unit_designator == default_unit_of(kind))
+        raise_error(UNFORMATTED_ON_FORMATTED, error_kind());
     if (statement.unit_designator == MEMORY_DESIGNATOR)
         check_memory_binding(statement.memory);
     else if (statement.unit_designator != default_unit_of(kind) && outside_unit_range(statement.unit_designator))
@@ -315,7 +349,7 @@ void release_reservation()
 }
 
 Int32 begin(Direction kind, Int32 unit, const char* format_text, Int32 format_length, const char* advance_text,
-            Int32 advance_length, Int32* size_target, Int32 options)
+            Int32 advance_length, Int32* size_target, Int32 options, BinaryRequest binary = {})
 {
     if (statement.state != StatementState::Idle)
         report_and_end(RaisedCondition{STATEMENT_IN_PROGRESS, KIND_BEGIN}, nullptr);
@@ -330,6 +364,10 @@ Int32 begin(Direction kind, Int32 unit, const char* format_text, Int32 format_le
     statement.status = 0;
     statement.characters_taken = 0;
     statement.unit = nullptr;
+    statement.unformatted = binary.unformatted;
+    statement.place = binary.place;
+    statement.where = binary.where;
+    statement.file = nullptr;
     if (unit != MEMORY_DESIGNATOR)
         statement.memory.form = MemoryForm::NONE;
     item_count = 0;
@@ -375,6 +413,18 @@ MemoryUnit& bound_memory_unit(const MemoryBinding& memory)
 // may move left in it, and by a non-advancing statement, whose record the
 // next statement continues; an input record also when Q counts what is
 // left of it.
+// A formatted or list-directed statement needs a formatted unit in
+// sequence; an unformatted one is placed by its unit's access.
+void check_transfer_form(FileUnit& file)
+{
+    if (statement.unformatted)
+        return;
+    if (file.unformatted)
+        raise_error(FORMATTED_ON_UNFORMATTED, error_kind());
+    if (file.access == FileAccess::DIRECT)
+        raise_error(RECORD_NUMBER_REQUIRED, error_kind());
+}
+
 // The unit held since the begin passes its hold on to the selection.
 RecordUnit& select_unit()
 {
@@ -385,7 +435,11 @@ RecordUnit& select_unit()
         unit = &bound_memory_unit(statement.memory);
         unit->hold();
     } else if (statement.unit_designator != default_unit_of(statement.kind)) {
-        unit = &file_unit_for_statement(statement.unit_designator, error_kind(), static_cast<FileUnit*>(reserved));
+        Held<FileUnit> file(&file_unit_for_statement(statement.unit_designator, error_kind(),
+                                                     static_cast<FileUnit*>(reserved)));
+        check_transfer_form(*file);
+        statement.file = file.get();
+        unit = &file.keep();
     } else {
         unit = reserved;
     }
@@ -406,6 +460,12 @@ bool holds_input_record()
 void set_up_input()
 {
     RecordUnit& unit = select_unit();
+    if (statement.unformatted) {
+        statement.state = StatementState::Transferring;
+        place_binary_statement(*statement.file, statement.place, statement.where, KIND_READ);
+        start_binary_input(*statement.file, statement.binary);
+        return;
+    }
     if (statement.has_format)
         start_format(statement.cursor, statement.format, true, false, unit);
     else
@@ -506,6 +566,10 @@ void read_item(ItemType type, void* destination, Int32 length)
         raise_error(NO_CHARACTER_LENGTH, KIND_BEGIN);
     if (statement.state == StatementState::Begun)
         set_up_input();
+    if (statement.unformatted) {
+        read_binary_item(*statement.file, statement.binary, type, destination, length);
+        return;
+    }
     RecordUnit& unit = *statement.unit;
     unit.watch_for_record_end();
     if (statement.has_format)
@@ -527,12 +591,18 @@ Int32 get(ItemType type, void* destination, Int32 length)
 void run_output()
 {
     RecordUnit& unit = select_unit();
-    unit.start_output_statement(holds_record());
-    statement.state = StatementState::Transferring;
     for (Int32 i = 0; i < item_count; ++i) {
         if (items[i].type == ItemType::Char)
             items[i].chars.text = text_store + items[i].chars.offset;
     }
+    if (statement.unformatted) {
+        statement.state = StatementState::Transferring;
+        place_binary_statement(*statement.file, statement.place, statement.where, KIND_WRITE);
+        write_binary_record(*statement.file, items, item_count);
+        return;
+    }
+    unit.start_output_statement(holds_record());
+    statement.state = StatementState::Transferring;
     bool left_open = !statement.advancing;
     if (statement.has_format)
         left_open = run_formatted_output(statement.format, items, item_count, unit, statement.advancing);
@@ -546,6 +616,10 @@ void finish_input()
 {
     if (statement.state == StatementState::Begun)
         set_up_input();
+    if (statement.unformatted) {
+        finish_binary_input(*statement.file, statement.binary);
+        return;
+    }
     RecordUnit& unit = *statement.unit;
     if (!statement.has_format) {
         finish_list_directed_input();
@@ -624,6 +698,45 @@ Int32 begin_read(Int32 unit, const char* format_text, Int32 format_length, const
 
 namespace {
 
+Int32 begin_unformatted(Direction kind, Int32 unit, BinaryPlace place, Int64 where, Int32 options)
+{
+    return begin(kind, unit, nullptr, 0, nullptr, 0, nullptr, options, BinaryRequest{true, place, where});
+}
+
+}  // namespace
+
+Int32 begin_write_unformatted(Int32 unit, Int32 options)
+{
+    return begin_unformatted(Direction::Write, unit, BinaryPlace::NEXT, 0, options);
+}
+
+Int32 begin_read_unformatted(Int32 unit, Int32 options)
+{
+    return begin_unformatted(Direction::Read, unit, BinaryPlace::NEXT, 0, options);
+}
+
+Int32 begin_write_unformatted_record(Int32 unit, Int64 record, Int32 options)
+{
+    return begin_unformatted(Direction::Write, unit, BinaryPlace::RECORD, record, options);
+}
+
+Int32 begin_read_unformatted_record(Int32 unit, Int64 record, Int32 options)
+{
+    return begin_unformatted(Direction::Read, unit, BinaryPlace::RECORD, record, options);
+}
+
+Int32 begin_write_unformatted_at(Int32 unit, Int64 position, Int32 options)
+{
+    return begin_unformatted(Direction::Write, unit, BinaryPlace::POSITION, position, options);
+}
+
+Int32 begin_read_unformatted_at(Int32 unit, Int64 position, Int32 options)
+{
+    return begin_unformatted(Direction::Read, unit, BinaryPlace::POSITION, position, options);
+}
+
+namespace {
+
 // A statement on records in memory is a statement on the memory unit,
 // bound at its begin.
 Int32 begin_memory(Direction kind, const MemoryBinding& binding, const char* format_text, Int32 format_length,
@@ -693,9 +806,16 @@ Int32 put_item(UInt8 value) { return put_unsigned(ItemType::UInt8, value); }
 Int32 put_item(UInt16 value) { return put_unsigned(ItemType::UInt16, value); }
 Int32 put_item(UInt32 value) { return put_unsigned(ItemType::UInt32, value); }
 Int32 put_item(UInt64 value) { return put_unsigned(ItemType::UInt64, value); }
-// Logical items of every size are written as Bool32.
-Int32 put_item(Bool8 value) { return put(ItemType::Bool32, static_cast<Int32>(value)); }
-Int32 put_item(Bool16 value) { return put(ItemType::Bool32, static_cast<Int32>(value)); }
+// Logical items of every size are edited as Bool32; unformatted, each
+// keeps its size.
+Int32 put_item(Bool8 value)
+{
+    return put(statement.unformatted ? ItemType::Bool8 : ItemType::Bool32, static_cast<Int32>(value));
+}
+Int32 put_item(Bool16 value)
+{
+    return put(statement.unformatted ? ItemType::Bool16 : ItemType::Bool32, static_cast<Int32>(value));
+}
 Int32 put_item(Bool32 value) { return put(ItemType::Bool32, static_cast<Int32>(value)); }
 Int32 put_item(Real32 value) { return put_reals(ItemType::Real32, value, 0.0f); }
 Int32 put_item(Real64 value) { return put_reals(ItemType::Real64, value, 0.0); }

@@ -448,7 +448,9 @@ TEST_F(FileUnits, InquiryAnswersByUnitAndByName)
     std::string name = path("asked");
     ASSERT_EQ(open_unit(9, name), 0);
     char buffer[256];
-    FileInquiry by_unit{buffer, sizeof buffer, false, false, 0, 0, nullptr};
+    FileInquiry by_unit{};
+    by_unit.name = buffer;
+    by_unit.name_capacity = sizeof buffer;
     ASSERT_EQ(inquire_unit(9, &by_unit, RETURN), 0);
     EXPECT_TRUE(by_unit.connected);
     EXPECT_TRUE(by_unit.exists);

@@ -74,6 +74,16 @@ struct is_span<std::span<E, N>> : std::true_type {};
 
 }  // namespace detail
 
+// Where an unformatted statement works: a record number (from 1) on a
+// unit opened for direct access, a byte position (from 1) on one opened
+// for stream access.
+struct record {
+    std::int64_t number;
+};
+struct position {
+    std::int64_t offset;
+};
+
 namespace detail {
 
 // The arguments other forms take before, or as, their format.
@@ -83,6 +93,10 @@ template <>
 struct is_control<unit> : std::true_type {};
 template <>
 struct is_control<advance> : std::true_type {};
+template <>
+struct is_control<record> : std::true_type {};
+template <>
+struct is_control<position> : std::true_type {};
 template <>
 struct is_control<runtime_format_text> : std::true_type {};
 template <class... Args>
@@ -665,6 +679,10 @@ struct open_options {
     std::string_view position = {};  // REWIND or ASIS (the default) or APPEND
     bool console_carriage_control = false;
     std::int32_t record_length_limit = 0;  // 0: no limit
+    std::string_view access = {};      // SEQUENTIAL (the default), DIRECT or STREAM
+    std::string_view form = {};        // FORMATTED or UNFORMATTED; by default UNFORMATTED for DIRECT and STREAM
+    std::int32_t record_length = 0;    // DIRECT: every record's length in bytes (required)
+    std::string_view byte_order = {};  // NATIVE (the default), BIG_ENDIAN or LITTLE_ENDIAN
 };
 
 namespace detail {
@@ -682,7 +700,10 @@ inline std::int32_t open_unit(unit u, const open_options& options, std::int32_t 
     specifiers.action = text_argument(options.action);
     specifiers.position = text_argument(options.position);
     specifiers.console_carriage_control = options.console_carriage_control;
-    specifiers.record_length_limit = options.record_length_limit;
+    specifiers.record_length_limit = options.record_length != 0 ? options.record_length : options.record_length_limit;
+    specifiers.access = text_argument(options.access);
+    specifiers.form = text_argument(options.form);
+    specifiers.byte_order = text_argument(options.byte_order);
     return open_file(u.number, specifiers, call_options);
 }
 
@@ -747,6 +768,12 @@ struct inquiry {
     zentra::unit unit{0};    // the unit connected to the file, when connected
     std::string name;        // as the file was opened; empty for SCRATCH or no connection
     std::string_view action = "UNDEFINED";  // READ, WRITE, READWRITE or UNDEFINED
+    std::string_view access = "UNDEFINED";  // SEQUENTIAL, DIRECT, STREAM or UNDEFINED
+    std::string_view form = "UNDEFINED";    // FORMATTED, UNFORMATTED or UNDEFINED
+    std::int32_t record_length = 0;         // DIRECT: each record's; otherwise the limit (0: none)
+    std::int64_t next_record = 0;           // DIRECT: the record after the last one used
+    std::int64_t size = -1;                 // the file's size in bytes, -1 when unknown
+    std::int64_t position = 0;              // STREAM: where the next statement goes on (from 1)
 };
 
 namespace detail {
@@ -773,6 +800,12 @@ inquiry run_inquiry(Ask ask)
     result.exists = answer.exists;
     result.unit = zentra::unit{answer.unit};
     result.action = answer.action != nullptr ? answer.action : "UNDEFINED";
+    result.access = answer.access != nullptr ? answer.access : "UNDEFINED";
+    result.form = answer.form != nullptr ? answer.form : "UNDEFINED";
+    result.record_length = answer.record_length;
+    result.next_record = answer.next_record;
+    result.size = answer.size;
+    result.position = answer.position;
     return result;
 }
 
@@ -786,6 +819,110 @@ inline inquiry inquire(unit u)
 inline inquiry inquire(std::string_view name)
 {
     return detail::run_inquiry([&](FileInquiry& answer) { inquire_file(detail::text_argument(name), &answer, 0); });
+}
+
+// Unformatted transfer on a unit opened UNFORMATTED: each value as its
+// bytes in the unit's byte order, arrays, ranges and program types as
+// their elements in order. In sequence each statement is one record; with
+// a record number or a position it works there.
+namespace detail {
+
+template <class Begin, class... Values>
+std::int32_t run_write_binary(Begin begin, const Values&... values)
+{
+    std::int32_t result = begin();
+    result = first_of(result, put_all(values...));
+    return first_of(result, end_write());
+}
+
+template <class Begin, class... Destinations>
+std::int32_t run_read_binary(Begin begin, Destinations&&... destinations)
+{
+    std::int32_t result = begin();
+    result = first_of(result, get_all(destinations...));
+    return first_of(result, end_read());
+}
+
+}  // namespace detail
+
+template <output_argument... Values>
+void write_binary(unit u, const Values&... values)
+{
+    detail::run_write_binary([&] { return begin_write_unformatted(u.number, 0); }, values...);
+}
+
+template <output_argument... Values>
+void write_binary(unit u, record r, const Values&... values)
+{
+    detail::run_write_binary([&] { return begin_write_unformatted_record(u.number, r.number, 0); }, values...);
+}
+
+template <output_argument... Values>
+void write_binary(unit u, position p, const Values&... values)
+{
+    detail::run_write_binary([&] { return begin_write_unformatted_at(u.number, p.offset, 0); }, values...);
+}
+
+template <output_argument... Values>
+status try_write_binary(unit u, const Values&... values)
+{
+    return status(detail::run_write_binary(
+        [&] { return begin_write_unformatted(u.number, RETURN_ON_WRITE_ERROR); }, values...));
+}
+
+template <output_argument... Values>
+status try_write_binary(unit u, record r, const Values&... values)
+{
+    return status(detail::run_write_binary(
+        [&] { return begin_write_unformatted_record(u.number, r.number, RETURN_ON_WRITE_ERROR); }, values...));
+}
+
+template <output_argument... Values>
+status try_write_binary(unit u, position p, const Values&... values)
+{
+    return status(detail::run_write_binary(
+        [&] { return begin_write_unformatted_at(u.number, p.offset, RETURN_ON_WRITE_ERROR); }, values...));
+}
+
+template <input_destination... Destinations>
+void read_binary(unit u, Destinations&&... destinations)
+{
+    detail::run_read_binary([&] { return begin_read_unformatted(u.number, 0); }, destinations...);
+}
+
+template <input_destination... Destinations>
+void read_binary(unit u, record r, Destinations&&... destinations)
+{
+    detail::run_read_binary([&] { return begin_read_unformatted_record(u.number, r.number, 0); }, destinations...);
+}
+
+template <input_destination... Destinations>
+void read_binary(unit u, position p, Destinations&&... destinations)
+{
+    detail::run_read_binary([&] { return begin_read_unformatted_at(u.number, p.offset, 0); }, destinations...);
+}
+
+template <input_destination... Destinations>
+status try_read_binary(unit u, Destinations&&... destinations)
+{
+    return status(detail::run_read_binary(
+        [&] { return begin_read_unformatted(u.number, detail::ALL_READ_CONDITIONS); }, destinations...));
+}
+
+template <input_destination... Destinations>
+status try_read_binary(unit u, record r, Destinations&&... destinations)
+{
+    return status(detail::run_read_binary(
+        [&] { return begin_read_unformatted_record(u.number, r.number, detail::ALL_READ_CONDITIONS); },
+        destinations...));
+}
+
+template <input_destination... Destinations>
+status try_read_binary(unit u, position p, Destinations&&... destinations)
+{
+    return status(detail::run_read_binary(
+        [&] { return begin_read_unformatted_at(u.number, p.offset, detail::ALL_READ_CONDITIONS); },
+        destinations...));
 }
 
 }  // namespace zentra
