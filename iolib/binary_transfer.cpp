@@ -195,20 +195,48 @@ private:
     long long piece_left = 0;
 };
 
+// The bytes of one item to emit, their size a constant for each type, so
+// that the copy of the common case is a move.
+template <int SIZE, typename Emit>
+void emit_value(const void* value, bool swap, int parts, Emit& emit)
+{
+    char bytes[SIZE];
+    std::memcpy(bytes, value, SIZE);
+    if (swap)
+        swap_parts(bytes, SIZE, parts);
+    emit(bytes, SIZE);
+}
+
 template <typename Emit>
 void emit_items(const IoItem* items, Int32 count, bool swap, Emit emit)
 {
     for (Int32 i = 0; i < count; ++i) {
-        char bytes[16];
-        const char* text = nullptr;
-        long long size = item_bytes(items[i], bytes, text);
-        if (text != nullptr) {
-            emit(text, size);
-            continue;
+        const IoItem& item = items[i];
+        switch (item.type) {
+        case ItemType::Real64:
+        case ItemType::Int64:
+        case ItemType::UInt64:
+            emit_value<8>(&item.real64[0], swap, 1, emit);
+            break;
+        case ItemType::Int32:
+        case ItemType::Bool32:
+        case ItemType::Real32:
+            emit_value<4>(&item.int32, swap, 1, emit);
+            break;
+        default: {
+            char bytes[16];
+            const char* text = nullptr;
+            long long size = item_bytes(item, bytes, text);
+            if (text != nullptr) {
+                emit(text, size);
+                break;
+            }
+            if (swap)
+                swap_parts(bytes, size, parts_of(item.type));
+            emit(bytes, size);
+            break;
         }
-        if (swap)
-            swap_parts(bytes, size, parts_of(items[i].type));
-        emit(bytes, size);
+        }
     }
 }
 
@@ -283,13 +311,18 @@ void place_binary_statement(FileUnit& unit, BinaryPlace place, long long where, 
         if (where < 1 || where - 1 > LARGEST_OFFSET / unit.record_length)
             raise_error(BAD_RECORD_NUMBER, kind);
         long long offset = (where - 1) * unit.record_length;
-        if (kind == KIND_READ) {
-            long long size = unit.file_size();
-            if (size >= 0 && offset >= size)
-                raise_error(END_OF_FILE, kind);
-        }
-        unit.move_to(offset, kind);
         unit.next_record = where + 1;
+        if (kind == KIND_READ) {
+            // A record beyond the end of the file is end of file; one the
+            // end cuts short, a fault of the file.
+            long long got = unit.load_record_at(offset, unit.record_length, kind);
+            if (got == 0)
+                raise_error(END_OF_FILE, kind);
+            return;
+        }
+        // A record right after the one written last goes into the buffer.
+        if (!(unit.is_writing() && unit.file_position() == offset))
+            unit.move_to(offset, kind);
         break;
     }
     case FileAccess::STREAM:
@@ -317,6 +350,13 @@ void write_whole_record(FileUnit& unit, const IoItem* items, Int32 count)
         total += item_size(items[i].type, items[i].type == ItemType::Char ? items[i].chars.length : 0);
     switch (unit.access) {
     case FileAccess::SEQUENTIAL: {
+        if (total <= largest_piece) {
+            put_count(unit, total);
+            emit_items(items, count, unit.swap_bytes,
+                       [&](const char* bytes, long long n) { unit.put_bytes(bytes, n, KIND_WRITE); });
+            put_count(unit, total);
+            break;
+        }
         PieceWriter writer(unit, total);
         emit_items(items, count, unit.swap_bytes, [&](const char* bytes, long long n) { writer.write(bytes, n); });
         writer.finish();
@@ -382,8 +422,47 @@ void start_binary_input(FileUnit& unit, BinaryReading& reading)
     }
 }
 
+namespace {
+
+// A value of a constant size whose bytes the record's piece and the buffer
+// both hold: taken at once.
+template <int SIZE>
+bool take_value(FileUnit& unit, BinaryReading& reading, void* destination, int parts)
+{
+    if (reading.piece_left < SIZE || unit.bytes_buffered() < SIZE)
+        return false;
+    char bytes[SIZE];
+    unit.get_bytes(bytes, SIZE, KIND_READ);
+    reading.piece_left -= SIZE;
+    if (unit.swap_bytes)
+        swap_parts(bytes, SIZE, parts);
+    std::memcpy(destination, bytes, SIZE);
+    return true;
+}
+
+bool take_at_once(FileUnit& unit, BinaryReading& reading, ItemType type, void* destination)
+{
+    switch (type) {
+    case ItemType::Real64:
+    case ItemType::Int64:
+    case ItemType::UInt64:
+        return take_value<8>(unit, reading, destination, 1);
+    case ItemType::Int32:
+    case ItemType::UInt32:
+    case ItemType::Bool32:
+    case ItemType::Real32:
+        return take_value<4>(unit, reading, destination, 1);
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
 void read_binary_item(FileUnit& unit, BinaryReading& reading, ItemType type, void* destination, Int32 length)
 {
+    if (take_at_once(unit, reading, type, destination))
+        return;
     long long size = item_size(type, length);
     char bytes[16];
     char* into = type == ItemType::Char ? static_cast<char*>(destination) : bytes;

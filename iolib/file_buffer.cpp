@@ -172,7 +172,8 @@ void FileUnit::settle_position(StatementKind kind)
     }
     if (mode == FileMode::READING) {
         long long target = file_position();
-        if (target != buffer_offset + data_end) {
+        if (handle_elsewhere || target != buffer_offset + data_end) {
+            handle_elsewhere = false;
             platform::Offset moved = platform::seek(handle, target, platform::SeekFrom::START);
             if (moved.offset < 0 && platform::classify_file_error(moved.error) != platform::FileFault::NOT_SEEKABLE)
                 raise_error(CANNOT_POSITION, kind);
@@ -204,6 +205,7 @@ Int32 FileUnit::cut_dropped_record()
 void FileUnit::go_to(long long offset)
 {
     mode = FileMode::IDLE;
+    handle_elsewhere = false;
     buffer_offset = offset;
     whole_records_end = offset;
     position = 0;

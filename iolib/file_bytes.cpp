@@ -36,7 +36,7 @@ void FileUnit::begin_bytes_output(StatementKind kind)
     binary_record_end = buffer_offset;
 }
 
-void FileUnit::put_bytes(const void* bytes, long long length, StatementKind kind)
+void FileUnit::put_bytes_slowly(const void* bytes, long long length, StatementKind kind)
 {
     const char* from = static_cast<const char*>(bytes);
     while (length > 0) {
@@ -52,6 +52,32 @@ void FileUnit::put_bytes(const void* bytes, long long length, StatementKind kind
         from += n;
         length -= n;
     }
+}
+
+long long FileUnit::load_record_at(long long offset, Int32 length, StatementKind kind)
+{
+    if (mode == FileMode::READING && offset >= buffer_offset && offset + length <= buffer_offset + data_end) {
+        position = static_cast<Int32>(offset - buffer_offset);
+        set_input_run(buffer + position, buffer + position, 0);
+        return length;
+    }
+    // What was read ahead is dropped without moving the handle: the read
+    // below names its own offset. Pending output goes first.
+    if (mode != FileMode::READING)
+        settle_position(kind);
+    else
+        handle_elsewhere = true;
+    Int32 wanted = length < capacity ? length : capacity;
+    platform::Transfer got = platform::read_at(handle, buffer, wanted, offset);
+    if (got.bytes < 0)
+        raise_error(READ_FAULT, kind);
+    mode = FileMode::READING;
+    handle_elsewhere = true;
+    buffer_offset = offset;
+    position = 0;
+    data_end = static_cast<Int32>(got.bytes);
+    set_input_run(buffer, buffer, 0);
+    return got.bytes;
 }
 
 void FileUnit::discard_from(long long start)
@@ -77,12 +103,18 @@ void FileUnit::begin_bytes_input(StatementKind kind)
     set_input_run(buffer + position, buffer + position, 0);
 }
 
-long long FileUnit::get_bytes(void* to, long long length, StatementKind kind)
+long long FileUnit::get_bytes_slowly(void* to, long long length, StatementKind kind)
 {
     char* into = static_cast<char*>(to);
     long long got = 0;
     while (got < length) {
         if (position == data_end) {
+            if (handle_elsewhere) {
+                long long next = buffer_offset + data_end;
+                if (platform::seek(handle, next, platform::SeekFrom::START).offset != next)
+                    raise_error(CANNOT_POSITION, kind);
+                handle_elsewhere = false;
+            }
             buffer_offset += data_end;
             position = 0;
             data_end = 0;
@@ -124,6 +156,7 @@ void FileUnit::skip_bytes(long long length, StatementKind kind)
     platform::Offset moved = platform::seek(handle, target, platform::SeekFrom::START);
     if (moved.offset != target)
         raise_error(CANNOT_POSITION, kind);
+    handle_elsewhere = false;
     buffer_offset = target;
     position = 0;
     data_end = 0;

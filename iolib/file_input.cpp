@@ -22,7 +22,7 @@ void FileUnit::start_input_statement(bool holds)
 
 void FileUnit::begin_reading(StatementKind kind)
 {
-    if (mode == FileMode::READING)
+    if (mode == FileMode::READING && !handle_elsewhere)
         return;
     finish_output_or_raise(kind);
     settle_position(kind);

@@ -4,6 +4,8 @@
 // file_connections.cpp.
 #pragma once
 
+#include <cstring>
+
 #include "decimal_digits.h"
 #include "record_unit.h"
 
@@ -106,7 +108,15 @@ public:
     void move_to(long long offset, StatementKind kind);
     // Writing at the position; a sequential file ends there from now on.
     void begin_bytes_output(StatementKind kind);
-    void put_bytes(const void* bytes, long long length, StatementKind kind);
+    void put_bytes(const void* bytes, long long length, StatementKind kind)
+    {
+        if (length <= capacity - position) {
+            std::memcpy(buffer + position, bytes, static_cast<std::size_t>(length));
+            position += static_cast<Int32>(length);
+            return;
+        }
+        put_bytes_slowly(bytes, length, kind);
+    }
     // A whole unformatted record ends at the position: a failed write cuts
     // the file back to the last such end that reached it.
     void end_binary_record() { binary_record_end = file_position(); }
@@ -114,9 +124,24 @@ public:
     // from the buffer, or from a sequential file they reached.
     void discard_from(long long start);
     void begin_bytes_input(StatementKind kind);
+    // A record by number: its length's bytes at offset, read in one call
+    // that leaves the handle where it was. Returns the bytes got (fewer at
+    // the end of the file).
+    long long load_record_at(long long offset, Int32 length, StatementKind kind);
     // Up to length bytes from the position; fewer only at the end of the
     // file. Reads what it takes, never more than one buffer at a time.
-    long long get_bytes(void* to, long long length, StatementKind kind);
+    long long get_bytes(void* to, long long length, StatementKind kind)
+    {
+        if (mode == FileMode::READING && length <= data_end - position) {
+            std::memcpy(to, buffer + position, static_cast<std::size_t>(length));
+            position += static_cast<Int32>(length);
+            // The run of the text path stands where the bytes end, so
+            // that settling the unit keeps the position.
+            in_next = buffer + position;
+            return length;
+        }
+        return get_bytes_slowly(to, length, kind);
+    }
     // Passes length bytes (seeking where the file allows).
     void skip_bytes(long long length, StatementKind kind);
     // The bytes the buffer holds ahead of the position, read already.
@@ -194,8 +219,13 @@ private:
     void clear_record_state();
 
     void destroy() override;
+    void put_bytes_slowly(const void* bytes, long long length, StatementKind kind);
+    long long get_bytes_slowly(void* to, long long length, StatementKind kind);
 
     FileMode mode = FileMode::IDLE;
+    // The buffer was read at an offset of its own: the handle stands
+    // elsewhere, and settling moves it.
+    bool handle_elsewhere = false;
     long long buffer_offset = 0;
     Int32 position = 0;
     Int32 data_end = 0;
