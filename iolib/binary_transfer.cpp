@@ -40,7 +40,8 @@ int parts_of(ItemType type)
     return type == ItemType::Complex64 || type == ItemType::Complex128 ? 2 : 1;
 }
 
-// Each part's bytes reversed, for the other byte order.
+}  // namespace
+
 void swap_parts(char* bytes, long long size, int parts)
 {
     long long part = size / parts;
@@ -53,6 +54,8 @@ void swap_parts(char* bytes, long long size, int parts)
         }
     }
 }
+
+namespace {
 
 // An output item's bytes in memory order.
 long long item_bytes(const IoItem& item, char* bytes, const char*& text)
@@ -228,7 +231,17 @@ void emit_items(const IoItem* items, Int32 count, bool swap, Emit emit)
             const char* text = nullptr;
             long long size = item_bytes(item, bytes, text);
             if (text != nullptr) {
-                emit(text, size);
+                ItemType element = item.element_type;
+                if (!swap || element == ItemType::Char || element == ItemType{}) {
+                    emit(text, size);
+                    break;
+                }
+                long long element_size = item_size(element, 0);
+                for (long long at = 0; at + element_size <= size; at += element_size) {
+                    std::memcpy(bytes, text + at, static_cast<size_t>(element_size));
+                    swap_parts(bytes, element_size, parts_of(element));
+                    emit(bytes, element_size);
+                }
                 break;
             }
             if (swap)
@@ -285,6 +298,36 @@ Int32 count_at(FileUnit& unit, long long offset)
 }
 
 }  // namespace
+
+long long binary_item_size(ItemType type)
+{
+    return type == ItemType::Char ? 0 : item_size(type, 0);
+}
+
+int binary_item_parts(ItemType type)
+{
+    return parts_of(type);
+}
+
+void read_binary_array(FileUnit& unit, BinaryReading& reading, ItemType type, void* destinations, Int32 count)
+{
+    long long size = item_size(type, 0);
+    long long total = size * count;
+    char* into = static_cast<char*>(destinations);
+    if (total > reading.piece_left) {
+        for (Int32 i = 0; i < count; ++i)
+            read_binary_item(unit, reading, type, into + i * size, 0);
+        return;
+    }
+    long long got = unit.get_bytes(into, total, KIND_READ);
+    reading.piece_left -= got;
+    if (got < total)
+        raise_error(unit.access == FileAccess::STREAM && got == 0 ? END_OF_FILE : RECORD_CUT_SHORT, KIND_READ);
+    if (unit.swap_bytes) {
+        for (Int32 i = 0; i < count; ++i)
+            swap_parts(into + i * size, size, parts_of(type));
+    }
+}
 
 void set_largest_piece_for_tests(long long length)
 {
@@ -422,46 +465,10 @@ void start_binary_input(FileUnit& unit, BinaryReading& reading)
     }
 }
 
-namespace {
-
-// A value of a constant size whose bytes the record's piece and the buffer
-// both hold: taken at once.
-template <int SIZE>
-bool take_value(FileUnit& unit, BinaryReading& reading, void* destination, int parts)
-{
-    if (reading.piece_left < SIZE || unit.bytes_buffered() < SIZE)
-        return false;
-    char bytes[SIZE];
-    unit.get_bytes(bytes, SIZE, KIND_READ);
-    reading.piece_left -= SIZE;
-    if (unit.swap_bytes)
-        swap_parts(bytes, SIZE, parts);
-    std::memcpy(destination, bytes, SIZE);
-    return true;
-}
-
-bool take_at_once(FileUnit& unit, BinaryReading& reading, ItemType type, void* destination)
-{
-    switch (type) {
-    case ItemType::Real64:
-    case ItemType::Int64:
-    case ItemType::UInt64:
-        return take_value<8>(unit, reading, destination, 1);
-    case ItemType::Int32:
-    case ItemType::UInt32:
-    case ItemType::Bool32:
-    case ItemType::Real32:
-        return take_value<4>(unit, reading, destination, 1);
-    default:
-        return false;
-    }
-}
-
-}  // namespace
 
 void read_binary_item(FileUnit& unit, BinaryReading& reading, ItemType type, void* destination, Int32 length)
 {
-    if (take_at_once(unit, reading, type, destination))
+    if (take_binary_at_once(unit, reading, type, destination))
         return;
     long long size = item_size(type, length);
     char bytes[16];

@@ -7,6 +7,8 @@
 // bytes alone.
 #pragma once
 
+#include <cstring>
+
 #include "file_unit.h"
 #include "io_item.h"
 
@@ -43,6 +45,50 @@ struct BinaryReading {
     bool sequential;
 };
 void start_binary_input(FileUnit& unit, BinaryReading& reading);
+
+// Each part's bytes reversed, for the other byte order.
+void swap_parts(char* bytes, long long size, int parts);
+// The bytes of one item of the type (0 for Char, whose length is its own),
+// and the parts it has (two for a complex pair).
+long long binary_item_size(ItemType type);
+int binary_item_parts(ItemType type);
+// count items of one type into a contiguous array, at once where the
+// record's piece holds them all.
+void read_binary_array(FileUnit& unit, BinaryReading& reading, ItemType type, void* destinations, Int32 count);
+
+// A value of a constant size whose bytes the record's piece and the buffer
+// both hold: taken at once, its copy a move.
+template <int SIZE>
+bool take_binary_value(FileUnit& unit, BinaryReading& reading, void* destination)
+{
+    if (reading.piece_left < SIZE || unit.bytes_buffered() < SIZE)
+        return false;
+    char bytes[SIZE];
+    unit.get_bytes(bytes, SIZE, KIND_READ);
+    reading.piece_left -= SIZE;
+    if (unit.swap_bytes)
+        swap_parts(bytes, SIZE, 1);
+    std::memcpy(destination, bytes, SIZE);
+    return true;
+}
+
+// The common items, taken without the general path when they can be.
+inline bool take_binary_at_once(FileUnit& unit, BinaryReading& reading, ItemType type, void* destination)
+{
+    switch (type) {
+    case ItemType::Real64:
+    case ItemType::Int64:
+    case ItemType::UInt64:
+        return take_binary_value<8>(unit, reading, destination);
+    case ItemType::Int32:
+    case ItemType::UInt32:
+    case ItemType::Bool32:
+    case ItemType::Real32:
+        return take_binary_value<4>(unit, reading, destination);
+    default:
+        return false;
+    }
+}
 void read_binary_item(FileUnit& unit, BinaryReading& reading, ItemType type, void* destination, Int32 length);
 // The rest of the record is passed, its counts checked.
 void finish_binary_input(FileUnit& unit, BinaryReading& reading);

@@ -41,6 +41,9 @@ struct CharText {
 // and is reached through text.
 struct IoItem {
     ItemType type;
+    // A Char item that holds the bytes of an array of this type, captured
+    // at once for unformatted output; Char for a text.
+    ItemType element_type;
     union {
         Int32 int32;  // Int8, Int16 and Int32, and the logical types as 0 or not
         Int64 int64;  // Int64

@@ -207,6 +207,11 @@ Int32 begin_read_unformatted_record(Int32 unit, Int64 record, Int32 options);
 Int32 begin_write_unformatted_at(Int32 unit, Int64 position, Int32 options);
 Int32 begin_read_unformatted_at(Int32 unit, Int64 position, Int32 options);
 
+// count items of one type from a contiguous array, the same as count item
+// calls of that type in order (not for Char: a text is one item).
+Int32 put_items(ItemType type, const void* values, Int32 count);
+Int32 get_items(ItemType type, void* destinations, Int32 count);
+
 // Output items: the value is captured now and written at end_write. A Char
 // text is copied; a negative length is empty text.
 Int32 put_item(Int8 value);

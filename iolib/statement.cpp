@@ -1,6 +1,7 @@
 #include "statement.h"
 
 #include <atomic>
+#include <cstring>
 
 #include "binary_transfer.h"
 #include "console_unit.h"
@@ -532,7 +533,9 @@ Int32 put_reals(ItemType type, Real64 first, Real64 second)
     });
 }
 
-void capture_text(const char* text, Int32 length)
+// element: Char for a text, or the type of the array whose bytes the
+// text is.
+void capture_text(const char* text, long long length, ItemType element = ItemType::Char)
 {
     if (length < 0 || text == nullptr)
         length = 0;
@@ -543,15 +546,16 @@ void capture_text(const char* text, Int32 length)
         raise_error(ALLOCATION_TOO_LARGE, KIND_BEGIN);
     text_store = static_cast<char*>(
         reserved_block(text_store, text_capacity, static_cast<long>(text_length) + length, 1, FIRST_TEXT_CAPACITY));
-    for (Int32 i = 0; i < length; ++i)
-        text_store[text_length + i] = text[i];
+    if (length > 0)
+        std::memcpy(text_store + text_length, text, static_cast<size_t>(length));
     IoItem& item = appended_item(ItemType::Char);
+    item.element_type = element;
     // The store may still move; the text is found by its offset until the
     // statement runs.
     item.chars.text = nullptr;
-    item.chars.length = length;
+    item.chars.length = static_cast<Int32>(length);
     item.chars.offset = text_length;
-    text_length += length;
+    text_length += static_cast<Int32>(length);
 }
 
 // A non-advancing field that the record's end cut short has its value
@@ -585,6 +589,11 @@ Int32 get(ItemType type, void* destination, Int32 length)
     require_statement(Direction::Read);
     if (statement.status != 0)
         return statement.status;
+    // An unformatted item that its record and the buffer hold is taken
+    // by nothing that can raise a condition.
+    if (statement.unformatted && statement.state == StatementState::Transferring && destination != nullptr
+        && take_binary_at_once(*statement.file, statement.binary, type, destination))
+        return 0;
     return run_returning_conditions([&] { read_item(type, destination, length); });
 }
 
@@ -825,6 +834,108 @@ Int32 put_item(Real64 real, Real64 imaginary) { return put_reals(ItemType::Compl
 Int32 put_item(const char* text, Int32 length)
 {
     return capture([&] { capture_text(text, length); });
+}
+
+namespace {
+
+// One item of an array, as its own item call makes it.
+Int32 put_element(ItemType type, const char* value)
+{
+    auto as = [value]<typename T>(T) {
+        T v;
+        std::memcpy(&v, value, sizeof v);
+        return v;
+    };
+    switch (type) {
+    case ItemType::Int8:
+        return put_item(as(Int8{}));
+    case ItemType::Int16:
+        return put_item(as(Int16{}));
+    case ItemType::Int32:
+        return put_item(as(Int32{}));
+    case ItemType::Int64:
+        return put_item(as(Int64{}));
+    case ItemType::UInt8:
+        return put_item(as(UInt8{}));
+    case ItemType::UInt16:
+        return put_item(as(UInt16{}));
+    case ItemType::UInt32:
+        return put_item(as(UInt32{}));
+    case ItemType::UInt64:
+        return put_item(as(UInt64{}));
+    case ItemType::Real32:
+        return put_item(as(Real32{}));
+    case ItemType::Real64:
+        return put_item(as(Real64{}));
+    case ItemType::Complex64: {
+        Real32 parts[2];
+        std::memcpy(parts, value, sizeof parts);
+        return put_item(parts[0], parts[1]);
+    }
+    case ItemType::Complex128: {
+        Real64 parts[2];
+        std::memcpy(parts, value, sizeof parts);
+        return put_item(parts[0], parts[1]);
+    }
+    case ItemType::Bool8:
+        return put_item(as(Bool8{}));
+    case ItemType::Bool16:
+        return put_item(as(Bool16{}));
+    case ItemType::Bool32:
+        return put_item(as(Bool32{}));
+    case ItemType::Char:
+        break;
+    }
+    return put_item(value, 1);
+}
+
+}  // namespace
+
+Int32 put_items(ItemType type, const void* values, Int32 count)
+{
+    require_statement(Direction::Write);
+    long long size = binary_item_size(type);
+    if (values == nullptr || count <= 0 || size == 0)
+        return statement.status;
+    const char* bytes = static_cast<const char*>(values);
+    // Unformatted, the array is its bytes, captured in one copy.
+    if (statement.unformatted) {
+        if (statement.status != 0)
+            return statement.status;
+        return run_returning_conditions([&] { capture_text(bytes, size * count, type); });
+    }
+    Int32 first = 0;
+    for (Int32 i = 0; i < count; ++i) {
+        Int32 status = put_element(type, bytes + i * size);
+        if (first == 0)
+            first = status;
+    }
+    return first;
+}
+
+Int32 get_items(ItemType type, void* destinations, Int32 count)
+{
+    require_statement(Direction::Read);
+    long long size = binary_item_size(type);
+    if (destinations == nullptr || count <= 0 || size == 0)
+        return statement.status;
+    char* into = static_cast<char*>(destinations);
+    if (statement.unformatted) {
+        if (statement.status != 0)
+            return statement.status;
+        return run_returning_conditions([&] {
+            if (statement.state == StatementState::Begun)
+                set_up_input();
+            read_binary_array(*statement.file, statement.binary, type, into, count);
+        });
+    }
+    Int32 first = 0;
+    for (Int32 i = 0; i < count; ++i) {
+        Int32 status = get(type, into + i * size, static_cast<Int32>(size));
+        if (first == 0)
+            first = status;
+    }
+    return first;
 }
 
 Int32 get_item(Int8* destination) { return get(ItemType::Int8, destination, 1); }

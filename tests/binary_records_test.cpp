@@ -129,6 +129,35 @@ TEST_F(BinaryRecords, RecordsHoldTheirCountsAndItemsInTheUnitsByteOrder)
     EXPECT_TRUE(zentra::try_read_binary(zentra::unit{12}).end_of_file());
 }
 
+// Arrays and ranges are their elements in order, taken in one call, in
+// either byte order.
+TEST_F(BinaryRecords, ArraysAreTheirElementsInOrder)
+{
+    for (const char* order : {"LITTLE_ENDIAN", "BIG_ENDIAN"}) {
+        SCOPED_TRACE(order);
+        ASSERT_TRUE(open(20, order, {.status = "REPLACE", .form = "UNFORMATTED", .byte_order = order}));
+        const std::vector<double> values{1.5, -2.5, 1e300};
+        const std::int16_t shorts[3] = {1, -2, 300};
+        const std::complex<float> pairs[2] = {{1, 2}, {3, 4}};
+        zentra::write_binary(zentra::unit{20}, values, shorts, pairs);
+        zentra::rewind(zentra::unit{20});
+        std::vector<double> read_values(3);
+        std::int16_t read_shorts[3] = {};
+        std::complex<float> read_pairs[2];
+        zentra::read_binary(zentra::unit{20}, read_values, read_shorts, read_pairs);
+        EXPECT_EQ(read_values, values);
+        EXPECT_EQ(std::vector<std::int16_t>(read_shorts, read_shorts + 3), std::vector<std::int16_t>(shorts, shorts + 3));
+        EXPECT_EQ(read_pairs[1], pairs[1]);
+        zentra::close(zentra::unit{20});
+        Bytes bytes = bytes_of(order);
+        ASSERT_EQ(bytes.size(), 4u + 24 + 6 + 16 + 4);
+        // The first short, 1, after the three doubles.
+        bool big = order[0] == 'B';
+        EXPECT_EQ(bytes[4 + 24], big ? 0 : 1);
+        EXPECT_EQ(bytes[4 + 24 + 1], big ? 1 : 0);
+    }
+}
+
 // A record longer than a piece is written as pieces, the count before
 // every piece but the last and after every piece but the first negated;
 // it reads back whole, and backspace steps over all its pieces.

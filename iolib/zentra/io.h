@@ -220,6 +220,37 @@ std::int32_t put_all(const Values&... values);
 template <class... Destinations>
 std::int32_t get_all(Destinations&&... destinations);
 
+constexpr std::size_t protocol_size(ItemType type)
+{
+    switch (type) {
+    case ItemType::Int8:
+    case ItemType::UInt8:
+        return 1;
+    case ItemType::Int16:
+    case ItemType::UInt16:
+        return 2;
+    case ItemType::Int32:
+    case ItemType::UInt32:
+    case ItemType::Real32:
+        return 4;
+    case ItemType::Int64:
+    case ItemType::UInt64:
+    case ItemType::Real64:
+    case ItemType::Complex64:
+        return 8;
+    case ItemType::Complex128:
+        return 16;
+    default:
+        return 0;
+    }
+}
+
+// A contiguous array of numbers laid out as the protocol's type goes to
+// the statement in one call, the same as one call per element.
+template <class T, class Element = std::remove_cv_t<std::ranges::range_value_t<T>>>
+concept number_array = std::ranges::contiguous_range<T> && std::ranges::sized_range<T> && !char_sequence<T>
+                       && output_item<Element> && sizeof(Element) == protocol_size(output_item_type_v<Element>);
+
 // A value is its items: one for a value the protocol has a type for, one
 // character item for a range of char, each element of any other range in
 // order, and each member of a program type. Every item call is made even
@@ -236,6 +267,15 @@ std::int32_t put_value(const T& value)
         return put(std::string_view(std::ranges::data(value), std::ranges::size(value)));
     } else if constexpr (has_output_items<T>) {
         return std::apply([](const auto&... members) { return put_all(members...); }, zentra_items(value));
+    } else if constexpr (number_array<T>) {
+        using Element = std::remove_cv_t<std::ranges::range_value_t<T>>;
+        std::size_t count = std::ranges::size(value);
+        if (count <= 0x7fffffff)
+            return put_items(output_item_type_v<Element>, std::ranges::data(value), static_cast<std::int32_t>(count));
+        std::int32_t first = 0;
+        for (const auto& element : value)
+            first = first_of(first, put_value(element));
+        return first;
     } else {
         std::int32_t first = 0;
         for (const auto& element : value)
@@ -256,6 +296,15 @@ std::int32_t get_value(T&& destination)
         return get_item(std::ranges::data(destination), static_cast<std::int32_t>(std::ranges::size(destination)));
     } else if constexpr (has_input_items<Value>) {
         return std::apply([](auto&... members) { return get_all(members...); }, zentra_items(destination));
+    } else if constexpr (number_array<Value> && !std::is_const_v<std::remove_reference_t<std::ranges::range_reference_t<Value>>>) {
+        using Element = std::remove_cv_t<std::ranges::range_value_t<Value>>;
+        std::size_t count = std::ranges::size(destination);
+        if (count <= 0x7fffffff)
+            return get_items(output_item_type_v<Element>, std::ranges::data(destination), static_cast<std::int32_t>(count));
+        std::int32_t first = 0;
+        for (auto&& element : destination)
+            first = first_of(first, get_value(element));
+        return first;
     } else {
         std::int32_t first = 0;
         for (auto&& element : destination)
