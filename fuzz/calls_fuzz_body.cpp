@@ -294,6 +294,21 @@ void file_call(Run& run)
         specifiers.position = {position.pointer(), position.length()};
         specifiers.console_carriage_control = program.pick(2) == 0;
         specifiers.record_length_limit = LIMITS[program.pick(9)];
+        // Binary units by number and as streams, now and then.
+        static const char* const ACCESSES[] = {"SEQUENTIAL", "DIRECT", "STREAM", "direct"};
+        static const char* const FORMS[] = {"UNFORMATTED", "FORMATTED", "BINARY"};
+        static const char* const ORDERS[] = {"NATIVE", "BIG_ENDIAN", "LITTLE_ENDIAN", "MIDDLE"};
+        Text access{};
+        Text form{};
+        Text order{};
+        if (program.pick(3) == 0) {
+            access = specifier(program, ACCESSES, 4);
+            form = specifier(program, FORMS, 3);
+            order = specifier(program, ORDERS, 4);
+            specifiers.access = {access.pointer(), access.length()};
+            specifiers.form = {form.pointer(), form.length()};
+            specifiers.byte_order = {order.pointer(), order.length()};
+        }
         status = open_file(unit, specifiers, file_options(program));
         break;
     }
@@ -590,6 +605,34 @@ void begin_statement(Run& run)
     // The console units come up most often.
     Int32 unit = unit_choice >= UNIT_COUNT ? (run.reading ? DEFAULT_INPUT_UNIT : DEFAULT_OUTPUT_UNIT)
                                            : UNITS[unit_choice];
+    if (program.pick(8) == 0) {
+        // An unformatted statement: in sequence, by record number or at a
+        // stream position.
+        static const Int64 PLACES[] = {1, 2, 3, 0, -1, 1LL << 40, 9223372036854775807LL};
+        Int32 options = run.reading ? RETURN_ON_END_OF_FILE | RETURN_ON_READ_ERROR | RETURN_ON_END_OF_RECORD
+                                    : RETURN_ON_WRITE_ERROR;
+        Int64 place = PLACES[program.pick(7)];
+        Int32 status = 0;
+        switch (program.pick(3)) {
+        case 0:
+            status = run.reading ? begin_read_unformatted(unit, options) : begin_write_unformatted(unit, options);
+            break;
+        case 1:
+            status = run.reading ? begin_read_unformatted_record(unit, place, options)
+                                 : begin_write_unformatted_record(unit, place, options);
+            break;
+        default:
+            status = run.reading ? begin_read_unformatted_at(unit, place, options)
+                                 : begin_write_unformatted_at(unit, place, options);
+            break;
+        }
+        run.statement_begun = true;
+        run.statement_unit = unit;
+        run.size_target = nullptr;
+        run.status = 0;
+        check_statement_status(run, status);
+        return;
+    }
     Text format = format_text(program);
     static const char* const ADVANCES[] = {"NO", "YES", "no", "No  "};
     Text advance = specifier(program, ADVANCES, 4);
