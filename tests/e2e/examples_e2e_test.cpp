@@ -152,4 +152,31 @@ TEST(Examples, ThreadFilesWritesOneFilePerThread)
     rmdir(folder);
 }
 
+// The file holds what its comment promises another program: big-endian
+// counts around each record, the station and the readings.
+TEST(Examples, BinaryFileWritesRecordsAnotherProgramCanRead)
+{
+    char folder[] = "/tmp/example_binary_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    std::string name = std::string(folder) + "/readings.bin";
+    ProgramRun run;
+    run.program = program_path("example_binary_file");
+    run.arguments = {name};
+    Result result = run_program(run);
+    EXPECT_EQ(result.output, "station 101   12.50   13.00   12.75\r\n"
+                             "station 102   -3.25   -2.50   -4.00\r\n"
+                             "station 205     .00     .50    1.00\r\n");
+    EXPECT_EQ(result.status, 0);
+    std::string bytes = contents(name);
+    ASSERT_EQ(bytes.size(), 3u * 36);
+    auto byte = [&](std::size_t at) { return static_cast<unsigned char>(bytes[at]); };
+    EXPECT_EQ(byte(3), 28);                    // the leading count
+    EXPECT_EQ(byte(6) * 256 + byte(7), 101);   // the station
+    EXPECT_EQ(byte(8), 0x40);                  // 12.5 is 0x4029000000000000
+    EXPECT_EQ(byte(9), 0x29);
+    EXPECT_EQ(byte(35), 28);                   // the trailing count
+    std::remove(name.c_str());
+    rmdir(folder);
+}
+
 }  // namespace
