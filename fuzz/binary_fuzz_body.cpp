@@ -24,25 +24,11 @@ namespace {
 using fuzz_checks::check;
 using fuzz_checks::fail;
 
-struct PrivateFolder {
-    PrivateFolder()
-    {
-        char name[] = "/tmp/binary_fuzz_XXXXXX";
-        if (mkdtemp(name) == nullptr)
-            fail("no temporary folder");
-        path = name;
-    }
-    ~PrivateFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    std::string path;
-};
+using fuzz_checks::PrivateFolder;
 
 const std::string& file_name()
 {
-    static PrivateFolder made;
+    static PrivateFolder made("binary_fuzz");
     static const std::string name = made.path + "/records";
     return name;
 }

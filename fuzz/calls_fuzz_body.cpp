@@ -69,25 +69,12 @@ private:
 
 // Made once a process, and removed with what it holds when the process
 // exits, so that no run leaves it behind.
-struct PrivateFolder {
-    PrivateFolder()
-    {
-        char name[] = "/tmp/calls_fuzz_XXXXXX";
-        if (mkdtemp(name) == nullptr)
-            fail("no temporary folder");
-        path = name;
-    }
-    ~PrivateFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    std::string path;
-};
+
+using fuzz_checks::PrivateFolder;
 
 const std::string& folder()
 {
-    static PrivateFolder made;
+    static PrivateFolder made("calls_fuzz");
     return made.path;
 }
 

@@ -5,6 +5,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
 
 #include "platform.h"
 
@@ -26,5 +29,25 @@ inline void check(bool condition, const char* what)
 {
     fail("floating-point trap");
 }
+
+// A folder of the target's own under /tmp, made on first use and removed
+// with what it holds when the process ends.
+struct PrivateFolder {
+    explicit PrivateFolder(const char* prefix)
+    {
+        std::string pattern = std::string("/tmp/") + prefix + "_XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr)
+            fail("no temporary folder");
+        path = pattern;
+    }
+    ~PrivateFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    PrivateFolder(const PrivateFolder&) = delete;
+    PrivateFolder& operator=(const PrivateFolder&) = delete;
+    std::string path;
+};
 
 }  // namespace fuzz_checks

@@ -11,27 +11,9 @@ long long largest_piece = LARGEST_COUNT;
 
 long long item_size(ItemType type, Int32 length)
 {
-    switch (type) {
-    case ItemType::Int8:
-    case ItemType::UInt8:
-    case ItemType::Bool8:
-        return 1;
-    case ItemType::Int16:
-    case ItemType::UInt16:
-    case ItemType::Bool16:
-        return 2;
-    case ItemType::Int64:
-    case ItemType::UInt64:
-    case ItemType::Real64:
-    case ItemType::Complex64:
-        return 8;
-    case ItemType::Complex128:
-        return 16;
-    case ItemType::Char:
+    if (type == ItemType::Char)
         return length > 0 ? length : 0;
-    default:
-        return 4;
-    }
+    return zentra::format_rules::item_byte_size(type);
 }
 
 // The parts a value has in memory: one, or two for a complex pair.

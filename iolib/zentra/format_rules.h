@@ -865,6 +865,37 @@ constexpr std::int32_t UNKNOWN_ITEM_TYPE = 6210;
 // On input I, G, Z, O and B read integers, and Q stores in one the count of
 // characters left in the record; the real descriptors read reals and
 // complex parts, A Char texts and L logicals.
+// The bytes one item of a numeric or logical type takes in memory; 0 for
+// Char, whose length is its own.
+constexpr long long item_byte_size(ItemType type)
+{
+    switch (type) {
+    case ItemType::Int8:
+    case ItemType::UInt8:
+    case ItemType::Bool8:
+        return 1;
+    case ItemType::Int16:
+    case ItemType::UInt16:
+    case ItemType::Bool16:
+        return 2;
+    case ItemType::Int32:
+    case ItemType::UInt32:
+    case ItemType::Bool32:
+    case ItemType::Real32:
+        return 4;
+    case ItemType::Int64:
+    case ItemType::UInt64:
+    case ItemType::Real64:
+    case ItemType::Complex64:
+        return 8;
+    case ItemType::Complex128:
+        return 16;
+    case ItemType::Char:
+        break;
+    }
+    return 0;
+}
+
 // The integer item types: every size, signed and unsigned.
 constexpr bool is_integer_type(ItemType type)
 {

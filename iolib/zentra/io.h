@@ -220,36 +220,13 @@ std::int32_t put_all(const Values&... values);
 template <class... Destinations>
 std::int32_t get_all(Destinations&&... destinations);
 
-constexpr std::size_t protocol_size(ItemType type)
-{
-    switch (type) {
-    case ItemType::Int8:
-    case ItemType::UInt8:
-        return 1;
-    case ItemType::Int16:
-    case ItemType::UInt16:
-        return 2;
-    case ItemType::Int32:
-    case ItemType::UInt32:
-    case ItemType::Real32:
-        return 4;
-    case ItemType::Int64:
-    case ItemType::UInt64:
-    case ItemType::Real64:
-    case ItemType::Complex64:
-        return 8;
-    case ItemType::Complex128:
-        return 16;
-    default:
-        return 0;
-    }
-}
-
 // A contiguous array of numbers laid out as the protocol's type goes to
 // the statement in one call, the same as one call per element.
 template <class T, class Element = std::remove_cv_t<std::ranges::range_value_t<T>>>
 concept number_array = std::ranges::contiguous_range<T> && std::ranges::sized_range<T> && !char_sequence<T>
-                       && output_item<Element> && sizeof(Element) == protocol_size(output_item_type_v<Element>);
+                       && output_item<Element> && output_item_type_v<Element> != ItemType::Bool8
+                       && static_cast<long long>(sizeof(Element))
+                              == format_rules::item_byte_size(output_item_type_v<Element>);
 
 // A value is its items: one for a value the protocol has a type for, one
 // character item for a range of char, each element of any other range in

@@ -2,6 +2,8 @@
 // and through a pipe, its output and status compared byte for byte.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -100,6 +102,22 @@ TEST(Examples, ReprompterAtATerminal)
     EXPECT_EQ(result.status, 0);
 }
 
+// A folder of the test's own, removed with what it holds.
+struct TemporaryFolder {
+    TemporaryFolder()
+    {
+        char pattern[] = "/tmp/examples_e2e_XXXXXX";
+        if (mkdtemp(pattern) != nullptr)
+            path = pattern;
+    }
+    ~TemporaryFolder()
+    {
+        if (!path.empty())
+            std::filesystem::remove_all(path);
+    }
+    std::string path;
+};
+
 std::string contents(const std::string& name)
 {
     std::ifstream file(name, std::ios::binary);
@@ -110,9 +128,9 @@ std::string contents(const std::string& name)
 
 TEST(Examples, ReportIsWrittenToAFileAndReadBack)
 {
-    char folder[] = "/tmp/examples_e2e_XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    std::string name = std::string(folder) + "/report.txt";
+    TemporaryFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    std::string name = folder.path + "/report.txt";
     ProgramRun run;
     run.program = program_path("example_report_file");
     run.arguments = {name};
@@ -121,18 +139,16 @@ TEST(Examples, ReportIsWrittenToAFileAndReadBack)
     EXPECT_EQ(result.status, 0);
     // In a file the first character is data and records end in LF.
     EXPECT_EQ(contents(name), "   paper     12.50\n     ink      7.25\n  stamps      3.00\n");
-    std::remove(name.c_str());
-    rmdir(folder);
 }
 
 // Each thread's file holds its thousand lines whole and in order.
 TEST(Examples, ThreadFilesWritesOneFilePerThread)
 {
-    char folder[] = "/tmp/example_threads_XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
+    TemporaryFolder folder;
+    ASSERT_FALSE(folder.path.empty());
     ProgramRun run;
     run.program = program_path("example_thread_files");
-    run.arguments = {folder};
+    run.arguments = {folder.path};
     Result result = run_program(run);
     EXPECT_EQ(result.output, "part 1:   1000   1000000     1000000000\r\n"
                              "part 2:   2000   4000000     8000000000\r\n"
@@ -140,25 +156,23 @@ TEST(Examples, ThreadFilesWritesOneFilePerThread)
                              "part 4:   4000  16000000    64000000000\r\n");
     EXPECT_EQ(result.status, 0);
     for (int part = 1; part <= 4; ++part) {
-        std::string name = std::string(folder) + "/squares" + std::to_string(part) + ".txt";
+        std::string name = folder.path + "/squares" + std::to_string(part) + ".txt";
         std::string bytes = contents(name);
         ASSERT_EQ(bytes.size(), 1000u * 32) << name;
         long first = (part - 1) * 1000L + 1;
         char line[40];
         std::snprintf(line, sizeof line, "%6ld%10ld%15ld\n", first, first * first, first * first * first);
         EXPECT_EQ(bytes.substr(0, 32), line);
-        std::remove(name.c_str());
     }
-    rmdir(folder);
 }
 
 // The file holds what its comment promises another program: big-endian
 // counts around each record, the station and the readings.
 TEST(Examples, BinaryFileWritesRecordsAnotherProgramCanRead)
 {
-    char folder[] = "/tmp/example_binary_XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    std::string name = std::string(folder) + "/readings.bin";
+    TemporaryFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    std::string name = folder.path + "/readings.bin";
     ProgramRun run;
     run.program = program_path("example_binary_file");
     run.arguments = {name};
@@ -175,8 +189,6 @@ TEST(Examples, BinaryFileWritesRecordsAnotherProgramCanRead)
     EXPECT_EQ(byte(8), 0x40);                  // 12.5 is 0x4029000000000000
     EXPECT_EQ(byte(9), 0x29);
     EXPECT_EQ(byte(35), 28);                   // the trailing count
-    std::remove(name.c_str());
-    rmdir(folder);
 }
 
 }  // namespace
