@@ -99,6 +99,13 @@ long long item_bytes(const IoItem& item, char* bytes, const char*& text)
     }
 }
 
+// The common short copy inline, the rest through the unit's buffer.
+inline void put_bytes(FileUnit& unit, const char* bytes, long long length)
+{
+    if (!unit.put_bytes_at_once(bytes, length))
+        unit.put_bytes(bytes, length, KIND_WRITE);
+}
+
 void put_count(FileUnit& unit, long long count)
 {
     auto value = static_cast<Int32>(count);
@@ -106,7 +113,7 @@ void put_count(FileUnit& unit, long long count)
     std::memcpy(bytes, &value, 4);
     if (unit.swap_bytes)
         swap_parts(bytes, 4, 1);
-    unit.put_bytes(bytes, 4, KIND_WRITE);
+    put_bytes(unit, bytes, 4);
 }
 
 // Four bytes of a count; false at the end of the file before the first.
@@ -378,7 +385,7 @@ void write_whole_record(FileUnit& unit, const IoItem* items, Int32 count)
         if (total <= largest_piece) {
             put_count(unit, total);
             emit_items(items, count, unit.swap_bytes,
-                       [&](const char* bytes, long long n) { unit.put_bytes(bytes, n, KIND_WRITE); });
+                       [&](const char* bytes, long long n) { put_bytes(unit, bytes, n); });
             put_count(unit, total);
             break;
         }
@@ -391,7 +398,7 @@ void write_whole_record(FileUnit& unit, const IoItem* items, Int32 count)
         if (total > unit.record_length)
             raise_error(RECORD_TOO_LONG, KIND_WRITE);
         emit_items(items, count, unit.swap_bytes,
-                   [&](const char* bytes, long long n) { unit.put_bytes(bytes, n, KIND_WRITE); });
+                   [&](const char* bytes, long long n) { put_bytes(unit, bytes, n); });
         static constexpr char ZEROS[256] = {};
         for (long long left = unit.record_length - total; left > 0;) {
             long long n = left < static_cast<long long>(sizeof ZEROS) ? left : sizeof ZEROS;
@@ -402,7 +409,7 @@ void write_whole_record(FileUnit& unit, const IoItem* items, Int32 count)
     }
     case FileAccess::STREAM:
         emit_items(items, count, unit.swap_bytes,
-                   [&](const char* bytes, long long n) { unit.put_bytes(bytes, n, KIND_WRITE); });
+                   [&](const char* bytes, long long n) { put_bytes(unit, bytes, n); });
         break;
     }
     unit.end_binary_record();

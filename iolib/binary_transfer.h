@@ -61,10 +61,9 @@ void read_binary_array(FileUnit& unit, BinaryReading& reading, ItemType type, vo
 template <int SIZE>
 bool take_binary_value(FileUnit& unit, BinaryReading& reading, void* destination)
 {
-    if (reading.piece_left < SIZE || unit.bytes_buffered() < SIZE)
-        return false;
     char bytes[SIZE];
-    unit.get_bytes(bytes, SIZE, KIND_READ);
+    if (reading.piece_left < SIZE || !unit.get_bytes_at_once(bytes, SIZE))
+        return false;
     reading.piece_left -= SIZE;
     if (unit.swap_bytes)
         swap_parts(bytes, SIZE, 1);

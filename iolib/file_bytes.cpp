@@ -36,8 +36,10 @@ void FileUnit::begin_bytes_output(StatementKind kind)
     binary_record_end = buffer_offset;
 }
 
-void FileUnit::put_bytes_slowly(const void* bytes, long long length, StatementKind kind)
+void FileUnit::put_bytes(const void* bytes, long long length, StatementKind kind)
 {
+    if (put_bytes_at_once(bytes, length))
+        return;
     const char* from = static_cast<const char*>(bytes);
     while (length > 0) {
         if (position == capacity) {
@@ -103,8 +105,10 @@ void FileUnit::begin_bytes_input(StatementKind kind)
     set_input_run(buffer + position, buffer + position, 0);
 }
 
-long long FileUnit::get_bytes_slowly(void* to, long long length, StatementKind kind)
+long long FileUnit::get_bytes(void* to, long long length, StatementKind kind)
 {
+    if (get_bytes_at_once(to, length))
+        return length;
     char* into = static_cast<char*>(to);
     long long got = 0;
     while (got < length) {

@@ -108,14 +108,15 @@ public:
     void move_to(long long offset, StatementKind kind);
     // Writing at the position; a sequential file ends there from now on.
     void begin_bytes_output(StatementKind kind);
-    void put_bytes(const void* bytes, long long length, StatementKind kind)
+    void put_bytes(const void* bytes, long long length, StatementKind kind);
+    // The same when the buffer has room for all of them; false otherwise.
+    bool put_bytes_at_once(const void* bytes, long long length)
     {
-        if (length <= capacity - position) {
-            std::memcpy(buffer + position, bytes, static_cast<std::size_t>(length));
-            position += static_cast<Int32>(length);
-            return;
-        }
-        put_bytes_slowly(bytes, length, kind);
+        if (length > capacity - position)
+            return false;
+        std::memcpy(buffer + position, bytes, static_cast<std::size_t>(length));
+        position += static_cast<Int32>(length);
+        return true;
     }
     // A whole unformatted record ends at the position: a failed write cuts
     // the file back to the last such end that reached it.
@@ -130,17 +131,18 @@ public:
     long long load_record_at(long long offset, Int32 length, StatementKind kind);
     // Up to length bytes from the position; fewer only at the end of the
     // file. Reads what it takes, never more than one buffer at a time.
-    long long get_bytes(void* to, long long length, StatementKind kind)
+    long long get_bytes(void* to, long long length, StatementKind kind);
+    // The same when the buffer holds all of them; false otherwise.
+    bool get_bytes_at_once(void* to, long long length)
     {
-        if (mode == FileMode::READING && length <= data_end - position) {
-            std::memcpy(to, buffer + position, static_cast<std::size_t>(length));
-            position += static_cast<Int32>(length);
-            // The run of the text path stands where the bytes end, so
-            // that settling the unit keeps the position.
-            in_next = buffer + position;
-            return length;
-        }
-        return get_bytes_slowly(to, length, kind);
+        if (mode != FileMode::READING || length > data_end - position)
+            return false;
+        std::memcpy(to, buffer + position, static_cast<std::size_t>(length));
+        position += static_cast<Int32>(length);
+        // The run of the text path stands where the bytes end, so that
+        // settling the unit keeps the position.
+        in_next = buffer + position;
+        return true;
     }
     // Passes length bytes (seeking where the file allows).
     void skip_bytes(long long length, StatementKind kind);
@@ -219,8 +221,6 @@ private:
     void clear_record_state();
 
     void destroy() override;
-    void put_bytes_slowly(const void* bytes, long long length, StatementKind kind);
-    long long get_bytes_slowly(void* to, long long length, StatementKind kind);
 
     FileMode mode = FileMode::IDLE;
     // The buffer was read at an offset of its own: the handle stands

@@ -202,10 +202,10 @@ Int32 begin_read_lines(const char* text, Int32 length, const char* format_text, 
 // on where the last one ended.
 Int32 begin_write_unformatted(Int32 unit, Int32 options);
 Int32 begin_read_unformatted(Int32 unit, Int32 options);
-Int32 begin_write_unformatted_record(Int32 unit, Int64 record, Int32 options);
-Int32 begin_read_unformatted_record(Int32 unit, Int64 record, Int32 options);
-Int32 begin_write_unformatted_at(Int32 unit, Int64 position, Int32 options);
-Int32 begin_read_unformatted_at(Int32 unit, Int64 position, Int32 options);
+Int32 begin_write_unformatted_record(Int32 unit, Int64 record_number, Int32 options);
+Int32 begin_read_unformatted_record(Int32 unit, Int64 record_number, Int32 options);
+Int32 begin_write_unformatted_at(Int32 unit, Int64 stream_position, Int32 options);
+Int32 begin_read_unformatted_at(Int32 unit, Int64 stream_position, Int32 options);
 
 // count items of one type from a contiguous array, the same as count item
 // calls of that type in order (not for Char: a text is one item).

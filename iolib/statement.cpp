@@ -184,9 +184,9 @@ void end_transfer_with(Int32 number)
         // A write that ends before it reaches its unit (at a check of its
         // begin, or while it keeps its items) still ends the record that a
         // non-advancing statement left open: the next record starts afresh.
-        Held<RecordUnit> unit(statement.kind == Direction::Write ? hold_designated_unit() : nullptr);
-        if (unit.get() != nullptr)
-            unit->end_open_record();
+        Held<RecordUnit> designated(statement.kind == Direction::Write ? hold_designated_unit() : nullptr);
+        if (designated.get() != nullptr)
+            designated->end_open_record();
         return;
     }
     RecordUnit& unit = *statement.unit;
@@ -724,24 +724,24 @@ Int32 begin_read_unformatted(Int32 unit, Int32 options)
     return begin_unformatted(Direction::Read, unit, BinaryPlace::NEXT, 0, options);
 }
 
-Int32 begin_write_unformatted_record(Int32 unit, Int64 record, Int32 options)
+Int32 begin_write_unformatted_record(Int32 unit, Int64 record_number, Int32 options)
 {
-    return begin_unformatted(Direction::Write, unit, BinaryPlace::RECORD, record, options);
+    return begin_unformatted(Direction::Write, unit, BinaryPlace::RECORD, record_number, options);
 }
 
-Int32 begin_read_unformatted_record(Int32 unit, Int64 record, Int32 options)
+Int32 begin_read_unformatted_record(Int32 unit, Int64 record_number, Int32 options)
 {
-    return begin_unformatted(Direction::Read, unit, BinaryPlace::RECORD, record, options);
+    return begin_unformatted(Direction::Read, unit, BinaryPlace::RECORD, record_number, options);
 }
 
-Int32 begin_write_unformatted_at(Int32 unit, Int64 position, Int32 options)
+Int32 begin_write_unformatted_at(Int32 unit, Int64 stream_position, Int32 options)
 {
-    return begin_unformatted(Direction::Write, unit, BinaryPlace::POSITION, position, options);
+    return begin_unformatted(Direction::Write, unit, BinaryPlace::POSITION, stream_position, options);
 }
 
-Int32 begin_read_unformatted_at(Int32 unit, Int64 position, Int32 options)
+Int32 begin_read_unformatted_at(Int32 unit, Int64 stream_position, Int32 options)
 {
-    return begin_unformatted(Direction::Read, unit, BinaryPlace::POSITION, position, options);
+    return begin_unformatted(Direction::Read, unit, BinaryPlace::POSITION, stream_position, options);
 }
 
 namespace {
@@ -906,9 +906,9 @@ Int32 put_items(ItemType type, const void* values, Int32 count)
     }
     Int32 first = 0;
     for (Int32 i = 0; i < count; ++i) {
-        Int32 status = put_element(type, bytes + i * size);
+        Int32 result = put_element(type, bytes + i * size);
         if (first == 0)
-            first = status;
+            first = result;
     }
     return first;
 }
@@ -931,9 +931,9 @@ Int32 get_items(ItemType type, void* destinations, Int32 count)
     }
     Int32 first = 0;
     for (Int32 i = 0; i < count; ++i) {
-        Int32 status = get(type, into + i * size, static_cast<Int32>(size));
+        Int32 result = get(type, into + i * size, static_cast<Int32>(size));
         if (first == 0)
-            first = status;
+            first = result;
     }
     return first;
 }
