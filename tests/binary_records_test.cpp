@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr Int32 ALL_READ = RETURN_ON_END_OF_FILE | RETURN_ON_END_OF_RECORD | RETURN_ON_READ_ERROR;
 
 using Bytes = std::vector<unsigned char>;
 
