@@ -17,7 +17,6 @@
 
 namespace {
 
-
 using Bytes = std::vector<unsigned char>;
 
 class BinaryRecords : public UnitFolder {
