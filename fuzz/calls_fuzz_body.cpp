@@ -600,10 +600,16 @@ void begin_statement(Run& run)
                                     : RETURN_ON_WRITE_ERROR;
         Int64 place = PLACES[program.pick(7)];
         Int32 status = 0;
-        switch (program.pick(3)) {
+        switch (program.pick(4)) {
         case 0:
             status = run.reading ? begin_read_unformatted(unit, options) : begin_write_unformatted(unit, options);
             break;
+        case 3: {
+            Text format = format_text(program);
+            status = run.reading ? begin_read_record(unit, place, format.pointer(), format.length(), options)
+                                 : begin_write_record(unit, place, format.pointer(), format.length(), options);
+            break;
+        }
         case 1:
             status = run.reading ? begin_read_unformatted_record(unit, place, options)
                                  : begin_write_unformatted_record(unit, place, options);

@@ -505,6 +505,31 @@ void finish_binary_input(FileUnit& unit, BinaryReading& reading)
     }
 }
 
+const char* DirectRecords::load_next(Int32& length)
+{
+    constexpr long long LARGEST_OFFSET = 0x7fffffffffffffffLL;
+    length = 0;
+    if (next - 1 > LARGEST_OFFSET / unit->record_length)
+        return nullptr;
+    long long got = unit->load_record_at((next - 1) * unit->record_length, unit->record_length, KIND_READ);
+    unit->next_record = ++next;
+    length = static_cast<Int32>(got);
+    return unit->bytes_at_position();
+}
+
+void DirectRecords::store_next(const char* bytes, Int32 length)
+{
+    constexpr long long LARGEST_OFFSET = 0x7fffffffffffffffLL;
+    if (next - 1 > LARGEST_OFFSET / unit->record_length)
+        raise_error(BAD_RECORD_NUMBER, KIND_WRITE);
+    long long offset = (next - 1) * unit->record_length;
+    if (!(unit->is_writing() && unit->file_position() == offset))
+        unit->move_to(offset, KIND_WRITE);
+    unit->begin_bytes_output(KIND_WRITE);
+    unit->put_bytes(bytes, length, KIND_WRITE);
+    unit->next_record = ++next;
+}
+
 void backspace_binary_record(FileUnit& unit)
 {
     long long at = unit.file_position();

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "file_unit.h"
+#include "memory_unit.h"
 #include "io_item.h"
 
 // Where a statement works: the unit's next record or position, a record
@@ -94,6 +95,24 @@ void finish_binary_input(FileUnit& unit, BinaryReading& reading);
 
 // Backspace over one unformatted record, by its trailing count.
 void backspace_binary_record(FileUnit& unit);
+
+// A file's records by number as a store of the memory unit: formatted
+// records of the unit's length, padded with blanks, with no line end.
+class DirectRecords final : public RecordStore {
+public:
+    constexpr DirectRecords() = default;
+    void start(FileUnit& file, long long first)
+    {
+        unit = &file;
+        next = first;
+    }
+    const char* load_next(Int32& length) override;
+    void store_next(const char* bytes, Int32 length) override;
+
+private:
+    FileUnit* unit = nullptr;
+    long long next = 1;
+};
 
 // The longest piece of a record; a test may lower it, to reach the split
 // without gigabytes.

@@ -69,8 +69,14 @@ long long FileUnit::load_record_at(long long offset, Int32 length, StatementKind
         settle_position(kind);
     else
         handle_elsewhere = true;
-    Int32 wanted = length < capacity ? length : capacity;
-    platform::Transfer got = platform::read_at(handle, buffer, wanted, offset);
+    if (length > capacity) {
+        char* grown = static_cast<char*>(platform::grow_block(buffer, length));
+        if (grown == nullptr)
+            raise_error(STORE_REFUSED, kind);
+        buffer = grown;
+        capacity = length;
+    }
+    platform::Transfer got = platform::read_at(handle, buffer, length, offset);
     if (got.bytes < 0)
         raise_error(READ_FAULT, kind);
     mode = FileMode::READING;

@@ -142,9 +142,7 @@ bool open_unformatted(TextArgument value, FileAccess access)
         return access != FileAccess::SEQUENTIAL;
     if (specifier_is(value, "UNFORMATTED"))
         return true;
-    // Records by number are built of bytes here; a formatted one would
-    // need records of text without line ends, which no statement writes.
-    if (specifier_is(value, "FORMATTED") && access != FileAccess::DIRECT)
+    if (specifier_is(value, "FORMATTED"))
         return false;
     raise_error(BAD_FORM, KIND_OPEN);
 }

@@ -148,6 +148,7 @@ public:
     void skip_bytes(long long length, StatementKind kind);
     // The bytes the buffer holds ahead of the position, read already.
     long long bytes_buffered() const { return mode == FileMode::READING ? data_end - position : 0; }
+    const char* bytes_at_position() const { return buffer + position; }
     // The file's size, or -1 when it has none (a pipe).
     long long file_size() const;
 

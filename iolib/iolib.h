@@ -200,6 +200,16 @@ Int32 begin_read_lines(const char* text, Int32 length, const char* format_text, 
 // file, 6501. A position (from 1) is for a unit opened for stream access:
 // the bytes alone, from there. Without a position a stream statement goes
 // on where the last one ended.
+// Formatted records by number, on a unit opened for direct access with the
+// form FORMATTED: record n (from 1) is the record length's characters at
+// offset (n-1) x record length, padded with blanks, with no line end; a
+// slash or reversion goes on to the next record number. A record beyond
+// the end of the file is end of file (6501); list-directed transfer takes
+// no record number (6994).
+Int32 begin_write_record(Int32 unit, Int64 record_number, const char* format_text, Int32 format_length,
+                         Int32 options);
+Int32 begin_read_record(Int32 unit, Int64 record_number, const char* format_text, Int32 format_length,
+                        Int32 options);
 Int32 begin_write_unformatted(Int32 unit, Int32 options);
 Int32 begin_read_unformatted(Int32 unit, Int32 options);
 Int32 begin_write_unformatted_record(Int32 unit, Int64 record_number, Int32 options);

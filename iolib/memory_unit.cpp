@@ -18,8 +18,21 @@ MemoryUnit& memory_unit()
     return unit;
 }
 
+void MemoryUnit::bind_store_output(RecordStore* records, char* bytes, Int32 length)
+{
+    bind_output(bytes, length, 1);
+    store_of_records = records;
+}
+
+void MemoryUnit::bind_store_input(RecordStore* records, Int32 length)
+{
+    bind_input(nullptr, length, 0);
+    store_of_records = records;
+}
+
 void MemoryUnit::bind_output(char* bytes, Int32 length, Int32 count)
 {
+    store_of_records = nullptr;
     lines = false;
     area = bytes;
     record_length = length;
@@ -28,6 +41,7 @@ void MemoryUnit::bind_output(char* bytes, Int32 length, Int32 count)
 
 void MemoryUnit::bind_output_lines()
 {
+    store_of_records = nullptr;
     lines = true;
     area = nullptr;
     record_length = 0;
@@ -36,6 +50,7 @@ void MemoryUnit::bind_output_lines()
 
 void MemoryUnit::bind_input(const char* bytes, Int32 length, Int32 count)
 {
+    store_of_records = nullptr;
     lines = false;
     input = bytes;
     record_length = length;
@@ -44,6 +59,7 @@ void MemoryUnit::bind_input(const char* bytes, Int32 length, Int32 count)
 
 void MemoryUnit::bind_input_lines(const char* text, Int32 length)
 {
+    store_of_records = nullptr;
     lines = true;
     input = text;
     input_length = length;
@@ -92,6 +108,9 @@ void MemoryUnit::start_output_record()
 // past the last one; a line only grows its store.
 void MemoryUnit::make_output_room(long long through)
 {
+    // A file's record by number is as long as the unit's records.
+    if (store_of_records != nullptr)
+        raise_error(RECORD_TOO_LONG, KIND_WRITE);
     if (!lines)
         raise_error(past_last_record ? MEMORY_PAST_LAST_RECORD : MEMORY_RECORD_TOO_LONG, KIND_WRITE);
     store = grown_record_store(store, store_capacity, static_cast<long long>(store_length) + through + 1, KIND_WRITE);
@@ -114,6 +133,12 @@ void MemoryUnit::end_output_record()
     }
     last_length = length;
     ++record_index;
+    if (store_of_records != nullptr) {
+        // The one record of the area goes to the store, and the area
+        // serves the next.
+        store_of_records->store_next(area, record_length);
+        record_index = 0;
+    }
     start_output_record();
 }
 
@@ -148,6 +173,11 @@ void MemoryUnit::start_input_record()
             record_start = start;
             record_end = end;
         }
+    } else if (store_of_records != nullptr) {
+        Int32 length = 0;
+        record_start = store_of_records->load_next(length);
+        record_end = record_start + length;
+        no_record = length == 0;
     } else if (next_record >= record_count) {
         no_record = true;
     } else {

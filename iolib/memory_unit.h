@@ -16,6 +16,21 @@ constexpr Int32 MEMORY_RECORD_TOO_LONG = 6213;
 constexpr Int32 MEMORY_PAST_LAST_RECORD = 6214;
 constexpr Int32 MEMORY_AREA_REFUSED = 6732;
 
+// Records of fixed length kept elsewhere (a file's records by number),
+// which the memory unit reads and writes one at a time through an area of
+// one record.
+class RecordStore {
+public:
+    // The next record's bytes and their count: the record length, fewer
+    // where the end of the file cuts it, 0 past that end.
+    virtual const char* load_next(Int32& length) = 0;
+    // The record just written, padded with blanks to its length.
+    virtual void store_next(const char* bytes, Int32 length) = 0;
+
+protected:
+    ~RecordStore() = default;
+};
+
 class MemoryUnit final : public RecordUnit {
 public:
     constexpr MemoryUnit() = default;
@@ -26,6 +41,9 @@ public:
     void bind_output_lines();
     void bind_input(const char* area, Int32 record_length, Int32 record_count);
     void bind_input_lines(const char* text, Int32 length);
+    // Records of a store: output through area, the room of one record.
+    void bind_store_output(RecordStore* records, char* area, Int32 record_length);
+    void bind_store_input(RecordStore* records, Int32 record_length);
     void release_storage();
 
     // After an output statement: the records it wrote, and the characters
@@ -68,6 +86,7 @@ private:
     void set_next_run(Int32 end_of_file_error);
 
     bool lines = false;
+    RecordStore* store_of_records = nullptr;
     // The area, or the text read.
     char* area = nullptr;
     const char* input = nullptr;

@@ -52,7 +52,7 @@ constexpr const char* unit_texts[] = {
     "invalid integer: the radix before '#' must be from 2 to 36",
     "invalid status value: it must be OLD, NEW, SCRATCH, REPLACE or UNKNOWN",
     "invalid access value: it must be SEQUENTIAL, DIRECT or STREAM",
-    "invalid form value: it must be FORMATTED or UNFORMATTED (UNFORMATTED for direct access)",
+    "invalid form value: it must be FORMATTED or UNFORMATTED",
     "invalid blank value: it must be NULL or ZERO",
     "invalid record length: it must be 0 (no limit) or greater",
     "a unit opened for direct access needs a record length greater than zero",

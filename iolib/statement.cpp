@@ -34,6 +34,7 @@ constexpr Int32 NO_STATEMENT_OF_THAT_DIRECTION = 6737;
 constexpr Int32 STATEMENT_IN_PROGRESS = 6738;
 constexpr Int32 PROGRAM_ENDED_IN_STATEMENT = 6799;
 constexpr Int32 THREAD_ENDED_IN_STATEMENT = 6736;
+constexpr Int32 LIST_WITH_RECORD_NUMBER = 6994;
 
 // The designator of a statement on records in memory: no unit has it.
 constexpr Int32 MEMORY_DESIGNATOR = -35000;
@@ -78,8 +79,12 @@ struct IoStatement {
     bool unformatted;
     BinaryPlace place;
     long long where;
-    FileUnit* file;  // the unit an unformatted statement selected
+    FileUnit* file;  // the file unit the statement selected
     BinaryReading binary;
+    // The unit its records go through: the selected unit, or for records
+    // of a file by number the memory unit over them.
+    RecordUnit* records;
+    DirectRecords direct;
 };
 
 // What an unformatted begin asks for.
@@ -189,7 +194,7 @@ void end_transfer_with(Int32 number)
             designated->end_open_record();
         return;
     }
-    RecordUnit& unit = *statement.unit;
+    RecordUnit& unit = *statement.records;
     if (statement.unformatted) {
         end_binary_transfer_with(number);
         return;
@@ -319,6 +324,8 @@ void check_and_compile(const char* format_text, Int32 format_length, const char*
     statement.advancing = advancing;
     if (!advancing && format_text == nullptr)
         raise_error(NO_ADVANCE_NEEDS_FORMAT, KIND_BEGIN);
+    if (statement.place == BinaryPlace::RECORD && !statement.unformatted && format_text == nullptr)
+        raise_error(LIST_WITH_RECORD_NUMBER, KIND_BEGIN);
     if (format_text != nullptr) {
         statement.format = compile_format(format_text, measured_length(TextArgument{format_text, format_length}));
         statement.has_format = true;
@@ -369,6 +376,7 @@ Int32 begin(Direction kind, Int32 unit, const char* format_text, Int32 format_le
     statement.place = binary.place;
     statement.where = binary.where;
     statement.file = nullptr;
+    statement.records = nullptr;
     if (unit != MEMORY_DESIGNATOR)
         statement.memory.form = MemoryForm::NONE;
     item_count = 0;
@@ -422,8 +430,33 @@ void check_transfer_form(FileUnit& file)
         return;
     if (file.unformatted)
         raise_error(FORMATTED_ON_UNFORMATTED, error_kind());
-    if (file.access == FileAccess::DIRECT)
+    if (file.access == FileAccess::DIRECT && statement.place != BinaryPlace::RECORD)
         raise_error(RECORD_NUMBER_REQUIRED, error_kind());
+    if (file.access != FileAccess::DIRECT && statement.place == BinaryPlace::RECORD)
+        raise_error(RECORD_NUMBER_NOT_DIRECT, error_kind());
+}
+
+// The output area of one record by number: its capacity kept from
+// statement to statement.
+constinit thread_local char* direct_area = nullptr;
+constinit thread_local long direct_area_capacity = 0;
+
+// Records of a file by number go through the memory unit, one record of
+// the unit's length at a time.
+RecordUnit& bound_direct_records(FileUnit& file)
+{
+    if (statement.where < 1)
+        raise_error(BAD_RECORD_NUMBER, error_kind());
+    statement.direct.start(file, statement.where);
+    MemoryUnit& records = memory_unit();
+    if (statement.kind == Direction::Read) {
+        records.bind_store_input(&statement.direct, file.record_length);
+    } else {
+        direct_area = static_cast<char*>(
+            reserved_block(direct_area, direct_area_capacity, file.record_length, 1, FIRST_TEXT_CAPACITY));
+        records.bind_store_output(&statement.direct, direct_area, file.record_length);
+    }
+    return records;
 }
 
 // The unit held since the begin passes its hold on to the selection.
@@ -445,7 +478,10 @@ RecordUnit& select_unit()
         unit = reserved;
     }
     statement.unit = unit;
-    return *unit;
+    statement.records = unit;
+    if (statement.file != nullptr && statement.place == BinaryPlace::RECORD && !statement.unformatted)
+        statement.records = &bound_direct_records(*statement.file);
+    return *statement.records;
 }
 
 bool holds_record()
@@ -574,7 +610,7 @@ void read_item(ItemType type, void* destination, Int32 length)
         read_binary_item(*statement.file, statement.binary, type, destination, length);
         return;
     }
-    RecordUnit& unit = *statement.unit;
+    RecordUnit& unit = *statement.records;
     unit.watch_for_record_end();
     if (statement.has_format)
         read_formatted_item(statement.cursor, InputItem{type, destination, length});
@@ -629,7 +665,7 @@ void finish_input()
         finish_binary_input(*statement.file, statement.binary);
         return;
     }
-    RecordUnit& unit = *statement.unit;
+    RecordUnit& unit = *statement.records;
     if (!statement.has_format) {
         finish_list_directed_input();
     } else if (statement.advancing) {
@@ -713,6 +749,20 @@ Int32 begin_unformatted(Direction kind, Int32 unit, BinaryPlace place, Int64 whe
 }
 
 }  // namespace
+
+Int32 begin_write_record(Int32 unit, Int64 record_number, const char* format_text, Int32 format_length,
+                         Int32 options)
+{
+    return begin(Direction::Write, unit, format_text, format_length, nullptr, 0, nullptr, options,
+                 BinaryRequest{false, BinaryPlace::RECORD, record_number});
+}
+
+Int32 begin_read_record(Int32 unit, Int64 record_number, const char* format_text, Int32 format_length,
+                        Int32 options)
+{
+    return begin(Direction::Read, unit, format_text, format_length, nullptr, 0, nullptr, options,
+                 BinaryRequest{false, BinaryPlace::RECORD, record_number});
+}
 
 Int32 begin_write_unformatted(Int32 unit, Int32 options)
 {

@@ -256,6 +256,40 @@ TEST_F(BinaryRecords, DirectRecordsAreAddressedByNumberAndPaddedWithZeros)
     EXPECT_EQ(zentra::try_backspace(zentra::unit{15}).number(), SEQUENTIAL_ON_DIRECT);
 }
 
+// Formatted records by number: the record length's characters, padded
+// with blanks, no line end; a slash goes on to the next record number.
+TEST_F(BinaryRecords, FormattedDirectRecordsArePaddedWithBlanksAndHaveNoLineEnd)
+{
+    const zentra::unit unit{24};
+    ASSERT_TRUE(open(24, "text", {.status = "REPLACE", .access = "DIRECT", .form = "FORMATTED", .record_length = 6}));
+    zentra::write(unit, zentra::record{3}, "(I3)", 3);
+    zentra::write(unit, zentra::record{1}, "(I3/A)", 1, "two");
+    EXPECT_EQ(zentra::inquire(unit).next_record, 3);
+    std::int32_t wide = 123456;
+    EXPECT_EQ(zentra::try_write(unit, zentra::record{4}, "(I7)", wide).number(), RECORD_TOO_LONG);
+    EXPECT_EQ(zentra::try_write(unit, "(I3)", 1).number(), RECORD_NUMBER_REQUIRED);
+    EXPECT_EQ(begin_write_record(24, 1, nullptr, 0, RETURN_ON_WRITE_ERROR), 6994);
+    end_write();
+    zentra::close(unit);
+    std::string bytes;
+    for (unsigned char c : bytes_of("text"))
+        bytes += static_cast<char>(c);
+    EXPECT_EQ(bytes, "  1   two     3   ");
+
+    ASSERT_TRUE(open(24, "text", {.access = "DIRECT", .form = "FORMATTED", .record_length = 6}));
+    std::int32_t a = 0, b = 0;
+    std::string word(3, ' ');
+    zentra::read(unit, zentra::record{1}, "(I3/A3)", a, word);
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(word, "two");
+    zentra::read(unit, zentra::record{3}, "(2I3)", a, b);  // beyond the text, blanks
+    EXPECT_EQ(a, 3);
+    EXPECT_EQ(b, 0);
+    EXPECT_TRUE(zentra::try_read(unit, zentra::record{4}, "(I3)", a).end_of_file());
+    EXPECT_TRUE(zentra::try_read(unit, zentra::record{3}, "(I3/I3)", a, b).end_of_file());
+    EXPECT_EQ(zentra::try_read(unit, zentra::record{0}, "(I3)", a).number(), BAD_RECORD_NUMBER);
+}
+
 TEST_F(BinaryRecords, StreamBytesAreReadAndWrittenAtAPosition)
 {
     ASSERT_TRUE(open(16, "stream", {.status = "REPLACE", .access = "STREAM"}));
@@ -287,7 +321,6 @@ TEST_F(BinaryRecords, OpenRefusesValuesOutsideEachSet)
     const Row rows[] = {
         {{.access = "RANDOM"}, 6305},
         {{.form = "BINARY"}, 6306},
-        {{.access = "DIRECT", .form = "FORMATTED", .record_length = 8}, 6306},
         {{.access = "DIRECT"}, 6309},
         {{.form = "UNFORMATTED", .byte_order = "MIDDLE"}, 6318},
     };

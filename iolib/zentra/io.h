@@ -383,6 +383,42 @@ status try_write(unit u, output_format<std::type_identity_t<Values>...> format, 
                                     RETURN_ON_WRITE_ERROR, values...));
 }
 
+// Formatted records by number, on a unit opened for direct access.
+template <output_argument... Values>
+void write(unit u, record r, output_format<std::type_identity_t<Values>...> format, const Values&... values)
+{
+    std::int32_t result = begin_write_record(u.number, r.number, format.text(), format.length(), 0);
+    result = detail::first_of(result, detail::put_all(values...));
+    (void)detail::first_of(result, end_write());
+}
+
+template <output_argument... Values>
+status try_write(unit u, record r, output_format<std::type_identity_t<Values>...> format, const Values&... values)
+{
+    std::int32_t result =
+        begin_write_record(u.number, r.number, format.text(), format.length(), RETURN_ON_WRITE_ERROR);
+    result = detail::first_of(result, detail::put_all(values...));
+    return status(detail::first_of(result, end_write()));
+}
+
+template <input_destination... Destinations>
+void read(unit u, record r, input_format<destination_type<Destinations>...> format, Destinations&&... destinations)
+{
+    std::int32_t result = begin_read_record(u.number, r.number, format.text(), format.length(), 0);
+    result = detail::first_of(result, detail::get_all(destinations...));
+    (void)detail::first_of(result, end_read());
+}
+
+template <input_destination... Destinations>
+status try_read(unit u, record r, input_format<destination_type<Destinations>...> format,
+                Destinations&&... destinations)
+{
+    std::int32_t result =
+        begin_read_record(u.number, r.number, format.text(), format.length(), detail::ALL_READ_CONDITIONS);
+    result = detail::first_of(result, detail::get_all(destinations...));
+    return status(detail::first_of(result, end_read()));
+}
+
 // Formatted input from the console or from a file unit.
 template <input_destination... Destinations>
 void read(input_format<destination_type<Destinations>...> format, Destinations&&... destinations)
