@@ -703,10 +703,13 @@ void release_statement_state()
     memory_unit().release_storage();
     platform::release_block(items);
     platform::release_block(text_store);
+    platform::release_block(direct_area);
     items = nullptr;
     text_store = nullptr;
+    direct_area = nullptr;
     item_capacity = item_count = 0;
     text_capacity = text_length = 0;
+    direct_area_capacity = 0;
     release_format_storage();
     statement.state = StatementState::Idle;
 }

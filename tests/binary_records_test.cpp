@@ -310,6 +310,16 @@ TEST_F(BinaryRecords, StreamBytesAreReadAndWrittenAtAPosition)
     EXPECT_EQ(zentra::try_read_binary(zentra::unit{16}, zentra::position{0}, rest).number(), BAD_RECORD_NUMBER);
     zentra::close(zentra::unit{16});
     EXPECT_EQ(bytes_of("stream"), (Bytes{'a', 'b', 'X', 'Y', 'Z', 'f'}));
+
+    // A formatted stream has LF records, and inquire gives where each
+    // next one starts.
+    ASSERT_TRUE(open(16, "lines", {.status = "REPLACE", .access = "STREAM", .form = "FORMATTED"}));
+    zentra::write(zentra::unit{16}, "(A)", "one");
+    EXPECT_EQ(zentra::inquire(zentra::unit{16}).position, 5);
+    zentra::write(zentra::unit{16}, "(A)", "three");
+    EXPECT_EQ(zentra::inquire(zentra::unit{16}).position, 11);
+    zentra::close(zentra::unit{16});
+    EXPECT_EQ(bytes_of("lines"), (Bytes{'o', 'n', 'e', '\n', 't', 'h', 'r', 'e', 'e', '\n'}));
 }
 
 TEST_F(BinaryRecords, OpenRefusesValuesOutsideEachSet)
