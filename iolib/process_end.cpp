@@ -10,8 +10,11 @@ std::atomic<int> phase{RUNNING};
 namespace {
 
 constinit thread_local bool owner_of_end = false;
-// Set by the owner before it takes any lock, read only by the owner.
+// Set by the owner when it first finds a lock taken, read only by it: a
+// process that ends with no other thread in the library never asks the
+// clock.
 std::chrono::steady_clock::time_point deadline;
+bool deadline_set = false;
 constexpr std::chrono::milliseconds WAIT_FOR_OTHER_THREADS{1000};
 constexpr std::chrono::milliseconds POLL_INTERVAL{1};
 
@@ -25,7 +28,6 @@ bool claim()
     if (!phase.compare_exchange_strong(expected, ENDING, std::memory_order_acq_rel))
         return false;
     owner_of_end = true;
-    deadline = std::chrono::steady_clock::now() + WAIT_FOR_OTHER_THREADS;
     return true;
 }
 
@@ -59,7 +61,12 @@ void stop_writes_if_reporting_slowly()
 
 bool before_deadline()
 {
-    if (std::chrono::steady_clock::now() >= deadline)
+    auto now = std::chrono::steady_clock::now();
+    if (!deadline_set) {
+        deadline_set = true;
+        deadline = now + WAIT_FOR_OTHER_THREADS;
+    }
+    if (now >= deadline)
         return false;
     std::this_thread::sleep_for(POLL_INTERVAL);
     return true;

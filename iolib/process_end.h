@@ -42,8 +42,8 @@ inline void stop_writes_if_reporting()
 }
 
 // For the owner, between two tries of a lock: false once about a second
-// has passed since the end was claimed, and another thread still holds
-// the lock (a read waiting for input, a write to a full pipe, a very long
+// has passed since it first found a lock taken, and another thread still
+// holds the lock (a read waiting for input, a write to a full pipe, a very long
 // statement); otherwise true after a short pause.
 bool before_deadline();
 
