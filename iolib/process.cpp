@@ -14,6 +14,29 @@ bool startup_done = false;
 bool shutdown_done = false;
 std::atomic<bool (*)()> shutdown_step{nullptr};
 
+// A condition another thread meets while the process ends normally: the
+// thread that ends it writes the report, once its own work is done, and
+// the status becomes 1.
+struct LateReport {
+    RaisedCondition condition;
+    char unit_name[16];
+};
+LateReport late_report;
+std::atomic<bool> late_report_stored{false};
+std::atomic<bool> late_report_taken{false};
+
+void keep_late_report(const RaisedCondition& condition, const char* unit_name)
+{
+    if (late_report_taken.exchange(true))
+        return;
+    late_report.condition = condition;
+    int length = 0;
+    for (; unit_name != nullptr && unit_name[length] != '\0' && length < 15; ++length)
+        late_report.unit_name[length] = unit_name[length];
+    late_report.unit_name[length] = '\0';
+    late_report_stored.store(true, std::memory_order_release);
+}
+
 struct TrapName {
     Int32 number;
     const char* name;
@@ -104,7 +127,7 @@ void library_shutdown()
 {
     // A thread that reaches the exit while another reports goes no
     // further: the reporting thread ends the process.
-    if (!process_end::claim())
+    if (!process_end::claim(process_end::BY_SHUTDOWN))
         process_end::stop_this_thread();
     if (shutdown_done)
         return;
@@ -127,6 +150,10 @@ void library_shutdown()
         }
         release_console_storage();
     }
+    if (late_report_stored.load(std::memory_order_acquire)) {
+        write_condition_report(late_report.condition, late_report.unit_name);
+        failed = true;
+    }
     // Each failure has had its report; the exit path is already running,
     // so the status can only be changed by ending here.
     if (failed)
@@ -148,20 +175,25 @@ namespace {
 // The first thread to report owns the end of the process; one that
 // reports after it goes no further. The buffers are written first, so that
 // no data depends on the report's own writes.
-void begin_report()
+bool begin_report()
 {
     if (!process_end::claim())
-        process_end::stop_this_thread();
+        return false;
     if (!shutdown_done)
         write_file_buffers();
     process_end::report_begins();
+    return true;
 }
 
 }  // namespace
 
 void report_and_end(const RaisedCondition& condition, const char* unit_name, TextArgument subject)
 {
-    begin_report();
+    if (!begin_report()) {
+        if (process_end::ended_normally())
+            keep_late_report(condition, unit_name);
+        process_end::stop_this_thread();
+    }
     write_condition_report(condition, unit_name, subject);
     if (!shutdown_done)
         platform::exit_process(1);
@@ -181,7 +213,8 @@ void on_floating_point_trap(platform::TrapCause cause)
     char message[TRAP_MESSAGE_SIZE];
     int length = append_text(message, 0, "floating-point error: ");
     message[append_text(message, length, trap.name)] = '\0';
-    begin_report();
+    if (!begin_report())
+        process_end::stop_this_thread();
     write_error_report(RunTimeError{trap.number, KIND_MATH, nullptr, message});
     if (!shutdown_done)
         platform::exit_process(1);

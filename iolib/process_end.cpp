@@ -10,6 +10,7 @@ std::atomic<int> phase{RUNNING};
 namespace {
 
 constinit thread_local bool owner_of_end = false;
+std::atomic<bool> claimed_by_shutdown{false};
 // Set by the owner when it first finds a lock taken, read only by it: a
 // process that ends with no other thread in the library never asks the
 // clock.
@@ -20,7 +21,7 @@ constexpr std::chrono::milliseconds POLL_INTERVAL{1};
 
 }  // namespace
 
-bool claim()
+bool claim(Claimer claimer)
 {
     if (owner_of_end)
         return true;
@@ -28,7 +29,13 @@ bool claim()
     if (!phase.compare_exchange_strong(expected, ENDING, std::memory_order_acq_rel))
         return false;
     owner_of_end = true;
+    claimed_by_shutdown.store(claimer == BY_SHUTDOWN, std::memory_order_release);
     return true;
+}
+
+bool ended_normally()
+{
+    return claimed_by_shutdown.load(std::memory_order_acquire);
 }
 
 void report_begins()

@@ -16,7 +16,10 @@ extern std::atomic<int> phase;
 
 // The calling thread owns the end from now on. False when another thread
 // owns it: the caller stops.
-bool claim();
+enum Claimer { BY_REPORT, BY_SHUTDOWN };
+bool claim(Claimer claimer = BY_REPORT);
+// The end is owned by the shutdown at a normal exit, not by a report.
+bool ended_normally();
 // From here on no thread but the owner writes a byte to a unit.
 void report_begins();
 // Whether the calling thread owns the end.

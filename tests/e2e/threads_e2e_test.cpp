@@ -73,6 +73,15 @@ TEST_F(ThreadRuns, TwoThreadsFailingAtOnceWriteOneReport)
     }
 }
 
+// The report of a thread that fails while the exit of the process runs is
+// still written, once, and the status is 1.
+TEST_F(ThreadRuns, AFailureDuringTheExitIsReported)
+{
+    Result result = run("fail-during-exit");
+    EXPECT_EQ(result.error, report("", 6738));
+    EXPECT_EQ(result.status, 1);
+}
+
 TEST_F(ThreadRuns, AThreadThatEndsInAStatementIsReported)
 {
     Result result = run("end-thread-in-statement");

@@ -137,6 +137,25 @@ void console_turns()
     reader.join();
 }
 
+// A thread fails while the main thread's exit is closing the units: the
+// exit waits for the unit that thread holds, then writes its report.
+void fail_during_exit(const std::string& folder)
+{
+    open_in(10, folder, "held");
+    std::atomic<bool> holding{false};
+    std::thread late([&holding] {
+        begin_write(10, "(A)", -1, nullptr, 0, 0);
+        put_item("held", 4);
+        holding = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // A second begin in this thread: the program's own fault.
+        begin_write(10, "(A)", -1, nullptr, 0, 0);
+    });
+    late.detach();
+    while (!holding.load())
+        std::this_thread::yield();
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -153,5 +172,7 @@ int main(int argc, char** argv)
         trap_in_thread();
     else if (action == "console-turns")
         console_turns();
+    else if (action == "fail-during-exit")
+        fail_during_exit(folder);
     return 0;
 }
