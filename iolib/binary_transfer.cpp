@@ -347,7 +347,7 @@ void place_binary_statement(FileUnit& unit, BinaryPlace place, long long where, 
         if (kind == KIND_READ) {
             // A record beyond the end of the file is end of file; one the
             // end cuts short, a fault of the file.
-            long long got = unit.load_record_at(offset, unit.record_length, kind);
+            long long got = unit.load_record_at(offset, unit.record_length, false, kind);
             if (got == 0)
                 raise_error(END_OF_FILE, kind);
             return;
@@ -511,7 +511,7 @@ const char* DirectRecords::load_next(Int32& length)
     length = 0;
     if (next - 1 > LARGEST_OFFSET / unit->record_length)
         return nullptr;
-    long long got = unit->load_record_at((next - 1) * unit->record_length, unit->record_length, KIND_READ);
+    long long got = unit->load_record_at((next - 1) * unit->record_length, unit->record_length, true, KIND_READ);
     unit->next_record = ++next;
     length = static_cast<Int32>(got);
     return unit->bytes_at_position();

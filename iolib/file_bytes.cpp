@@ -56,7 +56,7 @@ void FileUnit::put_bytes(const void* bytes, long long length, StatementKind kind
     }
 }
 
-long long FileUnit::load_record_at(long long offset, Int32 length, StatementKind kind)
+long long FileUnit::load_record_at(long long offset, Int32 length, bool whole, StatementKind kind)
 {
     if (mode == FileMode::READING && offset >= buffer_offset && offset + length <= buffer_offset + data_end) {
         position = static_cast<Int32>(offset - buffer_offset);
@@ -69,14 +69,15 @@ long long FileUnit::load_record_at(long long offset, Int32 length, StatementKind
         settle_position(kind);
     else
         handle_elsewhere = true;
-    if (length > capacity) {
+    if (whole && length > capacity) {
         char* grown = static_cast<char*>(platform::grow_block(buffer, length));
         if (grown == nullptr)
             raise_error(STORE_REFUSED, kind);
         buffer = grown;
         capacity = length;
     }
-    platform::Transfer got = platform::read_at(handle, buffer, length, offset);
+    Int32 wanted = length < capacity ? length : capacity;
+    platform::Transfer got = platform::read_at(handle, buffer, wanted, offset);
     if (got.bytes < 0)
         raise_error(READ_FAULT, kind);
     mode = FileMode::READING;

@@ -126,9 +126,10 @@ public:
     void discard_from(long long start);
     void begin_bytes_input(StatementKind kind);
     // A record by number: its length's bytes at offset, read in one call
-    // that leaves the handle where it was. Returns the bytes got (fewer at
-    // the end of the file).
-    long long load_record_at(long long offset, Int32 length, StatementKind kind);
+    // that leaves the handle where it was, or as many as the buffer holds
+    // unless whole asks for all of them in it. Returns the bytes got (fewer
+    // at the end of the file).
+    long long load_record_at(long long offset, Int32 length, bool whole, StatementKind kind);
     // Up to length bytes from the position; fewer only at the end of the
     // file. Reads what it takes, never more than one buffer at a time.
     long long get_bytes(void* to, long long length, StatementKind kind);

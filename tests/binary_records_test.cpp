@@ -254,6 +254,26 @@ TEST_F(BinaryRecords, DirectRecordsAreAddressedByNumberAndPaddedWithZeros)
     EXPECT_EQ(zentra::try_write_binary(zentra::unit{15}, zentra::position{1}, a).number(), POSITION_NOT_STREAM);
     EXPECT_EQ(zentra::try_write(zentra::unit{15}, "(I4)", a).number(), FORMATTED_ON_UNFORMATTED);
     EXPECT_EQ(zentra::try_backspace(zentra::unit{15}).number(), SEQUENTIAL_ON_DIRECT);
+    zentra::close(zentra::unit{15});
+
+    // Records longer than the unit's buffer, both forms.
+    for (const char* form : {"UNFORMATTED", "FORMATTED"}) {
+        SCOPED_TRACE(form);
+        ASSERT_TRUE(open(15, form, {.status = "REPLACE", .access = "DIRECT", .form = form, .record_length = 100000}));
+        std::string text(99999, 'x');
+        text += 'y';
+        std::string read_back(100000, ' ');
+        if (form[0] == 'U') {
+            zentra::write_binary(zentra::unit{15}, zentra::record{2}, text);
+            zentra::read_binary(zentra::unit{15}, zentra::record{2}, read_back);
+        } else {
+            zentra::write(zentra::unit{15}, zentra::record{2}, "(A)", text);
+            zentra::read(zentra::unit{15}, zentra::record{2}, "(A)", read_back);
+        }
+        EXPECT_EQ(read_back, text);
+        EXPECT_EQ(zentra::inquire(zentra::unit{15}).size, 200000);
+        zentra::close(zentra::unit{15});
+    }
 }
 
 // Formatted records by number: the record length's characters, padded
