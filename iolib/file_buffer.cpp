@@ -225,10 +225,9 @@ long long FileUnit::record_start_before(long long offset)
         platform::Transfer got = platform::read_at(handle, buffer, chunk, from);
         if (got.bytes <= 0)
             raise_error(CANNOT_BACKSPACE, KIND_BACKSPACE);
-        for (long i = got.bytes - 1; i >= 0; --i) {
-            if (buffer[i] == LF)
-                return from + i + 1;
-        }
+        const void* lf = memrchr(buffer, LF, static_cast<size_t>(got.bytes));
+        if (lf != nullptr)
+            return from + (static_cast<const char*>(lf) - buffer) + 1;
         searched = from;
     }
     return 0;
