@@ -68,13 +68,107 @@ long scratch_names_used = 0;
 
 using TableGuard = std::lock_guard<std::mutex>;
 
+// Units by number: pages of 256 slots over the numbers in range, a page
+// made when a unit under it is first connected; and units by their file,
+// in a table of open addressing on device and inode. Finding, connecting
+// and disconnecting a unit cost the same however many are connected.
+constexpr Int32 NUMBER_PAGE_SIZE = 256;
+constexpr Int32 NUMBER_PAGES = 65536 / NUMBER_PAGE_SIZE;
+FileUnit** number_pages[NUMBER_PAGES] = {};
+FileUnit** file_slots = nullptr;
+long file_slot_capacity = 0;  // a power of two, or 0
+Int32 file_slot_count = 0;
+
+Int32 number_index(Int32 number)
+{
+    return number + 32768;
+}
+
+FileUnit** number_slot(Int32 number)
+{
+    if (outside_unit_range(number))
+        return nullptr;
+    FileUnit** page = number_pages[number_index(number) / NUMBER_PAGE_SIZE];
+    return page != nullptr ? &page[number_index(number) % NUMBER_PAGE_SIZE] : nullptr;
+}
+
+bool reserve_number_page(Int32 number)
+{
+    FileUnit**& page = number_pages[number_index(number) / NUMBER_PAGE_SIZE];
+    if (page != nullptr)
+        return true;
+    page = static_cast<FileUnit**>(platform::grow_block(nullptr, NUMBER_PAGE_SIZE * sizeof(FileUnit*)));
+    if (page == nullptr)
+        return false;
+    std::memset(page, 0, NUMBER_PAGE_SIZE * sizeof(FileUnit*));
+    return true;
+}
+
+unsigned long long file_hash(unsigned long long device, unsigned long long inode)
+{
+    unsigned long long h = device * 0x9E3779B97F4A7C15ULL ^ inode * 0xC2B2AE3D27D4EB4FULL;
+    return h ^ (h >> 29);
+}
+
+long home_of(const FileUnit* unit)
+{
+    return static_cast<long>(file_hash(unit->device, unit->inode) & static_cast<unsigned long long>(file_slot_capacity - 1));
+}
+
+void place_by_file(FileUnit** slots, long capacity, FileUnit* unit)
+{
+    long i = static_cast<long>(file_hash(unit->device, unit->inode) & static_cast<unsigned long long>(capacity - 1));
+    while (slots[i] != nullptr)
+        i = (i + 1) & (capacity - 1);
+    slots[i] = unit;
+}
+
+// Room for one more unit by file, at most half the slots in use.
+bool reserve_file_slots()
+{
+    if ((file_slot_count + 1L) * 2 <= file_slot_capacity)
+        return true;
+    long capacity = file_slot_capacity == 0 ? 16 : file_slot_capacity * 2;
+    auto* grown = static_cast<FileUnit**>(platform::grow_block(nullptr, capacity * static_cast<long>(sizeof(FileUnit*))));
+    if (grown == nullptr)
+        return false;
+    std::memset(grown, 0, static_cast<size_t>(capacity) * sizeof(FileUnit*));
+    for (long i = 0; i < file_slot_capacity; ++i) {
+        if (file_slots[i] != nullptr)
+            place_by_file(grown, capacity, file_slots[i]);
+    }
+    platform::release_block(file_slots);
+    file_slots = grown;
+    file_slot_capacity = capacity;
+    return true;
+}
+
+// Taken out with the slots after it shifted back, so that every unit stays
+// reachable from its home slot.
+void remove_by_file(const FileUnit* unit)
+{
+    long mask = file_slot_capacity - 1;
+    long i = home_of(unit);
+    while (file_slots[i] != unit)
+        i = (i + 1) & mask;
+    file_slots[i] = nullptr;
+    for (long j = (i + 1) & mask; file_slots[j] != nullptr; j = (j + 1) & mask) {
+        long home = home_of(file_slots[j]);
+        // The unit at j may move back to i unless its home lies in (i, j].
+        bool stays = i <= j ? (home > i && home <= j) : (home > i || home <= j);
+        if (!stays) {
+            file_slots[i] = file_slots[j];
+            file_slots[j] = nullptr;
+            i = j;
+        }
+    }
+    --file_slot_count;
+}
+
 FileUnit* connected_under(Int32 number)
 {
-    for (Int32 i = 0; i < unit_count; ++i) {
-        if (units[i]->number == number)
-            return units[i];
-    }
-    return nullptr;
+    FileUnit** slot = number_slot(number);
+    return slot != nullptr ? *slot : nullptr;
 }
 
 Int32 unit_count_now()
@@ -87,15 +181,6 @@ FileUnit* find_connected(Int32 number)
 {
     TableGuard guard(table_lock);
     return connected_under(number);
-}
-
-Int32 index_of(const FileUnit* unit)
-{
-    for (Int32 i = 0; i < unit_count; ++i) {
-        if (units[i] == unit)
-            return i;
-    }
-    return -1;
 }
 
 OpenStatus open_status(TextArgument value)
@@ -241,9 +326,13 @@ bool same_file(const FileUnit& unit, const platform::FileStatus& status)
 
 FileUnit* unit_of_file(const platform::FileStatus& status)
 {
-    for (Int32 i = 0; i < unit_count; ++i) {
-        if (same_file(*units[i], status))
-            return units[i];
+    if (file_slot_capacity == 0)
+        return nullptr;
+    long mask = file_slot_capacity - 1;
+    for (long i = static_cast<long>(file_hash(status.device, status.inode) & static_cast<unsigned long long>(mask));
+         file_slots[i] != nullptr; i = (i + 1) & mask) {
+        if (same_file(*file_slots[i], status))
+            return file_slots[i];
     }
     return nullptr;
 }
@@ -273,9 +362,13 @@ void disconnect(FileUnit& unit, bool remove, StatementKind kind)
         failure = CANNOT_REMOVE;
     {
         TableGuard guard(table_lock);
-        Int32 index = index_of(&unit);
+        Int32 index = unit.table_index;
         units[index] = units[unit_count - 1];
+        units[index]->table_index = index;
         --unit_count;
+        *number_slot(unit.number) = nullptr;
+        remove_by_file(&unit);
+        unit.table_index = -1;
         unit.connected = false;
     }
     if (last_found == &unit)
@@ -404,12 +497,14 @@ void release_reserved(const Reserved& reserved)
     }
 }
 
-Reserved reserve_connection(const char* path, Int32 path_length)
+Reserved reserve_connection(Int32 number, const char* path, Int32 path_length)
 {
     {
         TableGuard guard(table_lock);
         units = static_cast<FileUnit**>(
             reserved_block(units, unit_capacity, unit_count + 1L, sizeof(FileUnit*), 8));
+        if (!reserve_number_page(number) || !reserve_file_slots())
+            raise_error(NO_MEMORY_FOR_UNIT, KIND_OPEN);
     }
     Reserved reserved{new_file_unit(), static_cast<char*>(platform::grow_block(nullptr, FILE_BUFFER_SIZE)), nullptr};
     if (path != nullptr) {
@@ -434,7 +529,7 @@ Reserved reserve_connection(const char* path, Int32 path_length)
 
 void connect(Int32 number, const Connection& wanted, const char* path, Int32 path_length)
 {
-    Reserved reserved = reserve_connection(path, path_length);
+    Reserved reserved = reserve_connection(number, path, path_length);
     FileAction action = wanted.action;
     platform::Opened opened =
         wanted.status == OpenStatus::SCRATCH ? open_scratch() : open_named(path, wanted.status, wanted.action_given, action);
@@ -481,7 +576,11 @@ void connect(Int32 number, const Connection& wanted, const char* path, Int32 pat
     unit.go_to(offset);
     {
         TableGuard guard(table_lock);
+        unit.table_index = unit_count;
         units[unit_count++] = &unit;
+        *number_slot(number) = &unit;
+        place_by_file(file_slots, file_slot_capacity, &unit);
+        ++file_slot_count;
     }
     last_found = &unit;
     unit.release();
@@ -870,6 +969,13 @@ bool close_all_file_units()
         platform::release_block(units);
         units = nullptr;
         unit_capacity = 0;
+        for (FileUnit**& page : number_pages) {
+            platform::release_block(page);
+            page = nullptr;
+        }
+        platform::release_block(file_slots);
+        file_slots = nullptr;
+        file_slot_capacity = 0;
     }
     last_found = nullptr;
     return all_closed;

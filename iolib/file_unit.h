@@ -155,6 +155,8 @@ public:
 
     // The slot that keeps the object and its lock.
     struct FileUnitSlot* slot = nullptr;
+    // Where the unit stands in the table of connections.
+    Int32 table_index = -1;
 
     // The connection, set by file_connections.cpp while it holds both the
     // unit and the table of connections: read under either.
