@@ -1,9 +1,11 @@
 #include "input_editing.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
+#include "decimal_to_binary.h"
 #include "errors.h"
 #include "io_item.h"
 #include "number_text.h"
@@ -204,8 +206,102 @@ void read_integer_item(const FormatCursor& cursor, const InputItem& item)
     store_integer_text(item, text, length);
 }
 
+// A plain real field: blanks, an optional sign, digits with at most one
+// point, nothing else, all of it in the bytes the unit holds (so no record
+// end, comma, tab or Ctrl-Z inside), and at most PLAIN_DIGITS significant
+// digits. Such a field is converted where it stands, without the copy
+// scan_numeric_field makes; it is the same number that copy would hold,
+// so the value is the same. Anything else is left to the general scan,
+// and so is a value the fast conversion cannot decide: nothing is taken
+// until the value is known.
+constexpr int PLAIN_DIGITS = 19;
+
+struct PlainReal {
+    Real64 value;
+    bool decided;
+};
+
+PlainReal plain_real_field(const char* bytes, int w, int d, int k, bool blank_zero)
+{
+    constexpr PlainReal UNDECIDED{0.0, false};
+    int i = 0;
+    while (i < w && bytes[i] == ' ')
+        ++i;
+    bool negative = false;
+    if (i < w && (bytes[i] == '+' || bytes[i] == '-')) {
+        negative = bytes[i] == '-';
+        ++i;
+    }
+    std::uint64_t value = 0;
+    int significant = 0;
+    int digit_count = 0;
+    int fraction_digits = 0;
+    bool point = false;
+    for (; i < w; ++i) {
+        char c = bytes[i];
+        // Once the field holds a character, a blank under BZ is a zero;
+        // under BN it is dropped.
+        if (c == ' ') {
+            if (!blank_zero)
+                continue;
+            c = '0';
+        }
+        if (c == '.') {
+            if (point)
+                return UNDECIDED;
+            point = true;
+            continue;
+        }
+        unsigned digit = static_cast<unsigned>(c - '0');
+        if (digit > 9)
+            return UNDECIDED;
+        ++digit_count;
+        fraction_digits += point ? 1 : 0;
+        if (value == 0 && digit == 0)
+            continue;
+        if (++significant > PLAIN_DIGITS)
+            return UNDECIDED;
+        value = value * 10 + digit;
+    }
+    if (digit_count == 0)
+        return UNDECIDED;
+    std::int64_t power = -static_cast<std::int64_t>(point ? fraction_digits : d) - k;
+    NearestReal64 nearest{0, false};
+    if (value != 0 && !leading_digits_to_binary(LeadingDigits{value, power, false}, nearest))
+        return UNDECIDED;
+    if (nearest.overflowed)
+        return UNDECIDED;
+    std::uint64_t sign = negative ? 0x8000000000000000ULL : 0;
+    return PlainReal{std::bit_cast<Real64>(nearest.bits | sign), true};
+}
+
+bool read_plain_real_item(const FormatCursor& cursor, const InputItem& item)
+{
+    if (!is_data_edit_descriptor(cursor.kind) || cursor.w <= 0 ||
+        zentra::format_rules::descriptor_refusal(cursor.kind, cursor.sub_kind, ItemType::Real64, true) != 0)
+        return false;
+    RecordUnit& unit = *cursor.unit;
+    InputRun run = unit.peek_input_run();
+    if (run.length < cursor.w)
+        return false;
+    PlainReal plain = plain_real_field(run.bytes, cursor.w, cursor.d, cursor.scale_factor, cursor.blank_zero);
+    if (!plain.decided)
+        return false;
+    if (item.type == ItemType::Real32) {
+        if (beyond_real32_input_limit(plain.value))
+            return false;
+        *static_cast<Real32*>(item.destination) = round_to_real32(plain.value);
+    } else {
+        *static_cast<Real64*>(item.destination) = plain.value;
+    }
+    unit.consume_input(cursor.w);
+    return true;
+}
+
 void read_real_item(const FormatCursor& cursor, const InputItem& item)
 {
+    if (read_plain_real_item(cursor, item))
+        return;
     char text[FIELD_TEXT_SIZE];
     int length = read_real_field(cursor, ItemType::Real64, text);
     store_real_text(item, text, length, cursor.d, cursor.scale_factor);
