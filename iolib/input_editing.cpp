@@ -127,6 +127,8 @@ constexpr Int32 ERROR_BAD_RADIX_DIGIT = 6105;
 // X before a field moves it right, but never past the end of the record.
 void skip_pending_positions(FormatCursor& cursor)
 {
+    if (cursor.pending_skip <= 0)
+        return;
     cursor.unit->skip_input(cursor.pending_skip);
     cursor.pending_skip = 0;
 }
@@ -221,9 +223,68 @@ struct PlainReal {
     bool decided;
 };
 
+constexpr PlainReal UNDECIDED{0.0, false};
+
+PlainReal plain_real_value(std::uint64_t value, std::int64_t power, bool negative)
+{
+    std::uint64_t sign = negative ? 0x8000000000000000ULL : 0;
+    if (value == 0)
+        return PlainReal{std::bit_cast<Real64>(sign), true};
+    NearestReal64 nearest{0, false};
+    if (!short_decimal_to_binary(value, power, nearest.bits) &&
+        !leading_digits_to_binary(LeadingDigits{value, power, false}, nearest))
+        return UNDECIDED;
+    if (nearest.overflowed)
+        return UNDECIDED;
+    return PlainReal{std::bit_cast<Real64>(nearest.bits | sign), true};
+}
+
+bool is_digit_byte(char c)
+{
+    return static_cast<unsigned>(c - '0') <= 9;
+}
+
+// The common shape in one pass: blanks, a sign, digits, a point, digits,
+// blanks, with no blank between the digits and at most PLAIN_DIGITS of
+// them, leading zeros included. Any other field goes to the loop below.
+PlainReal plain_real_field_of_common_shape(const char* bytes, int w, int d, int k, bool blank_zero)
+{
+    int i = 0;
+    while (i < w && bytes[i] == ' ')
+        ++i;
+    bool negative = false;
+    if (i < w && (bytes[i] == '+' || bytes[i] == '-')) {
+        negative = bytes[i] == '-';
+        ++i;
+    }
+    int first = i;
+    std::uint64_t value = 0;
+    for (; i < w && is_digit_byte(bytes[i]); ++i)
+        value = value * 10 + static_cast<unsigned>(bytes[i] - '0');
+    int digit_count = i - first;
+    int fraction_digits = 0;
+    bool point = i < w && bytes[i] == '.';
+    if (point) {
+        int fraction_begin = ++i;
+        for (; i < w && is_digit_byte(bytes[i]); ++i)
+            value = value * 10 + static_cast<unsigned>(bytes[i] - '0');
+        fraction_digits = i - fraction_begin;
+        digit_count += fraction_digits;
+    }
+    // Trailing blanks are zeros under BZ, which the loop below knows.
+    if (digit_count == 0 || digit_count > PLAIN_DIGITS || (i < w && blank_zero))
+        return UNDECIDED;
+    for (; i < w; ++i)
+        if (bytes[i] != ' ')
+            return UNDECIDED;
+    return plain_real_value(value, -static_cast<std::int64_t>(point ? fraction_digits : d) - k, negative);
+}
+
 PlainReal plain_real_field(const char* bytes, int w, int d, int k, bool blank_zero)
 {
-    constexpr PlainReal UNDECIDED{0.0, false};
+    PlainReal common = plain_real_field_of_common_shape(bytes, w, d, k, blank_zero);
+    if (common.decided)
+        return common;
     int i = 0;
     while (i < w && bytes[i] == ' ')
         ++i;
@@ -265,14 +326,7 @@ PlainReal plain_real_field(const char* bytes, int w, int d, int k, bool blank_ze
     }
     if (digit_count == 0)
         return UNDECIDED;
-    std::int64_t power = -static_cast<std::int64_t>(point ? fraction_digits : d) - k;
-    NearestReal64 nearest{0, false};
-    if (value != 0 && !leading_digits_to_binary(LeadingDigits{value, power, false}, nearest))
-        return UNDECIDED;
-    if (nearest.overflowed)
-        return UNDECIDED;
-    std::uint64_t sign = negative ? 0x8000000000000000ULL : 0;
-    return PlainReal{std::bit_cast<Real64>(nearest.bits | sign), true};
+    return plain_real_value(value, -static_cast<std::int64_t>(point ? fraction_digits : d) - k, negative);
 }
 
 bool read_plain_real_item(const FormatCursor& cursor, const InputItem& item)
