@@ -244,11 +244,24 @@ bool is_digit_byte(char c)
     return static_cast<unsigned>(c - '0') <= 9;
 }
 
+// Why a field was not decided by the common shape: a blank among its
+// characters (the blank mode decides it byte by byte), or something else
+// (an exponent, a longer mantissa, another character), for which the
+// field is read as a word or by the general scan.
+enum class PlainShape { DECIDED, BLANK_INSIDE, OTHER };
+
+struct ShapedReal {
+    PlainReal real;
+    PlainShape shape;
+};
+
 // The common shape in one pass: blanks, a sign, digits, a point, digits,
 // blanks, with no blank between the digits and at most PLAIN_DIGITS of
-// them, leading zeros included. Any other field goes to the loop below.
-PlainReal plain_real_field_of_common_shape(const char* bytes, int w, int d, int k, bool blank_zero)
+// them, leading zeros included.
+ShapedReal plain_real_field_of_common_shape(const char* bytes, int w, int d, int k, bool blank_zero)
 {
+    constexpr ShapedReal BLANK_INSIDE{UNDECIDED, PlainShape::BLANK_INSIDE};
+    constexpr ShapedReal OTHER{UNDECIDED, PlainShape::OTHER};
     int i = 0;
     while (i < w && bytes[i] == ' ')
         ++i;
@@ -271,20 +284,24 @@ PlainReal plain_real_field_of_common_shape(const char* bytes, int w, int d, int 
         fraction_digits = i - fraction_begin;
         digit_count += fraction_digits;
     }
-    // Trailing blanks are zeros under BZ, which the loop below knows.
-    if (digit_count == 0 || digit_count > PLAIN_DIGITS || (i < w && blank_zero))
-        return UNDECIDED;
+    if (digit_count > PLAIN_DIGITS)
+        return OTHER;
+    if (i < w && bytes[i] != ' ')
+        return OTHER;
+    // Trailing blanks are zeros under BZ, which the byte loop knows.
+    if (digit_count == 0 || (i < w && blank_zero))
+        return BLANK_INSIDE;
     for (; i < w; ++i)
         if (bytes[i] != ' ')
-            return UNDECIDED;
-    return plain_real_value(value, -static_cast<std::int64_t>(point ? fraction_digits : d) - k, negative);
+            return BLANK_INSIDE;
+    PlainReal real = plain_real_value(value, -static_cast<std::int64_t>(point ? fraction_digits : d) - k, negative);
+    return ShapedReal{real, real.decided ? PlainShape::DECIDED : PlainShape::OTHER};
 }
 
-PlainReal plain_real_field(const char* bytes, int w, int d, int k, bool blank_zero)
+// Blanks inside the field: each is dropped or a zero by the blank mode, as
+// the scanner keeps them.
+PlainReal plain_real_field_with_blanks(const char* bytes, int w, int d, int k, bool blank_zero)
 {
-    PlainReal common = plain_real_field_of_common_shape(bytes, w, d, k, blank_zero);
-    if (common.decided)
-        return common;
     int i = 0;
     while (i < w && bytes[i] == ' ')
         ++i;
@@ -329,16 +346,69 @@ PlainReal plain_real_field(const char* bytes, int w, int d, int k, bool blank_ze
     return plain_real_value(value, -static_cast<std::int64_t>(point ? fraction_digits : d) - k, negative);
 }
 
-bool read_plain_real_item(const FormatCursor& cursor, const InputItem& item)
+// One word between blanks, starting with a digit or a sign and a digit:
+// the scanner keeps it as it stands (the 0 it puts after a leading sign
+// changes no value), so the parser reads it in place. A word the parser
+// does not take whole, or whose value is beyond the item, is left to the
+// general scan, which reports it.
+PlainReal plain_real_word(const char* bytes, int w, int d, int k, bool blank_zero)
 {
-    if (!is_data_edit_descriptor(cursor.kind) || cursor.w <= 0 ||
-        zentra::format_rules::descriptor_refusal(cursor.kind, cursor.sub_kind, ItemType::Real64, true) != 0)
-        return false;
-    RecordUnit& unit = *cursor.unit;
-    InputRun run = unit.peek_input_run();
-    if (run.length < cursor.w)
-        return false;
-    PlainReal plain = plain_real_field(run.bytes, cursor.w, cursor.d, cursor.scale_factor, cursor.blank_zero);
+    int first = 0;
+    while (first < w && bytes[first] == ' ')
+        ++first;
+    int end = first;
+    while (end < w && bytes[end] != ' ')
+        ++end;
+    for (int i = end; i < w; ++i)
+        if (bytes[i] != ' ' || blank_zero)
+            return UNDECIDED;
+    int digit_at = first < end && (bytes[first] == '+' || bytes[first] == '-') ? first + 1 : first;
+    if (digit_at >= end || !is_digit_byte(bytes[digit_at]) || end - first >= FIELD_TEXT_LIMIT)
+        return UNDECIDED;
+    RealText parsed = parse_real_text(bytes + first, end - first, d, k);
+    if (parsed.overflowed || !parsed.fully_used)
+        return UNDECIDED;
+    return PlainReal{parsed.value, true};
+}
+
+// The bytes that end a numeric field early or that the scanner treats
+// apart: the record end, the comma, Ctrl-Z and the tab.
+constexpr std::array<bool, 256> field_stop = [] {
+    std::array<bool, 256> table{};
+    for (int c : {int{'\t'}, int{CR}, int{LF}, int{','}, CTRL_Z})
+        table[c] = true;
+    return table;
+}();
+
+// A field the common shape did not decide: where it ends in the run (at
+// its width, the record end or a comma), then by its blanks or as a word.
+// length is the field's characters; a comma after them is taken too, and a
+// record end is stepped over and back as the scanner does.
+struct FieldExtent {
+    int length;
+    bool comma;
+    bool record_end;
+    bool known;
+};
+
+FieldExtent field_extent(const RecordUnit& unit, InputRun run, int w)
+{
+    int n = run.length < w ? run.length : w;
+    int i = 0;
+    while (i < n && !field_stop[static_cast<unsigned char>(run.bytes[i])])
+        ++i;
+    if (i == n)
+        return FieldExtent{i, false, false, n == w};
+    int c = static_cast<unsigned char>(run.bytes[i]);
+    if (c == ',')
+        return FieldExtent{i, true, false, true};
+    if (unit.is_record_end(c))
+        return FieldExtent{i, false, true, true};
+    return FieldExtent{0, false, false, false};  // a tab, Ctrl-Z or a CR that is data
+}
+
+bool store_plain_real(const InputItem& item, PlainReal plain)
+{
     if (!plain.decided)
         return false;
     if (item.type == ItemType::Real32) {
@@ -348,7 +418,47 @@ bool read_plain_real_item(const FormatCursor& cursor, const InputItem& item)
     } else {
         *static_cast<Real64*>(item.destination) = plain.value;
     }
-    unit.consume_input(cursor.w);
+    return true;
+}
+
+bool read_plain_real_item(const FormatCursor& cursor, const InputItem& item)
+{
+    // A field that could keep more characters than the scanner holds is
+    // its fault to report: with the 0 put after a sign, w + 1 at most.
+    if (!is_data_edit_descriptor(cursor.kind) || cursor.w <= 0 || cursor.w >= FIELD_TEXT_LIMIT ||
+        zentra::format_rules::descriptor_refusal(cursor.kind, cursor.sub_kind, ItemType::Real64, true) != 0)
+        return false;
+    RecordUnit& unit = *cursor.unit;
+    InputRun run = unit.peek_input_run();
+    int w = cursor.w;
+    int d = cursor.d;
+    int k = cursor.scale_factor;
+    bool blank_zero = cursor.blank_zero;
+    ShapedReal shaped{UNDECIDED, PlainShape::OTHER};
+    if (run.length >= w) {
+        shaped = plain_real_field_of_common_shape(run.bytes, w, d, k, blank_zero);
+        if (shaped.shape == PlainShape::DECIDED && store_plain_real(item, shaped.real)) {
+            unit.consume_input(w);
+            return true;
+        }
+    }
+    FieldExtent extent = field_extent(unit, run, w);
+    if (!extent.known || extent.length == 0)
+        return false;
+    if (extent.length < w)
+        shaped = plain_real_field_of_common_shape(run.bytes, extent.length, d, k, blank_zero);
+    PlainReal plain = shaped.real;
+    if (shaped.shape == PlainShape::BLANK_INSIDE)
+        plain = plain_real_field_with_blanks(run.bytes, extent.length, d, k, blank_zero);
+    else if (shaped.shape == PlainShape::OTHER)
+        plain = plain_real_word(run.bytes, extent.length, d, k, blank_zero);
+    if (!store_plain_real(item, plain))
+        return false;
+    unit.consume_input(extent.length + (extent.comma ? 1 : 0));
+    if (extent.record_end) {
+        unit.next_input_char();
+        unit.unread_input_char();
+    }
     return true;
 }
 
