@@ -253,6 +253,7 @@ enum class PlainShape { DECIDED, BLANK_INSIDE, OTHER };
 struct ShapedReal {
     PlainReal real;
     PlainShape shape;
+    int stop;  // where the shape was decided: a field cut before it is decided alike
 };
 
 // The common shape in one pass: blanks, a sign, digits, a point, digits,
@@ -260,8 +261,6 @@ struct ShapedReal {
 // them, leading zeros included.
 ShapedReal plain_real_field_of_common_shape(const char* bytes, int w, int d, int k, bool blank_zero)
 {
-    constexpr ShapedReal BLANK_INSIDE{UNDECIDED, PlainShape::BLANK_INSIDE};
-    constexpr ShapedReal OTHER{UNDECIDED, PlainShape::OTHER};
     int i = 0;
     while (i < w && bytes[i] == ' ')
         ++i;
@@ -270,32 +269,35 @@ ShapedReal plain_real_field_of_common_shape(const char* bytes, int w, int d, int
         negative = bytes[i] == '-';
         ++i;
     }
-    int first = i;
+    // A mantissa longer than PLAIN_DIGITS is given up at its next digit.
+    int digits_left = PLAIN_DIGITS;
     std::uint64_t value = 0;
-    for (; i < w && is_digit_byte(bytes[i]); ++i)
+    for (; i < w && is_digit_byte(bytes[i]); ++i) {
+        if (digits_left-- == 0)
+            return ShapedReal{UNDECIDED, PlainShape::OTHER, i};
         value = value * 10 + static_cast<unsigned>(bytes[i] - '0');
-    int digit_count = i - first;
+    }
     int fraction_digits = 0;
     bool point = i < w && bytes[i] == '.';
     if (point) {
         int fraction_begin = ++i;
-        for (; i < w && is_digit_byte(bytes[i]); ++i)
+        for (; i < w && is_digit_byte(bytes[i]); ++i) {
+            if (digits_left-- == 0)
+                return ShapedReal{UNDECIDED, PlainShape::OTHER, i};
             value = value * 10 + static_cast<unsigned>(bytes[i] - '0');
+        }
         fraction_digits = i - fraction_begin;
-        digit_count += fraction_digits;
     }
-    if (digit_count > PLAIN_DIGITS)
-        return OTHER;
     if (i < w && bytes[i] != ' ')
-        return OTHER;
+        return ShapedReal{UNDECIDED, PlainShape::OTHER, i};
     // Trailing blanks are zeros under BZ, which the byte loop knows.
-    if (digit_count == 0 || (i < w && blank_zero))
-        return BLANK_INSIDE;
+    if (digits_left == PLAIN_DIGITS || (i < w && blank_zero))
+        return ShapedReal{UNDECIDED, PlainShape::BLANK_INSIDE, w};
     for (; i < w; ++i)
         if (bytes[i] != ' ')
-            return BLANK_INSIDE;
+            return ShapedReal{UNDECIDED, PlainShape::BLANK_INSIDE, w};
     PlainReal real = plain_real_value(value, -static_cast<std::int64_t>(point ? fraction_digits : d) - k, negative);
-    return ShapedReal{real, real.decided ? PlainShape::DECIDED : PlainShape::OTHER};
+    return ShapedReal{real, real.decided ? PlainShape::DECIDED : PlainShape::OTHER, w};
 }
 
 // Blanks inside the field: each is dropped or a zero by the blank mode, as
@@ -434,7 +436,7 @@ bool read_plain_real_item(const FormatCursor& cursor, const InputItem& item)
     int d = cursor.d;
     int k = cursor.scale_factor;
     bool blank_zero = cursor.blank_zero;
-    ShapedReal shaped{UNDECIDED, PlainShape::OTHER};
+    ShapedReal shaped{UNDECIDED, PlainShape::OTHER, w};
     if (run.length >= w) {
         shaped = plain_real_field_of_common_shape(run.bytes, w, d, k, blank_zero);
         if (shaped.shape == PlainShape::DECIDED && store_plain_real(item, shaped.real)) {
@@ -445,7 +447,7 @@ bool read_plain_real_item(const FormatCursor& cursor, const InputItem& item)
     FieldExtent extent = field_extent(unit, run, w);
     if (!extent.known || extent.length == 0)
         return false;
-    if (extent.length < w)
+    if (extent.length < w && shaped.stop >= extent.length)
         shaped = plain_real_field_of_common_shape(run.bytes, extent.length, d, k, blank_zero);
     PlainReal plain = shaped.real;
     if (shaped.shape == PlainShape::BLANK_INSIDE)
