@@ -259,7 +259,7 @@ struct ShapedReal {
 // The common shape in one pass: blanks, a sign, digits, a point, digits,
 // blanks, with no blank between the digits and at most PLAIN_DIGITS of
 // them, leading zeros included.
-ShapedReal plain_real_field_of_common_shape(const char* bytes, int w, int d, int k, bool blank_zero)
+inline ShapedReal plain_real_field_of_common_shape(const char* bytes, int w, int d, int k, bool blank_zero)
 {
     int i = 0;
     while (i < w && bytes[i] == ' ')
@@ -269,29 +269,28 @@ ShapedReal plain_real_field_of_common_shape(const char* bytes, int w, int d, int
         negative = bytes[i] == '-';
         ++i;
     }
-    // A mantissa longer than PLAIN_DIGITS is given up at its next digit.
-    int digits_left = PLAIN_DIGITS;
+    // A mantissa longer than PLAIN_DIGITS is given up at its next digit:
+    // the loops stop there, and the digit found shows it.
+    int first = i;
+    int bound = w - i > PLAIN_DIGITS ? i + PLAIN_DIGITS : w;
     std::uint64_t value = 0;
-    for (; i < w && is_digit_byte(bytes[i]); ++i) {
-        if (digits_left-- == 0)
-            return ShapedReal{UNDECIDED, PlainShape::OTHER, i};
+    for (; i < bound && is_digit_byte(bytes[i]); ++i)
         value = value * 10 + static_cast<unsigned>(bytes[i] - '0');
-    }
+    int digit_count = i - first;
     int fraction_digits = 0;
     bool point = i < w && bytes[i] == '.';
     if (point) {
         int fraction_begin = ++i;
-        for (; i < w && is_digit_byte(bytes[i]); ++i) {
-            if (digits_left-- == 0)
-                return ShapedReal{UNDECIDED, PlainShape::OTHER, i};
+        bound = w - i > PLAIN_DIGITS - digit_count ? i + PLAIN_DIGITS - digit_count : w;
+        for (; i < bound && is_digit_byte(bytes[i]); ++i)
             value = value * 10 + static_cast<unsigned>(bytes[i] - '0');
-        }
         fraction_digits = i - fraction_begin;
+        digit_count += fraction_digits;
     }
     if (i < w && bytes[i] != ' ')
         return ShapedReal{UNDECIDED, PlainShape::OTHER, i};
     // Trailing blanks are zeros under BZ, which the byte loop knows.
-    if (digits_left == PLAIN_DIGITS || (i < w && blank_zero))
+    if (digit_count == 0 || (i < w && blank_zero))
         return ShapedReal{UNDECIDED, PlainShape::BLANK_INSIDE, w};
     for (; i < w; ++i)
         if (bytes[i] != ' ')
