@@ -71,25 +71,29 @@ sides() {
     if (( $1 % 2 == 1 )); then echo "before after"; else echo "after before"; fi
 }
 
+# Each workload runs on both sides, in the round's order, with its peers
+# right after, so that the ratios of a round compare runs made close
+# together on a shared machine.
 for round in $(seq "$rounds"); do
     echo "round $round of $rounds" >&2
-    for side in $(sides "$round"); do
-        timed "$round" "f2_$side" "$work/input_speed_$side" f2_unit "$work/f2.txt"
-        timed "$round" "list1_$side" "$work/input_speed_$side" list_unit "$work/list1.txt"
-        timed "$round" "list8_$side" "$work/input_speed_$side" list8_unit "$work/list8.txt"
-        timed "$round" "mem_$side" "$work/input_speed_$side" mem_read_from "$work/f2.txt"
-        timed "$round" "recl_limit_$side" "$work/input_speed_$side" recl_limit "$work/recl.txt"
-        timed "$round" "recl_none_$side" "$work/input_speed_$side" recl_none "$work/recl.txt"
-        timed_process "$round" "f60_$side" "$work/console_f60_$side"
-    done
+    order=$(sides "$round")
+    for side in $order; do timed "$round" "f2_$side" "$work/input_speed_$side" f2_unit "$work/f2.txt"; done
     timed "$round" f2_fscanf "$work/input_speed_after" f2_fscanf "$work/f2.txt"
     timed "$round" f2_floor "$work/input_speed_after" f2_floor "$work/f2.txt"
+    for side in $order; do timed "$round" "list1_$side" "$work/input_speed_$side" list_unit "$work/list1.txt"; done
     timed "$round" list1_fscanf "$work/input_speed_after" list_fscanf "$work/list1.txt"
     timed "$round" list1_floor "$work/input_speed_after" list_floor "$work/list1.txt"
+    for side in $order; do timed "$round" "list8_$side" "$work/input_speed_$side" list8_unit "$work/list8.txt"; done
     timed "$round" list8_fscanf "$work/input_speed_after" list_fscanf "$work/list8.txt"
     timed "$round" list8_floor "$work/input_speed_after" list_floor "$work/list8.txt"
+    for side in $order; do timed "$round" "mem_$side" "$work/input_speed_$side" mem_read_from "$work/f2.txt"; done
     timed "$round" mem_sscanf "$work/input_speed_after" mem_sscanf "$work/f2.txt"
     timed "$round" mem_floor "$work/input_speed_after" mem_from_chars "$work/f2.txt"
+    for side in $order; do
+        timed "$round" "recl_limit_$side" "$work/input_speed_$side" recl_limit "$work/recl.txt"
+        timed "$round" "recl_none_$side" "$work/input_speed_$side" recl_none "$work/recl.txt"
+    done
+    for side in $order; do timed_process "$round" "f60_$side" "$work/console_f60_$side"; done
     timed_process "$round" f60_c "$work/console_f60_c"
 done
 
