@@ -166,8 +166,11 @@ int FileUnit::next_char_slow(bool length_checked, Int32 end_of_file_error)
             c = LF;
         }
     }
-    if (position >= plain_end)
-        find_plain_end(column);  // past a CR, or the limit's end
+    // Past a CR, or the limit's end. Under a limit the plain bytes are
+    // found again from this byte's column: a refill in the middle of a CR
+    // counted the columns as if the CR were dropped.
+    if (position >= plain_end || record_limit > 0)
+        find_plain_end(column);
     publish_run(column);
     if (c != LF)
         check_input_length(column, length_checked);

@@ -247,7 +247,7 @@ bool is_digit_byte(char c)
 // Why a field was not decided by the common shape: a blank among its
 // characters (the blank mode decides it byte by byte), or something else
 // (an exponent, a longer mantissa, another character), for which the
-// field is read as a word or by the general scan.
+// field is read by the general scan.
 enum class PlainShape { DECIDED, BLANK_INSIDE, OTHER };
 
 struct ShapedReal {
@@ -347,31 +347,6 @@ PlainReal plain_real_field_with_blanks(const char* bytes, int w, int d, int k, b
     return plain_real_value(value, -static_cast<std::int64_t>(point ? fraction_digits : d) - k, negative);
 }
 
-// One word between blanks, starting with a digit or a sign and a digit:
-// the scanner keeps it as it stands (the 0 it puts after a leading sign
-// changes no value), so the parser reads it in place. A word the parser
-// does not take whole, or whose value is beyond the item, is left to the
-// general scan, which reports it.
-PlainReal plain_real_word(const char* bytes, int w, int d, int k, bool blank_zero)
-{
-    int first = 0;
-    while (first < w && bytes[first] == ' ')
-        ++first;
-    int end = first;
-    while (end < w && bytes[end] != ' ')
-        ++end;
-    for (int i = end; i < w; ++i)
-        if (bytes[i] != ' ' || blank_zero)
-            return UNDECIDED;
-    int digit_at = first < end && (bytes[first] == '+' || bytes[first] == '-') ? first + 1 : first;
-    if (digit_at >= end || !is_digit_byte(bytes[digit_at]) || end - first >= FIELD_TEXT_LIMIT)
-        return UNDECIDED;
-    RealText parsed = parse_real_text(bytes + first, end - first, d, k);
-    if (parsed.overflowed || !parsed.fully_used)
-        return UNDECIDED;
-    return PlainReal{parsed.value, true};
-}
-
 // The bytes that end a numeric field early or that the scanner treats
 // apart: the record end, the comma, Ctrl-Z and the tab.
 constexpr std::array<bool, 256> field_stop = [] {
@@ -382,7 +357,7 @@ constexpr std::array<bool, 256> field_stop = [] {
 }();
 
 // A field the common shape did not decide: where it ends in the run (at
-// its width, the record end or a comma), then by its blanks or as a word.
+// its width, the record end or a comma), then by its blanks.
 // length is the field's characters; a comma after them is taken too, and a
 // record end is stepped over and back as the scanner does.
 struct FieldExtent {
@@ -435,24 +410,30 @@ bool read_plain_real_item(const FormatCursor& cursor, const InputItem& item)
     int d = cursor.d;
     int k = cursor.scale_factor;
     bool blank_zero = cursor.blank_zero;
-    ShapedReal shaped{UNDECIDED, PlainShape::OTHER, w};
-    if (run.length >= w) {
-        shaped = plain_real_field_of_common_shape(run.bytes, w, d, k, blank_zero);
-        if (shaped.shape == PlainShape::DECIDED && store_plain_real(item, shaped.real)) {
-            unit.consume_input(w);
-            return true;
-        }
+    // The common shape over the field, or over the part of it the run
+    // holds; a field cut short by the record end or a comma is shaped again
+    // without the bytes from there on.
+    int n = run.length < w ? run.length : w;
+    ShapedReal shaped = plain_real_field_of_common_shape(run.bytes, n, d, k, blank_zero);
+    if (n == w && shaped.shape == PlainShape::DECIDED && store_plain_real(item, shaped.real)) {
+        unit.consume_input(w);
+        return true;
     }
+    // An exponent, a long mantissa or another character: the general scan
+    // reads it as cheaply as anything here would.
+    if (shaped.shape == PlainShape::OTHER &&
+        (shaped.stop >= n || !field_stop[static_cast<unsigned char>(run.bytes[shaped.stop])]))
+        return false;
     FieldExtent extent = field_extent(unit, run, w);
     if (!extent.known || extent.length == 0)
         return false;
-    if (extent.length < w && shaped.stop >= extent.length)
+    if (extent.length < n && shaped.stop >= extent.length)
         shaped = plain_real_field_of_common_shape(run.bytes, extent.length, d, k, blank_zero);
     PlainReal plain = shaped.real;
     if (shaped.shape == PlainShape::BLANK_INSIDE)
         plain = plain_real_field_with_blanks(run.bytes, extent.length, d, k, blank_zero);
     else if (shaped.shape == PlainShape::OTHER)
-        plain = plain_real_word(run.bytes, extent.length, d, k, blank_zero);
+        return false;
     if (!store_plain_real(item, plain))
         return false;
     unit.consume_input(extent.length + (extent.comma ? 1 : 0));
