@@ -347,6 +347,104 @@ PlainReal plain_real_field_with_blanks(const char* bytes, int w, int d, int k, b
     return plain_real_value(value, -static_cast<std::int64_t>(point ? fraction_digits : d) - k, negative);
 }
 
+// Any other field of one number between blanks: a mantissa of any length
+// and an exponent (a letter E or D with an optional sign, or a sign
+// alone, then digits), with no blank inside and none after it under BZ.
+// Such a field is the text the scanner keeps (but for the 0 it puts after
+// a sign or before a point, which changes no value), so it is read here in
+// one pass: its first PLAIN_DIGITS significant digits decide the value,
+// the later ones only count, and whether one of them is not zero. A field
+// those digits cannot decide, or that is not a number whole, or whose
+// value is beyond the Real64 range, is left to the general scan.
+constexpr int PLAIN_EXPONENT_DIGITS = 6;
+
+bool is_exponent_letter(char c)
+{
+    return c == 'E' || c == 'e' || c == 'D' || c == 'd';
+}
+
+PlainReal plain_real_number(const char* bytes, int w, int d, int k, bool blank_zero, int& end)
+{
+    int i = 0;
+    while (i < w && bytes[i] == ' ')
+        ++i;
+    bool negative = false;
+    if (i < w && (bytes[i] == '+' || bytes[i] == '-')) {
+        negative = bytes[i] == '-';
+        ++i;
+    }
+    std::uint64_t value = 0;
+    int significant = 0;
+    int later_count = 0;
+    bool later_nonzero = false;
+    // One run of digits, before or after the point: zeros ahead of the
+    // first significant digit add nothing, the next digits up to
+    // PLAIN_DIGITS of them make the value, and the rest only count.
+    // Returns the count of digits in the run.
+    auto digit_run = [&](int& at) {
+        int begin = at;
+        if (significant == 0)
+            while (at < w && bytes[at] == '0')
+                ++at;
+        int room = PLAIN_DIGITS - significant;
+        int bound = w - at > room ? at + room : w;
+        int first = at;
+        for (; at < bound && is_digit_byte(bytes[at]); ++at)
+            value = value * 10 + static_cast<unsigned>(bytes[at] - '0');
+        significant += at - first;
+        int later_begin = at;
+        for (; at < w && is_digit_byte(bytes[at]); ++at)
+            later_nonzero = later_nonzero || bytes[at] != '0';
+        later_count += at - later_begin;
+        return at - begin;
+    };
+    int digit_count = digit_run(i);
+    int fraction_digits = 0;
+    bool point = i < w && bytes[i] == '.';
+    if (point) {
+        ++i;
+        fraction_digits = digit_run(i);
+        digit_count += fraction_digits;
+    }
+    if (digit_count == 0)
+        return UNDECIDED;
+    bool exponent_written = false;
+    std::int64_t exponent = 0;
+    if (i < w && (is_exponent_letter(bytes[i]) || bytes[i] == '+' || bytes[i] == '-')) {
+        int j = is_exponent_letter(bytes[i]) ? i + 1 : i;
+        bool exponent_negative = false;
+        if (j < w && (bytes[j] == '+' || bytes[j] == '-')) {
+            exponent_negative = bytes[j] == '-';
+            ++j;
+        }
+        int exponent_begin = j;
+        for (; j < w && is_digit_byte(bytes[j]); ++j)
+            exponent = exponent * 10 + (bytes[j] - '0');
+        if (j == exponent_begin || j - exponent_begin > PLAIN_EXPONENT_DIGITS)
+            return UNDECIDED;
+        exponent = exponent_negative ? -exponent : exponent;
+        exponent_written = true;
+        i = j;
+    }
+    // Blanks after the number are nothing under BN; under BZ they are
+    // zeros the scanner appends, which the general scan knows. The field
+    // ends after them: end says where.
+    if (i < w && bytes[i] == ' ' && blank_zero)
+        return UNDECIDED;
+    while (i < w && bytes[i] == ' ')
+        ++i;
+    end = i;
+    std::uint64_t sign = negative ? 0x8000000000000000ULL : 0;
+    if (value == 0)
+        return PlainReal{std::bit_cast<Real64>(sign), true};
+    std::int64_t power = later_count - static_cast<std::int64_t>(point ? fraction_digits : d) +
+                         (exponent_written ? exponent : -static_cast<std::int64_t>(k));
+    NearestReal64 nearest{0, false};
+    if (!leading_digits_to_binary(LeadingDigits{value, power, later_nonzero}, nearest) || nearest.overflowed)
+        return UNDECIDED;
+    return PlainReal{std::bit_cast<Real64>(nearest.bits | sign), true};
+}
+
 // The bytes that end a numeric field early or that the scanner treats
 // apart: the record end, the comma, Ctrl-Z and the tab.
 constexpr std::array<bool, 256> field_stop = [] {
@@ -397,6 +495,18 @@ bool store_plain_real(const InputItem& item, PlainReal plain)
     return true;
 }
 
+// The field's characters are taken, and a comma after them; a record end
+// after them is stepped over and back, as the scanner does, so that
+// non-advancing input knows the field was cut short.
+void take_plain_field(RecordUnit& unit, const FieldExtent& extent)
+{
+    unit.consume_input(extent.length + (extent.comma ? 1 : 0));
+    if (extent.record_end) {
+        unit.next_input_char();
+        unit.unread_input_char();
+    }
+}
+
 bool read_plain_real_item(const FormatCursor& cursor, const InputItem& item)
 {
     // A field that could keep more characters than the scanner holds is
@@ -419,11 +529,24 @@ bool read_plain_real_item(const FormatCursor& cursor, const InputItem& item)
         unit.consume_input(w);
         return true;
     }
-    // An exponent, a long mantissa or another character: the general scan
-    // reads it as cheaply as anything here would.
-    if (shaped.shape == PlainShape::OTHER &&
-        (shaped.stop >= n || !field_stop[static_cast<unsigned char>(run.bytes[shaped.stop])]))
+    // The conversion could not decide the common shape: nor could it here.
+    if (shaped.shape == PlainShape::OTHER && shaped.stop >= n)
         return false;
+    // An exponent or a long mantissa: the number is read, and then where
+    // it ends must be where the field ends.
+    if (shaped.shape == PlainShape::OTHER && !field_stop[static_cast<unsigned char>(run.bytes[shaped.stop])]) {
+        int end = 0;
+        PlainReal number = plain_real_number(run.bytes, n, d, k, blank_zero, end);
+        FieldExtent extent{end, false, false, end == w};
+        if (end < n && run.bytes[end] == ',')
+            extent.comma = extent.known = true;
+        else if (end < n && unit.is_record_end(static_cast<unsigned char>(run.bytes[end])))
+            extent.record_end = extent.known = true;
+        if (!extent.known || extent.length == 0 || !store_plain_real(item, number))
+            return false;
+        take_plain_field(unit, extent);
+        return true;
+    }
     FieldExtent extent = field_extent(unit, run, w);
     if (!extent.known || extent.length == 0)
         return false;
@@ -432,15 +555,15 @@ bool read_plain_real_item(const FormatCursor& cursor, const InputItem& item)
     PlainReal plain = shaped.real;
     if (shaped.shape == PlainShape::BLANK_INSIDE)
         plain = plain_real_field_with_blanks(run.bytes, extent.length, d, k, blank_zero);
-    else if (shaped.shape == PlainShape::OTHER)
-        return false;
+    else if (shaped.shape == PlainShape::OTHER) {
+        int end = 0;
+        plain = plain_real_number(run.bytes, extent.length, d, k, blank_zero, end);
+        if (end != extent.length)
+            return false;
+    }
     if (!store_plain_real(item, plain))
         return false;
-    unit.consume_input(extent.length + (extent.comma ? 1 : 0));
-    if (extent.record_end) {
-        unit.next_input_char();
-        unit.unread_input_char();
-    }
+    take_plain_field(unit, extent);
     return true;
 }
 
