@@ -30,14 +30,28 @@ void FileUnit::begin_reading(StatementKind kind)
     clear_record_state();
 }
 
-void FileUnit::find_plain_end()
+// column: the record's columns before position. Under a record length
+// limit the plain bytes stop before the record's LF and at the limit, so
+// that the byte path checks the first character beyond it.
+void FileUnit::find_plain_end(long long column)
 {
     plain_end = 0;
-    if (record_limit > 0 || position >= data_end)
+    if (position >= data_end)
         return;
+    Int32 end = data_end;
+    if (record_limit > 0) {
+        long long allowed = record_limit - column;
+        if (allowed <= 0)
+            return;
+        if (allowed < end - position)
+            end = position + static_cast<Int32>(allowed);
+        const void* lf = std::memchr(buffer + position, LF, static_cast<size_t>(end - position));
+        if (lf != nullptr)
+            end = static_cast<Int32>(static_cast<const char*>(lf) - buffer);
+    }
     const char* start = buffer + position;
-    const void* cr = std::memchr(start, CR, static_cast<size_t>(data_end - position));
-    plain_end = cr != nullptr ? static_cast<Int32>(static_cast<const char*>(cr) - buffer) : data_end;
+    const void* cr = std::memchr(start, CR, static_cast<size_t>(end - position));
+    plain_end = cr != nullptr ? static_cast<Int32>(static_cast<const char*>(cr) - buffer) : end;
 }
 
 const char* FileUnit::kept_record_start() const
@@ -54,7 +68,7 @@ void FileUnit::input_moved_back()
     byte_peeked = false;
     synthetic_line_end = false;
     position = static_cast<Int32>(in_next - buffer);
-    find_plain_end();
+    find_plain_end(input_column());
 }
 
 void FileUnit::set_input_mark()
@@ -105,7 +119,7 @@ bool FileUnit::refill(Int32 keep, StatementKind kind)
     if (done.bytes < 0)
         raise_error(READ_FAILED, kind);
     data_end += static_cast<Int32>(done.bytes);
-    find_plain_end();
+    find_plain_end(column);
     publish_run(column);
     return done.bytes > 0;
 }
@@ -152,8 +166,11 @@ int FileUnit::next_char_slow(bool length_checked, Int32 end_of_file_error)
             c = LF;
         }
     }
-    if (position >= plain_end)
-        find_plain_end();  // past a CR
+    // Past a CR, or the limit's end. Under a limit the plain bytes are
+    // found again from this byte's column: a refill in the middle of a CR
+    // counted the columns as if the CR were dropped.
+    if (position >= plain_end || record_limit > 0)
+        find_plain_end(column);
     publish_run(column);
     if (c != LF)
         check_input_length(column, length_checked);
@@ -228,7 +245,7 @@ void FileUnit::end_record(bool length_checked)
                 check_input_length(column + before - (before > 0 && lf[-1] == CR ? 1 : 0), length_checked);
                 position += before + 1;
                 if (position >= plain_end)
-                    find_plain_end();
+                    find_plain_end(0);
                 break;
             }
             // A CR at the end of the buffer may stand before an LF; the

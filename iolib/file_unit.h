@@ -215,7 +215,7 @@ private:
     void clear_input_mark() override { mark_index = -1; }
     void sync_position();
     void publish_run(long long column);
-    void find_plain_end();
+    void find_plain_end(long long column);
     bool refill(Int32 keep, StatementKind kind);
     bool refill_keeping_record(StatementKind kind);
     int next_char_slow(bool length_checked, Int32 end_of_file_error);

@@ -1,9 +1,11 @@
 #include "input_editing.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
+#include "decimal_to_binary.h"
 #include "errors.h"
 #include "io_item.h"
 #include "number_text.h"
@@ -125,6 +127,8 @@ constexpr Int32 ERROR_BAD_RADIX_DIGIT = 6105;
 // X before a field moves it right, but never past the end of the record.
 void skip_pending_positions(FormatCursor& cursor)
 {
+    if (cursor.pending_skip <= 0)
+        return;
     cursor.unit->skip_input(cursor.pending_skip);
     cursor.pending_skip = 0;
 }
@@ -204,8 +208,369 @@ void read_integer_item(const FormatCursor& cursor, const InputItem& item)
     store_integer_text(item, text, length);
 }
 
+// A plain real field: blanks, an optional sign, digits with at most one
+// point, nothing else, all of it in the bytes the unit holds (so no record
+// end, comma, tab or Ctrl-Z inside), and at most PLAIN_DIGITS significant
+// digits. Such a field is converted where it stands, without the copy
+// scan_numeric_field makes; it is the same number that copy would hold,
+// so the value is the same. Anything else is left to the general scan,
+// and so is a value the fast conversion cannot decide: nothing is taken
+// until the value is known.
+constexpr int PLAIN_DIGITS = 19;
+
+struct PlainReal {
+    Real64 value;
+    bool decided;
+};
+
+constexpr PlainReal UNDECIDED{0.0, false};
+
+PlainReal plain_real_value(std::uint64_t value, std::int64_t power, bool negative)
+{
+    std::uint64_t sign = negative ? 0x8000000000000000ULL : 0;
+    if (value == 0)
+        return PlainReal{std::bit_cast<Real64>(sign), true};
+    NearestReal64 nearest{0, false};
+    if (!short_decimal_to_binary(value, power, nearest.bits) &&
+        !leading_digits_to_binary(LeadingDigits{value, power, false}, nearest))
+        return UNDECIDED;
+    if (nearest.overflowed)
+        return UNDECIDED;
+    return PlainReal{std::bit_cast<Real64>(nearest.bits | sign), true};
+}
+
+bool is_digit_byte(char c)
+{
+    return static_cast<unsigned>(c - '0') <= 9;
+}
+
+// Why a field was not decided by the common shape: a blank among its
+// characters (the blank mode decides it byte by byte), or something else
+// (an exponent, a longer mantissa, another character), for which the
+// field is read by the general scan.
+enum class PlainShape { DECIDED, BLANK_INSIDE, OTHER };
+
+struct ShapedReal {
+    PlainReal real;
+    PlainShape shape;
+    int stop;  // where the shape was decided: a field cut before it is decided alike
+};
+
+// The common shape in one pass: blanks, a sign, digits, a point, digits,
+// blanks, with no blank between the digits and at most PLAIN_DIGITS of
+// them, leading zeros included.
+inline ShapedReal plain_real_field_of_common_shape(const char* bytes, int w, int d, int k, bool blank_zero)
+{
+    int i = 0;
+    while (i < w && bytes[i] == ' ')
+        ++i;
+    bool negative = false;
+    if (i < w && (bytes[i] == '+' || bytes[i] == '-')) {
+        negative = bytes[i] == '-';
+        ++i;
+    }
+    // A mantissa longer than PLAIN_DIGITS is given up at its next digit:
+    // the loops stop there, and the digit found shows it.
+    int first = i;
+    int bound = w - i > PLAIN_DIGITS ? i + PLAIN_DIGITS : w;
+    std::uint64_t value = 0;
+    for (; i < bound && is_digit_byte(bytes[i]); ++i)
+        value = value * 10 + static_cast<unsigned>(bytes[i] - '0');
+    int digit_count = i - first;
+    int fraction_digits = 0;
+    bool point = i < w && bytes[i] == '.';
+    if (point) {
+        int fraction_begin = ++i;
+        bound = w - i > PLAIN_DIGITS - digit_count ? i + PLAIN_DIGITS - digit_count : w;
+        for (; i < bound && is_digit_byte(bytes[i]); ++i)
+            value = value * 10 + static_cast<unsigned>(bytes[i] - '0');
+        fraction_digits = i - fraction_begin;
+        digit_count += fraction_digits;
+    }
+    if (i < w && bytes[i] != ' ')
+        return ShapedReal{UNDECIDED, PlainShape::OTHER, i};
+    // Trailing blanks are zeros under BZ, which the byte loop knows.
+    if (digit_count == 0 || (i < w && blank_zero))
+        return ShapedReal{UNDECIDED, PlainShape::BLANK_INSIDE, w};
+    for (; i < w; ++i)
+        if (bytes[i] != ' ')
+            return ShapedReal{UNDECIDED, PlainShape::BLANK_INSIDE, w};
+    PlainReal real = plain_real_value(value, -static_cast<std::int64_t>(point ? fraction_digits : d) - k, negative);
+    return ShapedReal{real, real.decided ? PlainShape::DECIDED : PlainShape::OTHER, w};
+}
+
+// Blanks inside the field: each is dropped or a zero by the blank mode, as
+// the scanner keeps them.
+PlainReal plain_real_field_with_blanks(const char* bytes, int w, int d, int k, bool blank_zero)
+{
+    int i = 0;
+    while (i < w && bytes[i] == ' ')
+        ++i;
+    bool negative = false;
+    if (i < w && (bytes[i] == '+' || bytes[i] == '-')) {
+        negative = bytes[i] == '-';
+        ++i;
+    }
+    std::uint64_t value = 0;
+    int significant = 0;
+    int digit_count = 0;
+    int fraction_digits = 0;
+    bool point = false;
+    for (; i < w; ++i) {
+        char c = bytes[i];
+        // Once the field holds a character, a blank under BZ is a zero;
+        // under BN it is dropped.
+        if (c == ' ') {
+            if (!blank_zero)
+                continue;
+            c = '0';
+        }
+        if (c == '.') {
+            if (point)
+                return UNDECIDED;
+            point = true;
+            continue;
+        }
+        unsigned digit = static_cast<unsigned>(c - '0');
+        if (digit > 9)
+            return UNDECIDED;
+        ++digit_count;
+        fraction_digits += point ? 1 : 0;
+        if (value == 0 && digit == 0)
+            continue;
+        if (++significant > PLAIN_DIGITS)
+            return UNDECIDED;
+        value = value * 10 + digit;
+    }
+    if (digit_count == 0)
+        return UNDECIDED;
+    return plain_real_value(value, -static_cast<std::int64_t>(point ? fraction_digits : d) - k, negative);
+}
+
+// Any other field of one number between blanks: a mantissa of any length
+// and an exponent (a letter E or D with an optional sign, or a sign
+// alone, then digits), with no blank inside and none after it under BZ.
+// Such a field is the text the scanner keeps (but for the 0 it puts after
+// a sign or before a point, which changes no value), so it is read here in
+// one pass: its first PLAIN_DIGITS significant digits decide the value,
+// the later ones only count, and whether one of them is not zero. A field
+// those digits cannot decide, or that is not a number whole, or whose
+// value is beyond the Real64 range, is left to the general scan.
+constexpr int PLAIN_EXPONENT_DIGITS = 6;
+
+bool is_exponent_letter(char c)
+{
+    return c == 'E' || c == 'e' || c == 'D' || c == 'd';
+}
+
+PlainReal plain_real_number(const char* bytes, int w, int d, int k, bool blank_zero, int& end)
+{
+    int i = 0;
+    while (i < w && bytes[i] == ' ')
+        ++i;
+    bool negative = false;
+    if (i < w && (bytes[i] == '+' || bytes[i] == '-')) {
+        negative = bytes[i] == '-';
+        ++i;
+    }
+    std::uint64_t value = 0;
+    int significant = 0;
+    int later_count = 0;
+    bool later_nonzero = false;
+    // One run of digits, before or after the point: zeros ahead of the
+    // first significant digit add nothing, the next digits up to
+    // PLAIN_DIGITS of them make the value, and the rest only count.
+    // Returns the count of digits in the run.
+    auto digit_run = [&](int& at) {
+        int begin = at;
+        if (significant == 0)
+            while (at < w && bytes[at] == '0')
+                ++at;
+        int room = PLAIN_DIGITS - significant;
+        int bound = w - at > room ? at + room : w;
+        int first = at;
+        for (; at < bound && is_digit_byte(bytes[at]); ++at)
+            value = value * 10 + static_cast<unsigned>(bytes[at] - '0');
+        significant += at - first;
+        int later_begin = at;
+        for (; at < w && is_digit_byte(bytes[at]); ++at)
+            later_nonzero = later_nonzero || bytes[at] != '0';
+        later_count += at - later_begin;
+        return at - begin;
+    };
+    int digit_count = digit_run(i);
+    int fraction_digits = 0;
+    bool point = i < w && bytes[i] == '.';
+    if (point) {
+        ++i;
+        fraction_digits = digit_run(i);
+        digit_count += fraction_digits;
+    }
+    if (digit_count == 0)
+        return UNDECIDED;
+    bool exponent_written = false;
+    std::int64_t exponent = 0;
+    if (i < w && (is_exponent_letter(bytes[i]) || bytes[i] == '+' || bytes[i] == '-')) {
+        int j = is_exponent_letter(bytes[i]) ? i + 1 : i;
+        bool exponent_negative = false;
+        if (j < w && (bytes[j] == '+' || bytes[j] == '-')) {
+            exponent_negative = bytes[j] == '-';
+            ++j;
+        }
+        int exponent_begin = j;
+        for (; j < w && is_digit_byte(bytes[j]); ++j)
+            exponent = exponent * 10 + (bytes[j] - '0');
+        if (j == exponent_begin || j - exponent_begin > PLAIN_EXPONENT_DIGITS)
+            return UNDECIDED;
+        exponent = exponent_negative ? -exponent : exponent;
+        exponent_written = true;
+        i = j;
+    }
+    // Blanks after the number are nothing under BN; under BZ they are
+    // zeros the scanner appends, which the general scan knows. The field
+    // ends after them: end says where.
+    if (i < w && bytes[i] == ' ' && blank_zero)
+        return UNDECIDED;
+    while (i < w && bytes[i] == ' ')
+        ++i;
+    end = i;
+    std::uint64_t sign = negative ? 0x8000000000000000ULL : 0;
+    if (value == 0)
+        return PlainReal{std::bit_cast<Real64>(sign), true};
+    std::int64_t power = later_count - static_cast<std::int64_t>(point ? fraction_digits : d) +
+                         (exponent_written ? exponent : -static_cast<std::int64_t>(k));
+    NearestReal64 nearest{0, false};
+    if (!leading_digits_to_binary(LeadingDigits{value, power, later_nonzero}, nearest) || nearest.overflowed)
+        return UNDECIDED;
+    return PlainReal{std::bit_cast<Real64>(nearest.bits | sign), true};
+}
+
+// The bytes that end a numeric field early or that the scanner treats
+// apart: the record end, the comma, Ctrl-Z and the tab.
+constexpr std::array<bool, 256> field_stop = [] {
+    std::array<bool, 256> table{};
+    for (int c : {int{'\t'}, int{CR}, int{LF}, int{','}, CTRL_Z})
+        table[c] = true;
+    return table;
+}();
+
+// A field the common shape did not decide: where it ends in the run (at
+// its width, the record end or a comma), then by its blanks.
+// length is the field's characters; a comma after them is taken too, and a
+// record end is stepped over and back as the scanner does.
+struct FieldExtent {
+    int length;
+    bool comma;
+    bool record_end;
+    bool known;
+};
+
+FieldExtent field_extent(const RecordUnit& unit, InputRun run, int w)
+{
+    int n = run.length < w ? run.length : w;
+    int i = 0;
+    while (i < n && !field_stop[static_cast<unsigned char>(run.bytes[i])])
+        ++i;
+    if (i == n)
+        return FieldExtent{i, false, false, n == w};
+    int c = static_cast<unsigned char>(run.bytes[i]);
+    if (c == ',')
+        return FieldExtent{i, true, false, true};
+    if (unit.is_record_end(c))
+        return FieldExtent{i, false, true, true};
+    return FieldExtent{0, false, false, false};  // a tab, Ctrl-Z or a CR that is data
+}
+
+bool store_plain_real(const InputItem& item, PlainReal plain)
+{
+    if (!plain.decided)
+        return false;
+    if (item.type == ItemType::Real32) {
+        if (beyond_real32_input_limit(plain.value))
+            return false;
+        *static_cast<Real32*>(item.destination) = round_to_real32(plain.value);
+    } else {
+        *static_cast<Real64*>(item.destination) = plain.value;
+    }
+    return true;
+}
+
+// The field's characters are taken, and a comma after them; a record end
+// after them is stepped over and back, as the scanner does, so that
+// non-advancing input knows the field was cut short.
+void take_plain_field(RecordUnit& unit, const FieldExtent& extent)
+{
+    unit.consume_input(extent.length + (extent.comma ? 1 : 0));
+    if (extent.record_end) {
+        unit.next_input_char();
+        unit.unread_input_char();
+    }
+}
+
+bool read_plain_real_item(const FormatCursor& cursor, const InputItem& item)
+{
+    // A field that could keep more characters than the scanner holds is
+    // its fault to report: with the 0 put after a sign, w + 1 at most.
+    if (!is_data_edit_descriptor(cursor.kind) || cursor.w <= 0 || cursor.w >= FIELD_TEXT_LIMIT ||
+        zentra::format_rules::descriptor_refusal(cursor.kind, cursor.sub_kind, ItemType::Real64, true) != 0)
+        return false;
+    RecordUnit& unit = *cursor.unit;
+    InputRun run = unit.peek_input_run();
+    int w = cursor.w;
+    int d = cursor.d;
+    int k = cursor.scale_factor;
+    bool blank_zero = cursor.blank_zero;
+    // The common shape over the field, or over the part of it the run
+    // holds; a field cut short by the record end or a comma is shaped again
+    // without the bytes from there on.
+    int n = run.length < w ? run.length : w;
+    ShapedReal shaped = plain_real_field_of_common_shape(run.bytes, n, d, k, blank_zero);
+    if (n == w && shaped.shape == PlainShape::DECIDED && store_plain_real(item, shaped.real)) {
+        unit.consume_input(w);
+        return true;
+    }
+    // The conversion could not decide the common shape: nor could it here.
+    if (shaped.shape == PlainShape::OTHER && shaped.stop >= n)
+        return false;
+    // An exponent or a long mantissa: the number is read, and then where
+    // it ends must be where the field ends.
+    if (shaped.shape == PlainShape::OTHER && !field_stop[static_cast<unsigned char>(run.bytes[shaped.stop])]) {
+        int end = 0;
+        PlainReal number = plain_real_number(run.bytes, n, d, k, blank_zero, end);
+        FieldExtent extent{end, false, false, end == w};
+        if (end < n && run.bytes[end] == ',')
+            extent.comma = extent.known = true;
+        else if (end < n && unit.is_record_end(static_cast<unsigned char>(run.bytes[end])))
+            extent.record_end = extent.known = true;
+        if (!extent.known || extent.length == 0 || !store_plain_real(item, number))
+            return false;
+        take_plain_field(unit, extent);
+        return true;
+    }
+    FieldExtent extent = field_extent(unit, run, w);
+    if (!extent.known || extent.length == 0)
+        return false;
+    if (extent.length < n && shaped.stop >= extent.length)
+        shaped = plain_real_field_of_common_shape(run.bytes, extent.length, d, k, blank_zero);
+    PlainReal plain = shaped.real;
+    if (shaped.shape == PlainShape::BLANK_INSIDE)
+        plain = plain_real_field_with_blanks(run.bytes, extent.length, d, k, blank_zero);
+    else if (shaped.shape == PlainShape::OTHER) {
+        int end = 0;
+        plain = plain_real_number(run.bytes, extent.length, d, k, blank_zero, end);
+        if (end != extent.length)
+            return false;
+    }
+    if (!store_plain_real(item, plain))
+        return false;
+    take_plain_field(unit, extent);
+    return true;
+}
+
 void read_real_item(const FormatCursor& cursor, const InputItem& item)
 {
+    if (read_plain_real_item(cursor, item))
+        return;
     char text[FIELD_TEXT_SIZE];
     int length = read_real_field(cursor, ItemType::Real64, text);
     store_real_text(item, text, length, cursor.d, cursor.scale_factor);

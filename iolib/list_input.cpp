@@ -1,11 +1,14 @@
 #include "list_input.h"
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
+#include "decimal_to_binary.h"
 #include "errors.h"
 #include "io_item.h"
+#include "number_text.h"
 #include "record_unit.h"
 
 // A value is read in two steps: its characters are taken from the records
@@ -479,6 +482,72 @@ bool repeat_count(Int64& count)
     return true;
 }
 
+// The common real value, read where it stands: a sign, digits with at
+// most one point, at most PLAIN_DIGITS of them, and then in the same run a
+// blank, comma, slash or record end. It is the text the word scan would
+// keep, and it is converted as store_real_value converts it. A value of
+// any other shape ("*", an exponent, a longer mantissa, a run that ends
+// first), or one the fast conversion cannot decide, is left untaken.
+constexpr int PLAIN_DIGITS = 19;
+
+bool is_digit_byte(char c)
+{
+    return static_cast<unsigned>(c - '0') <= 9;
+}
+
+bool read_plain_real_value(const InputItem& item)
+{
+    InputRun run = input().buffered_input();
+    const char* bytes = run.bytes;
+    int length = run.length;
+    int i = 0;
+    bool negative = false;
+    if (i < length && (bytes[i] == '+' || bytes[i] == '-')) {
+        negative = bytes[i] == '-';
+        ++i;
+    }
+    int first = i;
+    std::uint64_t digits = 0;
+    for (; i < length && is_digit_byte(bytes[i]); ++i)
+        digits = digits * 10 + static_cast<unsigned>(bytes[i] - '0');
+    int digit_count = i - first;
+    int fraction_digits = 0;
+    if (i < length && bytes[i] == '.') {
+        int fraction_begin = ++i;
+        for (; i < length && is_digit_byte(bytes[i]); ++i)
+            digits = digits * 10 + static_cast<unsigned>(bytes[i] - '0');
+        fraction_digits = i - fraction_begin;
+        digit_count += fraction_digits;
+    }
+    if (digit_count == 0 || digit_count > PLAIN_DIGITS || i >= length)
+        return false;
+    int next = static_cast<unsigned char>(bytes[i]);
+    if (!ends_word(next) || next == CTRL_Z)
+        return false;
+    Real64 result = 0;
+    std::uint64_t sign = negative ? 0x8000000000000000ULL : 0;
+    if (digits == 0) {
+        result = std::bit_cast<Real64>(sign);
+    } else {
+        NearestReal64 nearest{0, false};
+        if (!short_decimal_to_binary(digits, -fraction_digits, nearest.bits) &&
+            !leading_digits_to_binary(LeadingDigits{digits, -fraction_digits, false}, nearest))
+            return false;
+        if (nearest.overflowed)
+            return false;
+        result = std::bit_cast<Real64>(nearest.bits | sign);
+    }
+    if (item.type == ItemType::Real32) {
+        if (beyond_real32_input_limit(result))
+            return false;
+        *static_cast<Real32*>(item.destination) = round_to_real32(result);
+    } else {
+        *static_cast<Real64*>(item.destination) = result;
+    }
+    input().consume_input(i);
+    return true;
+}
+
 // first is the value's first byte, not yet taken. Decimal digits and "*"
 // make a repeat count: r*c is r copies of c, and r* followed by a separator
 // r null values. Most values are a word, taken in one pass that stops
@@ -486,6 +555,8 @@ bool repeat_count(Int64& count)
 void read_value(const InputItem& item, int first)
 {
     clear_value();
+    if ((item.type == ItemType::Real64 || item.type == ItemType::Real32) && read_plain_real_value(item))
+        return;
     if (is_delimiter(first) || first == '(') {
         scan_constant(item.type, first);
         store_value(item);

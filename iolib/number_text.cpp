@@ -521,6 +521,16 @@ Real32 round_to_real32(Real64 value)
     constexpr Uint32 REAL32_LARGEST_BITS = 0x7F7FFFFFU;
     constexpr int REAL32_LOWEST_BIT = -149;
     Uint64 bits = std::bit_cast<Uint64>(value);
+    // Between the smallest normal and the largest finite Real32 the
+    // processor's conversion rounds to nearest (ties to even) and can
+    // neither overflow nor underflow, so it is this rounding, in one step.
+    // Outside (subnormal results, values beyond the largest, infinities
+    // and NaNs) the integer steps below decide without raising anything.
+    constexpr Uint64 REAL32_SMALLEST_NORMAL_AS_REAL64_BITS = 0x3810000000000000ULL;
+    constexpr Uint64 REAL32_LARGEST_AS_REAL64_BITS = 0x47EFFFFFE0000000ULL;
+    Uint64 magnitude = bits & ~REAL64_SIGN_BIT;
+    if (magnitude >= REAL32_SMALLEST_NORMAL_AS_REAL64_BITS && magnitude <= REAL32_LARGEST_AS_REAL64_BITS)
+        return static_cast<Real32>(value);
     Uint32 sign = (bits & REAL64_SIGN_BIT) != 0 ? REAL32_SIGN_BIT : 0;
     int biased_exponent = static_cast<int>(bits >> 52 & 0x7FF);
     if (biased_exponent == 0x7FF)

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <cstdio>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -504,6 +505,51 @@ TEST_F(FileUnits, RecordsBeyondTheMaximumLengthAreRefused)
     ASSERT_EQ(write_record(7, "fits"), 0);
     ASSERT_EQ(close_file(7, TextArgument{}, RETURN), 0);
     EXPECT_EQ(contents(name), "12345\n123456\nnext\nfits\n");  // the refused record left nothing
+}
+
+// Numeric fields under a limit of 12: the bytes up to the limit are read
+// as from any file, in runs or byte by byte, and the first character past
+// it is refused, whether a field or the rest of the record reaches it.
+struct LimitedReadCase {
+    const char* records;
+    const char* format;
+    const char* expected;  // the values read, or the status
+};
+
+TEST_F(FileUnits, FieldsUnderARecordLengthLimitReadUpToIt)
+{
+    const LimitedReadCase cases[] = {
+        {"    12   2.5\n", "(I6,F6.1)", "12 2.5"},
+        {"    12   2.5\r\n", "(I6,F6.1)", "12 2.5"},
+        {"   -12  -2.5\n", "(I6,F6.1)", "-12 -2.5"},
+        {"    12   2.5", "(I6,F6.1)", "12 2.5"},                  // no LF at the end
+        {"    12   25\n", "(I6,F20.1)", "12 2.5"},               // a field cut by the record end
+        {"    12   2.5x\n", "(I6,F6.1)", "status 6408"},         // the rest is past the limit
+        {"    12   2.5x\n", "(I6,F8.1)", "status 6408"},         // the field is
+        {"    12   2.5\r\r\n", "(I6,F6.1)", "status 6408"},      // a CR kept as data
+        {"    12\n   2.5\n", "(I6,/,F6.1)", "12 2.5"},           // each record counts alone
+        {"    12   2.5\n 7 8\n", "(I6,F6.1)", "12 2.5"},
+    };
+    std::string name = path("limited_fields");
+    for (const LimitedReadCase& c : cases) {
+        SCOPED_TRACE(std::string(c.format) + " on " + c.records);
+        make_file(name, c.records);
+        OpenSpecifiers limited{};
+        limited.record_length_limit = 12;
+        ASSERT_EQ(open_unit(7, name, limited), 0);
+        Int32 n = 0;
+        Real64 x = 0;
+        Int32 status = status_of([&] {
+            noted(begin_read(7, c.format, -1, nullptr, 0, nullptr, ALL_READ_CONDITIONS));
+            noted(get_item(&n));
+            noted(get_item(&x));
+            noted(end_read());
+        });
+        char got[64];
+        std::snprintf(got, sizeof got, "%d %g", n, x);
+        EXPECT_EQ(status != 0 ? "status " + std::to_string(status) : std::string(got), c.expected);
+        ASSERT_EQ(close_file(7, TextArgument{}, RETURN), 0);
+    }
 }
 
 TEST_F(FileUnits, FailedRecordLongerThanTheBufferLeavesNothing)

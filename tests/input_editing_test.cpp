@@ -2,6 +2,9 @@
 // Z, O and B, and the columns that A and L take.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -9,6 +12,8 @@
 #include "format_compile.h"
 #include "formatted_read.h"
 #include "input_editing.h"
+#include "iolib.h"
+#include "number_text.h"
 #include "console_unit.h"
 
 namespace {
@@ -125,6 +130,123 @@ TEST(CharacterAndLogicalInput, TakeExactlyWColumns)
                                  : std::string(logical == Bool32::True ? "T" : "F");
         EXPECT_EQ(stored, row.text);
         EXPECT_EQ(next, row.next);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Real fields read in place (plain digits, a sign, a point and blanks, all
+// in the record) and those left to the general scan must come out alike:
+// each row's field is read through a statement into a Real64 and a Real32,
+// and held against the exact conversion of the text the field scanner
+// keeps (kept), with the statement's error when there is one.
+struct PlainRealRow {
+    const char* format;
+    const char* record;
+    const char* kept;
+    int d;
+    int k;
+    Int32 error;
+};
+
+const PlainRealRow plain_real_rows[] = {
+    {"(F20.0)", "1234567890123456789", "1234567890123456789", 0, 0, 0},       // 19 digits
+    {"(F21.0)", "12345678901234567891", "12345678901234567891", 0, 0, 0},     // 20: the general path
+    {"(F21.0)", "00000000000000000001", "00000000000000000001", 0, 0, 0},
+    {"(F20.0)", "9999999999999999999", "9999999999999999999", 0, 0, 0},
+    {"(F24.3)", "0.0000000000000000012345", "0.0000000000000000012345", 3, 0, 0},
+    {"(F16.0)", "9007199254740993", "9007199254740993", 0, 0, 0},             // halfway, to even
+    {"(F16.0)", "9007199254740995", "9007199254740995", 0, 0, 0},
+    {"(F17.1)", "900719925474099.3", "900719925474099.3", 1, 0, 0},
+    {"(F9.0)", "16777217", "16777217", 0, 0, 0},                             // a Real32 halfway
+    {"(F5.324)", "    3", "3", 324, 0, 0},                                   // the smallest subnormal
+    {"(F5.324)", "    2", "2", 324, 0, 0},                                   // below half of it
+    {"(F6.340)", "999999", "999999", 340, 0, 0},
+    {"(F4.0)", "-0.0", "-0.0", 0, 0, 0},
+    {"(F4.0)", "  -0", "-0", 0, 0, 0},
+    {"(BZ,F4.0)", "  - ", "-00", 0, 0, 0},
+    {"(F4.0)", "  - ", "-0", 0, 0, 0},
+    {"(F4.0)", "    ", "", 0, 0, 0},
+    {"(F7.2)", " 1 2 5 ", "125", 2, 0, 0},                                  // blanks dropped
+    {"(BZ,F7.2)", " 1 2 5 ", "102050", 2, 0, 0},                             // blanks are zeros
+    {"(BZ,F7.2)", " 1.2 5 ", "1.2050", 2, 0, 0},
+    {"(BZ,F7.2)", "  -  5", "-0005", 2, 0, 0},
+    {"(F6.2)", " .5   ", "0.5", 2, 0, 0},
+    {"(F6.2)", "  1234", "1234", 2, 0, 0},                                  // implied decimals
+    {"(2P,F6.2)", "  1.25", "1.25", 2, 2, 0},                                // the scale factor
+    {"(-2P,F6.2)", "  1234", "1234", 2, -2, 0},
+    {"(-2P,F8.2)", "  1.25E1", "1.25E1", 2, -2, 0},                          // an exponent: no scale
+    {"(F8.2)", "  1.25D1", "1.25D1", 2, 0, 0},
+    {"(F8.2)", "  1.25-1", "1.25-1", 2, 0, 0},
+    {"(F10.2)", "  1.5", "1.5", 2, 0, 0},                                    // cut by the record end
+    {"(F6.1)", "1.5,", "1.5", 1, 0, 0},                                      // and by a comma
+    {"(F6.1)", "1.\t5", "1.5", 1, 0, 0},
+    {"(-307P,F3.0)", " 18", "18", 0, -307, 6102},                            // beyond the largest
+    {"(-38P,F8.0)", "34028236", "34028236", 0, -38, 0},                     // a Real64 only
+    {"(F6.1)", "1.2.3 ", "1.2.3", 1, 0, 6103},
+    {"(F6.1)", " 1+2  ", "1+2", 1, 0, 0},
+    {"(F60.0)", "+6768203694578219172345.74941237004E+28", "+06768203694578219172345.74941237004E+28", 0, 0, 0},
+    {"(F60.0)", "  -267745.065238683433846216263E-20  ", "-0267745.065238683433846216263E-20", 0, 0, 0},
+    {"(F40.0)", "-123456789012345678901234.5E-17", "-0123456789012345678901234.5E-17", 0, 0, 0},
+    {"(F12.0)", "  1.5D+2    ", "1.5D+2", 0, 0, 0},
+    {"(BZ,F10.0)", "  1.5E+2  ", "1.5E+200", 0, 0, 0},                    // blanks after E+2 are zeros
+    {"(BZ,F12.0)", "  1.5E+2", "1.5E+2", 0, 0, 0},                        // none past the record end
+    {"(F12.0)", "  1.5E 2    ", "1.5E2", 0, 0, 0},
+    {"(F12.0)", "  1.5E+2  x ", "1.5E+2x", 0, 0, 6103},
+    {"(F12.0)", "  1.5E+999  ", "1.5E+999", 0, 0, 6102},
+    {"(F12.0)", "  1.5E-999  ", "1.5E-999", 0, 0, 0},
+    {"(F12.0)", "  .5E+2     ", "0.5E+2", 0, 0, 0},
+    {"(F12.0)", "  -.5E+2    ", "-0.5E+2", 0, 0, 0},
+    {"(F12.0)", "  1.5E+2,9  ", "1.5E+2", 0, 0, 0},
+    {"(F12.0)", "1.5E+40", "1.5E+40", 0, 0, 0},                          // beyond a Real32
+    {"(BZ,F600.0)", "1", "1", 0, 0, 0},
+    {"(F26.0)", "9007199254740993000000000", "9007199254740993000000000", 0, 0, 0},  // halfway after 19
+    {"(F26.0)", "9007199254740993000000001", "9007199254740993000000001", 0, 0, 0},  // just above it
+    {"(F30.3)", "   90071992547409930000000001", "90071992547409930000000001", 3, 0, 0},
+    {"(2P,F50.0)", "  0.00000000000000000000123456789012345678901", "0.00000000000000000000123456789012345678901", 0, 2, 0},
+    {"(F20.0)", "1.5E+0000002", "1.5E+0000002", 0, 0, 0},
+    {"(F20.0)", "  2.5e-3 ", "2.5e-3", 0, 0, 0},
+    {"(F20.0)", "  -2.5d+3", "-2.5d+3", 0, 0, 0},
+    {"(F20.0)", "  1.5E", "1.5E", 0, 0, 6103},
+    {"(F25.0)", "1234567890123456789012.5.", "1234567890123456789012.5.", 0, 0, 6103},
+    {"(F40.0)", "-0.000000000000000000000000000000E+12", "-0.000000000000000000000000000000E+12", 0, 0, 0},
+    {"(F40.0)", "1234567890123456789012345E300", "1234567890123456789012345E300", 0, 0, 6102},
+    {"(F40.0)", "1234567890123456789012345E-360", "1234567890123456789012345E-360", 0, 0, 0},
+    {"(F12.0)", "  1.5E+2\n9", "1.5E+2", 0, 0, 0},                        // cut by the record end
+    {"(F12.0)", "  1.5E+2  \n9", "1.5E+2", 0, 0, 0},
+    {"(BZ,F12.0)", "1.5E+2 \n9", "1.5E+20", 0, 0, 0},
+    {"(F40.0)", "-123456789012345678901234.5E-17\n1", "-0123456789012345678901234.5E-17", 0, 0, 0},
+    {"(F40.0)", "-123456789012345678901234.5E-17,1", "-0123456789012345678901234.5E-17", 0, 0, 0},
+    {"(F12.0)", "  1.5E+2\t\n9", "1.5E+2", 0, 0, 0},
+};
+
+TEST(PlainRealInput, ReadsAsTheExactConversionOfTheKeptText)
+{
+    for (const PlainRealRow& row : plain_real_rows) {
+        SCOPED_TRACE(std::string(row.format) + " on \"" + row.record + "\"");
+        RealText exact = parse_real_text_exact_path(row.kept, static_cast<int>(std::strlen(row.kept)), row.d, row.k);
+        Int32 record_length = static_cast<Int32>(std::strlen(row.record));
+        Real64 wide = 77;
+        Int32 status = begin_read_lines(row.record, record_length, row.format, -1, RETURN_ON_READ_ERROR);
+        if (status == 0)
+            get_item(&wide);
+        status = end_read();
+        EXPECT_EQ(status, row.error);
+        if (row.error == 0) {
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(wide), std::bit_cast<std::uint64_t>(exact.value));
+        }
+        Real32 narrow = 77;
+        status = begin_read_lines(row.record, record_length, row.format, -1, RETURN_ON_READ_ERROR);
+        if (status == 0)
+            get_item(&narrow);
+        status = end_read();
+        bool beyond = beyond_real32_input_limit(exact.value);
+        EXPECT_EQ(status, row.error != 0 ? row.error : beyond ? 6104 : 0);
+        if (status == 0) {
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(narrow), std::bit_cast<std::uint32_t>(round_to_real32(exact.value)));
+        }
     }
 }
 

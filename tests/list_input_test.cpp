@@ -9,10 +9,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "console_capture.h"
 #include "iolib.h"
+#include "number_text.h"
 
 namespace {
 
@@ -457,6 +459,88 @@ TEST(ListDirectedInput, AVeryLongTextIsCutAndReadToItsEnd)
     }
     EXPECT_EQ(std::string(text, 3), "xxx");
     EXPECT_EQ(after, 7);
+}
+
+}  // namespace
+
+namespace {
+
+// Real values read where they stand in a file's run of bytes and those the
+// word scan takes must come out alike: each row's line is read from a file
+// unit by one statement of two Real64 items and one of two Real32 items,
+// and the first value is held against the exact conversion of its word.
+struct InPlaceRealRow {
+    const char* line;
+    const char* word;  // the first value's text, as the word scan keeps it
+    Int32 error;
+};
+
+TEST(ListDirectedInput, RealsReadInPlaceAreTheExactConversionOfTheirWord)
+{
+    const InPlaceRealRow rows[] = {
+        {"1.5 2", "1.5", 0},
+        {"-0,2", "-0", 0},
+        {"-.5/", "-0.5", 0},
+        {"+7.\t2", "+7.", 0},
+        {"1234567890123456789 2", "1234567890123456789", 0},    // 19 digits
+        {"12345678901234567891 2", "12345678901234567891", 0},  // 20: the word scan
+        {"9007199254740993 2", "9007199254740993", 0},          // halfway, to even
+        {"0.000000000000000000012345 2", "0.000000000000000000012345", 0},
+        {"16777217 2", "16777217", 0},                          // a Real32 halfway
+        {"1.5e3 2", "1.5e3", 0},
+        {"1.5D-3 2", "1.5D-3", 0},
+        {"2*1.5", "1.5", 0},
+        {"1.5\n2", "1.5", 0},                                   // the record end
+        {"1.5\r\n2", "1.5", 0},
+        {"1.5x 2", "", 6103},
+        {"1.5.2 2", "", 6103},
+        {"3e38 2", "3e38", 0},
+        {"1e39 2", "1e39", 0},                                  // beyond a Real32
+    };
+    char name[] = "/tmp/list_in_place_XXXXXX";
+    int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    for (const InPlaceRealRow& row : rows) {
+        SCOPED_TRACE(row.line);
+        std::string contents = std::string(row.line) + "\n" + row.line + "\n";
+        FILE* file = std::fopen(name, "w");
+        ASSERT_NE(file, nullptr);
+        std::fputs(contents.c_str(), file);
+        std::fclose(file);
+        OpenSpecifiers specifiers{};
+        specifiers.file = TextArgument{name, -1};
+        specifiers.status = TextArgument{"OLD", -1};
+        ASSERT_EQ(open_file(7, specifiers, RETURN_ON_FILE_ERROR), 0);
+        Real64 wide[2] = {77, 77};
+        Real32 narrow[2] = {77, 77};
+        Int32 wide_status = begin_read(7, nullptr, 0, nullptr, 0, nullptr, RETURN_ON_READ_ERROR);
+        if (wide_status == 0) {
+            get_item(&wide[0]);
+            get_item(&wide[1]);
+            wide_status = end_read();
+        }
+        Int32 narrow_status = begin_read(7, nullptr, 0, nullptr, 0, nullptr, RETURN_ON_READ_ERROR);
+        if (narrow_status == 0) {
+            get_item(&narrow[0]);
+            get_item(&narrow[1]);
+            narrow_status = end_read();
+        }
+        ASSERT_EQ(close_file(7, TextArgument{}, RETURN_ON_FILE_ERROR), 0);
+        EXPECT_EQ(wide_status, row.error);
+        if (row.error != 0)
+            continue;
+        std::string word = row.word;
+        RealText exact = parse_real_text_exact_path(word.data(), static_cast<int>(word.size()), 0, 0);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(wide[0]), std::bit_cast<std::uint64_t>(exact.value));
+        bool beyond = beyond_real32_input_limit(exact.value);
+        EXPECT_EQ(narrow_status, beyond ? 6104 : 0);
+        if (!beyond) {
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(narrow[0]),
+                      std::bit_cast<std::uint32_t>(round_to_real32(exact.value)));
+        }
+    }
+    unlink(name);
 }
 
 }  // namespace
