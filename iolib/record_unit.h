@@ -140,6 +140,7 @@ public:
     void move_to_column(long long column);
     // Columns before the position, and the record's length so far.
     long long output_position() const { return out_position; }
+    bool at_record_end() const { return out_position == out_length; }
     Int32 output_record_length() const { return saturated_count(out_length); }
     virtual void end_output_record() = 0;
     // Before the last record of a statement ends: whether it stays open
