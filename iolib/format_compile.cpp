@@ -23,9 +23,11 @@ struct FormatArena {
     long step_capacity;
     char* step_texts;
     long step_text_capacity;
+    UInt32* field_types;
+    long field_capacity;
 };
 
-constinit thread_local FormatArena arena = {nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};
+constinit thread_local FormatArena arena = {nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};
 
 // The text of the last compile that reached the outermost closing
 // parenthesis, as far as it was read, and its length. A statement whose
@@ -45,7 +47,7 @@ struct LastCompile {
     OutputPlan plan;
 };
 
-constinit thread_local LastCompile last = {nullptr, 0, 0, 0, 0, false, false, false, {nullptr, 0, 0, nullptr}};
+constinit thread_local LastCompile last = {nullptr, 0, 0, 0, 0, false, false, false, {nullptr, 0, 0, nullptr, nullptr}};
 
 // The bytes compared lie within the length the caller gave: the old
 // text's read length, never more than the new text's own length.
@@ -108,6 +110,11 @@ constexpr OutputStep NO_STEPS[1] = {};
 constexpr Int32 MAX_PLAN_STEPS = 128;
 constexpr Int32 MAX_PLAN_TEXT = 2048;
 
+constexpr UInt32 INTEGER_TYPES = item_type_bit(ItemType::Int8) | item_type_bit(ItemType::Int16)
+                                 | item_type_bit(ItemType::Int32) | item_type_bit(ItemType::Int64)
+                                 | item_type_bit(ItemType::UInt8) | item_type_bit(ItemType::UInt16)
+                                 | item_type_bit(ItemType::UInt32) | item_type_bit(ItemType::UInt64);
+
 struct PlanBuilder {
     Int32 step_count;
     Int32 field_count;
@@ -130,8 +137,8 @@ struct PlanBuilder {
         long long total = text_length + pending_blanks + length;
         if (total > MAX_PLAN_TEXT)
             return false;
-        if (!text_open && !add_step(OutputStep{STEP_TEXT, FORMAT_END, EXTENDED_NONE, false, false, false, 0, 0, 0,
-                                               0, text_length, 0}))
+        if (!text_open && !add_step(OutputStep{STEP_TEXT, FORMAT_END, EXTENDED_NONE, false, 0, 0, 0, 0,
+                                               text_length, 0}))
             return false;
         text_open = true;
         arena.step_texts = static_cast<char*>(
@@ -150,17 +157,18 @@ struct PlanBuilder {
     {
         using zentra::format_rules::is_general_descriptor;
         using zentra::format_rules::is_real_descriptor;
-        bool reals = is_real_descriptor(entry.kind, entry.sub_kind);
-        bool integers = entry.kind == EDIT_I || is_general_descriptor(entry.kind, entry.sub_kind);
-        if (!reals && !integers)
+        UInt32 types = 0;
+        if (is_real_descriptor(entry.kind, entry.sub_kind))
+            types |= item_type_bit(ItemType::Real32) | item_type_bit(ItemType::Real64);
+        if (entry.kind == EDIT_I || is_general_descriptor(entry.kind, entry.sub_kind))
+            types |= INTEGER_TYPES;
+        if (types == 0)
             return false;
         Int32 repeats = entry.count.given && entry.count.value > 1 ? entry.count.value : 1;
         OutputStep field{STEP_FIELD,
                          entry.kind,
                          entry.sub_kind,
                          entry.e.given,
-                         reals,
-                         integers,
                          entry.w.given ? entry.w.value : DEFAULT_W,
                          entry.d.given ? entry.d.value : DEFAULT_D,
                          entry.e.given ? entry.e.value : DEFAULT_E,
@@ -172,8 +180,10 @@ struct PlanBuilder {
         for (Int32 n = 0; n < repeats; ++n) {
             if (!add_step(field))
                 return false;
+            arena.field_types = static_cast<UInt32*>(reserved_block(
+                arena.field_types, arena.field_capacity, field_count + 1L, sizeof(UInt32), MAX_PLAN_STEPS));
+            arena.field_types[field_count++] = types;
             field.skip = 0;
-            ++field_count;
         }
         return true;
     }
@@ -202,13 +212,13 @@ struct PlanBuilder {
 // the end are never written, as positions passed after the last text.
 OutputPlan plan_output(const EditDescriptor* entries, Int32 entry_count, const char* literal_texts)
 {
-    constexpr OutputPlan NO_PLAN = {nullptr, 0, 0, nullptr};
+    constexpr OutputPlan NO_PLAN = {nullptr, 0, 0, nullptr, nullptr};
     PlanBuilder builder{0, 0, 0, 0, false};
     for (Int32 i = 0; i < entry_count; ++i) {
         const EditDescriptor& entry = entries[i];
         if (entry.kind == FORMAT_END)
             return OutputPlan{builder.step_count > 0 ? arena.steps : NO_STEPS, builder.step_count,
-                              builder.field_count, arena.step_texts};
+                              builder.field_count, arena.step_texts, arena.field_types};
         if (!builder.add(entry, literal_texts))
             return NO_PLAN;
     }
@@ -251,6 +261,7 @@ void release_format_storage()
     platform::release_block(arena.steps);
     platform::release_block(arena.step_texts);
     platform::release_block(last.text);
-    arena = FormatArena{nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};
-    last = LastCompile{nullptr, 0, 0, 0, 0, false, false, false, {nullptr, 0, 0, nullptr}};
+    platform::release_block(arena.field_types);
+    arena = FormatArena{nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};
+    last = LastCompile{nullptr, 0, 0, 0, 0, false, false, false, {nullptr, 0, 0, nullptr, nullptr}};
 }

@@ -33,8 +33,6 @@ struct OutputStep {
     DescriptorKind descriptor;  // STEP_FIELD
     ExtendedKind sub_kind;
     bool e_given;
-    bool takes_reals;     // a Real32 or Real64 item is edited here
-    bool takes_integers;  // an integer item: as Iw.m, or under G as Iw
     Int32 w;
     Int32 d;  // of an integer, m: the least digits shown
     Int32 e;
@@ -42,11 +40,18 @@ struct OutputStep {
     Int32 text_offset;  // STEP_TEXT: in the plan's texts
     Int32 text_length;
 };
+// The item types a field edits, one bit for each ItemType value: a Real32
+// or Real64 under a real descriptor, an integer under I (or G, as Iw).
+constexpr UInt32 item_type_bit(ItemType type)
+{
+    return UInt32{1} << static_cast<int>(type);
+}
 struct OutputPlan {
     const OutputStep* steps;  // null when the format does not run straight
     Int32 step_count;
     Int32 field_count;
     const char* texts;
+    const UInt32* field_types;  // for each field in turn, the item types it edits
 };
 
 // Entries in text order, always ending with one FORMAT_END or FORMAT_ERROR.
@@ -59,7 +64,7 @@ struct FormatProgram {
     // A Q entry: an input record is read on to its end and the position
     // comes back, so it is kept from its column 1 as T and TL keep it.
     bool counts_record = false;
-    OutputPlan plan = {nullptr, 0, 0, nullptr};
+    OutputPlan plan = {nullptr, 0, 0, nullptr, nullptr};
 };
 
 // Compiles length bytes at text. The storage behind the program is the

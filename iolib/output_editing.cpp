@@ -316,17 +316,16 @@ bool plan_serves(const OutputPlan& plan, const IoItem* items, int item_count)
 {
     if (plan.steps == nullptr || item_count > plan.field_count)
         return false;
-    int n = 0;
-    for (Int32 s = 0; s < plan.step_count && n < item_count; ++s) {
-        const OutputStep& step = plan.steps[s];
-        if (step.kind != STEP_FIELD)
-            continue;
-        ItemType type = items[n++].type;
-        bool real = type == ItemType::Real32 || type == ItemType::Real64;
-        if (real ? !step.takes_reals : !(is_integer_type(type) && step.takes_integers))
-            return false;
+    UInt32 refused = 0;
+    for (int n = 0; n < item_count; ++n) {
+        // Every type the statements capture has a bit; a value outside them
+        // takes none, and is refused.
+        auto type = static_cast<UInt32>(items[n].type);
+        UInt32 bit = type < 32 ? UInt32{1} << type : 0;
+        refused |= ~plan.field_types[n] & bit;
+        refused |= bit == 0;
     }
-    return true;
+    return refused == 0;
 }
 
 int planned_field_text(const OutputStep& step, const IoItem& item, char* field)
@@ -340,6 +339,72 @@ int planned_field_text(const OutputStep& step, const IoItem& item, char* field)
     return integer_text(item, step.descriptor == EDIT_I ? step.d : 1, false, field);
 }
 
+// The texts between fields and the fields themselves are short: a few
+// overlapping moves of fixed size copy them, where a call of memcpy or
+// memset would cost more than the bytes.
+constexpr std::size_t SHORT_TEXT = 32;
+constexpr char BLANKS[SHORT_TEXT + 1] = "                                ";
+
+template <std::size_t N>
+void copy_ends(char* to, const char* from, std::size_t n)
+{
+    char head[N];
+    char tail[N];
+    std::memcpy(head, from, N);
+    std::memcpy(tail, from + n - N, N);
+    std::memcpy(to, head, N);
+    std::memcpy(to + n - N, tail, N);
+}
+
+[[gnu::always_inline]] inline void copy_short(char* to, const char* from, std::size_t n)
+{
+    if (n > SHORT_TEXT)
+        std::memcpy(to, from, n);
+    else if (n >= 16)
+        copy_ends<16>(to, from, n);
+    else if (n >= 8)
+        copy_ends<8>(to, from, n);
+    else if (n >= 4)
+        copy_ends<4>(to, from, n);
+    else if (n > 0) {
+        to[0] = from[0];
+        to[n / 2] = from[n / 2];
+        to[n - 1] = from[n - 1];
+    }
+}
+
+void fill_blanks(char* to, std::size_t n)
+{
+    if (n > SHORT_TEXT)
+        std::memset(to, ' ', n);
+    else
+        copy_short(to, BLANKS, n);
+}
+
+void put_planned_text(FormatCursor& cursor, const char* text, Int32 length)
+{
+    char* to = cursor.unit->room_at_end(length);
+    if (to == nullptr)
+        return write_text(cursor, text, length);
+    copy_short(to, text, static_cast<std::size_t>(length));
+    cursor.unit->appended(length);
+}
+
+// A text that fits its width goes in behind its blanks; the rest as
+// place_field puts them.
+void put_planned_field(FormatCursor& cursor, const OutputStep& step, char* field, int length)
+{
+    long long total = static_cast<long long>(step.skip) + step.w;
+    char* to = length >= 0 && length <= step.w ? cursor.unit->room_at_end(total) : nullptr;
+    if (to == nullptr) {
+        cursor.pending_skip = step.skip;
+        return place_field(cursor, step.w, field, length);
+    }
+    fill_blanks(to, static_cast<std::size_t>(total - length));
+    copy_short(to + (total - length), field, static_cast<std::size_t>(length));
+    cursor.unit->appended(total);
+}
+
 // The texts and fields of the plan, up to the first field that no item is
 // left for.
 void run_plan(FormatCursor& cursor, const OutputPlan& plan, const IoItem* items, int item_count, char* field)
@@ -348,14 +413,12 @@ void run_plan(FormatCursor& cursor, const OutputPlan& plan, const IoItem* items,
     for (Int32 s = 0; s < plan.step_count; ++s) {
         const OutputStep& step = plan.steps[s];
         if (step.kind == STEP_TEXT) {
-            write_text(cursor, plan.texts + step.text_offset, step.text_length);
+            put_planned_text(cursor, plan.texts + step.text_offset, step.text_length);
             continue;
         }
         if (n == item_count)
             return;
-        int length = planned_field_text(step, items[n++], field);
-        cursor.pending_skip = step.skip;
-        place_field(cursor, step.w, field, length);
+        put_planned_field(cursor, step, field, planned_field_text(step, items[n++], field));
     }
 }
 
