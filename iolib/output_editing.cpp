@@ -330,6 +330,8 @@ bool plan_serves(const OutputPlan& plan, const IoItem* items, int item_count)
 
 int planned_field_text(const OutputStep& step, const IoItem& item, char* field)
 {
+    if (item.type == ItemType::Real32 && step.descriptor == EDIT_F)
+        return edit_plain_fixed(item.real32[0], step.w, step.d, field);
     if (item.type == ItemType::Real32 || item.type == ItemType::Real64) {
         RealDescriptor descriptor =
             real_descriptor(step.descriptor, step.sub_kind, step.w, step.d, step.e, step.e_given, 0, false);

@@ -390,6 +390,15 @@ int edit_real64(Real64 value, const RealDescriptor& descriptor, char* field)
     return edit_real_digits(digits, REAL64_MAX_DIGITS, descriptor, field);
 }
 
+int edit_plain_fixed(Real32 value, int w, int d, char* field)
+{
+    RealDescriptor descriptor = fixed_descriptor(w, d, 0, false);
+    DecimalSignificand significand;
+    if (d <= DIRECT_FIXED_DIGITS && real_significand(value, significand) && fits_directly(significand, descriptor))
+        return edit_fixed_directly(significand, REAL32_MAX_DIGITS, descriptor, field);
+    return edit_real(value, descriptor, field);
+}
+
 int edit_real(Real32 value, int w, int d, int scale_factor, bool plus_sign, char* field)
 {
     return edit_real(value, fixed_descriptor(w, d, scale_factor, plus_sign), field);
