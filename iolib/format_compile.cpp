@@ -141,12 +141,16 @@ struct PlanBuilder {
                                                text_length, 0}))
             return false;
         text_open = true;
-        arena.step_texts = static_cast<char*>(
-            reserved_block(arena.step_texts, arena.step_text_capacity, total, 1, MAX_PLAN_TEXT));
-        char* out = arena.step_texts + text_length;
-        std::memset(out, ' ', static_cast<size_t>(pending_blanks));
-        if (length > 0)
-            std::memcpy(out + pending_blanks, bytes, static_cast<size_t>(length));
+        // An empty literal with no blanks before it adds no byte, and may
+        // come before the store has any.
+        if (total > text_length) {
+            arena.step_texts = static_cast<char*>(
+                reserved_block(arena.step_texts, arena.step_text_capacity, total, 1, MAX_PLAN_TEXT));
+            char* out = arena.step_texts + text_length;
+            std::memset(out, ' ', static_cast<size_t>(pending_blanks));
+            if (length > 0)
+                std::memcpy(out + pending_blanks, bytes, static_cast<size_t>(length));
+        }
         arena.steps[step_count - 1].text_length += static_cast<Int32>(pending_blanks) + length;
         text_length = static_cast<Int32>(total);
         pending_blanks = 0;
