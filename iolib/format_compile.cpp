@@ -201,9 +201,11 @@ struct PlanBuilder {
         case LITERAL:
             return add_text(literal_texts + entry.text_offset, entry.text_length);
         case TAB_RIGHT: {
+            // A move that took positions back would cut the blanks pending:
+            // the walk keeps that rule.
             Int32 n = entry.w.given ? entry.w.value : DEFAULT_W;
-            pending_blanks += n > 0 ? n : 0;
-            return pending_blanks <= MAX_PLAN_TEXT;
+            pending_blanks += n;
+            return n >= 0 && pending_blanks <= MAX_PLAN_TEXT;
         }
         default:
             return zentra::format_rules::is_data_kind(entry.kind) && add_fields(entry);
