@@ -198,10 +198,20 @@ uint64_t scaled_real64(const BinaryValue& value, int scale)
     return low_bits_after_shift(number, -shift);
 }
 
-const char DIGIT_PAIRS[] =
+}  // namespace
+
+const char DIGIT_PAIRS[201] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
+
+const uint64_t DECIMAL_POWERS[20] = {1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL, 10000000ULL,
+                                     100000000ULL, 1000000000ULL, 10000000000ULL, 100000000000ULL,
+                                     1000000000000ULL, 10000000000000ULL, 100000000000000ULL,
+                                     1000000000000000ULL, 10000000000000000ULL, 100000000000000000ULL,
+                                     1000000000000000000ULL, 10000000000000000000ULL};
+
+namespace {
 
 // From floor(value * 10^(18 - E)) to the 17 digits rounded half away from
 // zero.
@@ -383,21 +393,18 @@ bool round_digits(DecimalDigits& digits, int keep)
     return round_through_carry(digits, keep, up);
 }
 
+// The digits need no store of their own: their count is known first, and
+// they are written where the text has them.
 int edit_integer_magnitude(UInt64 magnitude, bool negative, int m, bool plus_sign, char* text)
 {
-    constexpr int UINT64_DIGITS = 20;
-    char digits[UINT64_DIGITS];
-    const char* first = write_digits_before(magnitude, digits + UINT64_DIGITS);
-    int digit_count = static_cast<int>(digits + UINT64_DIGITS - first);
+    int digit_count = magnitude == 0 ? 0 : decimal_digit_count(magnitude);
     int length = 0;
     if (negative)
         text[length++] = '-';
     else if (plus_sign && (m > 0 || digit_count > 0))
         text[length++] = '+';
-    for (int zeros = m - digit_count; zeros > 0; --zeros)
-        text[length++] = '0';
-    std::memcpy(text + length, first, static_cast<size_t>(digit_count));
-    return length + digit_count;
+    int shown = digit_count > m ? digit_count : m;
+    return static_cast<int>(write_digits_exactly(magnitude, shown, text + length) - text);
 }
 
 int edit_integer(Int32 value, int m, bool plus_sign, char* text)

@@ -2,7 +2,9 @@
 // real, and the rounding of such a string. Pure functions, no allocation.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "iolib.h"
 
@@ -63,6 +65,35 @@ inline char* copy_digits(const DecimalDigits& digits, long long first, long long
 // Writes the decimal digits of value so that they end just before end,
 // and returns where they start; zero has no digits.
 char* write_digits_before(std::uint64_t value, char* end);
+
+// "00" to "99", for the writers that take two digits at a time.
+extern const char DIGIT_PAIRS[201];
+extern const std::uint64_t DECIMAL_POWERS[20];  // 10^0 to 10^19
+
+// The count of decimal digits of value: none for 0, 20 at most.
+inline int decimal_digit_count(std::uint64_t value)
+{
+    // bit_width * log10(2) is the count or one less; the table decides.
+    int estimate = (std::bit_width(value) * 1233) >> 12;
+    return estimate + (value >= DECIMAL_POWERS[estimate]);
+}
+
+// Writes exactly count digits of value from out on, the lowest count
+// digits with zeros in front where value has fewer, and returns their end.
+// Inline: the fields it serves are a few digits, fewer than a call costs.
+inline char* write_digits_exactly(std::uint64_t value, int count, char* out)
+{
+    char* end = out + count;
+    char* at = end;
+    for (int left = count; left >= 2; left -= 2) {
+        at -= 2;
+        std::memcpy(at, DIGIT_PAIRS + 2 * (value % 100), 2);
+        value /= 100;
+    }
+    if (count % 2 != 0)
+        *out = static_cast<char>('0' + value % 10);
+    return end;
+}
 
 // Text of an integer under Iw.m before placement; returns its length. The
 // text holds max(m, 10) + 1 characters at most; callers size it so.

@@ -19,9 +19,15 @@ struct FormatArena {
     long entry_capacity;
     char* texts;
     long text_capacity;
+    OutputStep* steps;
+    long step_capacity;
+    char* step_texts;
+    long step_text_capacity;
+    UInt32* field_types;
+    long field_capacity;
 };
 
-constinit thread_local FormatArena arena = {nullptr, 0, nullptr, 0};
+constinit thread_local FormatArena arena = {nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};
 
 // The text of the last compile that reached the outermost closing
 // parenthesis, as far as it was read, and its length. A statement whose
@@ -38,9 +44,10 @@ struct LastCompile {
     bool moves_left;
     bool counts_record;
     bool valid;
+    OutputPlan plan;
 };
 
-constinit thread_local LastCompile last = {nullptr, 0, 0, 0, 0, false, false, false};
+constinit thread_local LastCompile last = {nullptr, 0, 0, 0, 0, false, false, false, {nullptr, 0, 0, nullptr, nullptr}};
 
 // The bytes compared lie within the length the caller gave: the old
 // text's read length, never more than the new text's own length.
@@ -51,8 +58,9 @@ bool same_as_last(const char* text, Int32 length)
 }
 
 void remember_compile(const char* text, Int32 length, Int32 read_length, Int32 entry_count, bool moves_left,
-                      bool counts_record)
+                      bool counts_record, const OutputPlan& plan)
 {
+    last.plan = plan;
     last.text = static_cast<char*>(reserved_block(last.text, last.capacity, read_length, 1, FIRST_TEXT_CAPACITY));
     if (read_length > 0)
         std::memcpy(last.text, text, static_cast<size_t>(read_length));
@@ -94,6 +102,135 @@ struct ArenaStore {
     }
 };
 
+// A plan of no steps still has a place to point at.
+constexpr OutputStep NO_STEPS[1] = {};
+
+// A plan is kept small: a format that repeats its fields or its blanks
+// beyond these runs through the walk, whose work between items is bounded.
+constexpr Int32 MAX_PLAN_STEPS = 128;
+constexpr Int32 MAX_PLAN_TEXT = 2048;
+
+constexpr UInt32 INTEGER_TYPES = item_type_bit(ItemType::Int8) | item_type_bit(ItemType::Int16)
+                                 | item_type_bit(ItemType::Int32) | item_type_bit(ItemType::Int64)
+                                 | item_type_bit(ItemType::UInt8) | item_type_bit(ItemType::UInt16)
+                                 | item_type_bit(ItemType::UInt32) | item_type_bit(ItemType::UInt64);
+
+struct PlanBuilder {
+    Int32 step_count;
+    Int32 field_count;
+    Int32 text_length;
+    long long pending_blanks;  // of X and TR moves not yet followed by text
+    bool text_open;            // the last step is a text that grows
+
+    bool add_step(const OutputStep& step)
+    {
+        if (step_count >= MAX_PLAN_STEPS)
+            return false;
+        arena.steps = static_cast<OutputStep*>(reserved_block(arena.steps, arena.step_capacity, step_count + 1L,
+                                                              sizeof(OutputStep), MAX_PLAN_STEPS));
+        arena.steps[step_count++] = step;
+        return true;
+    }
+
+    bool add_text(const char* bytes, Int32 length)
+    {
+        long long total = text_length + pending_blanks + length;
+        if (total > MAX_PLAN_TEXT)
+            return false;
+        if (!text_open && !add_step(OutputStep{STEP_TEXT, FORMAT_END, EXTENDED_NONE, false, 0, 0, 0, 0,
+                                               text_length, 0}))
+            return false;
+        text_open = true;
+        // An empty literal with no blanks before it adds no byte, and may
+        // come before the store has any.
+        if (total > text_length) {
+            arena.step_texts = static_cast<char*>(
+                reserved_block(arena.step_texts, arena.step_text_capacity, total, 1, MAX_PLAN_TEXT));
+            char* out = arena.step_texts + text_length;
+            std::memset(out, ' ', static_cast<size_t>(pending_blanks));
+            if (length > 0)
+                std::memcpy(out + pending_blanks, bytes, static_cast<size_t>(length));
+        }
+        arena.steps[step_count - 1].text_length += static_cast<Int32>(pending_blanks) + length;
+        text_length = static_cast<Int32>(total);
+        pending_blanks = 0;
+        return true;
+    }
+
+    bool add_fields(const EditDescriptor& entry)
+    {
+        using zentra::format_rules::is_general_descriptor;
+        using zentra::format_rules::is_real_descriptor;
+        UInt32 types = 0;
+        if (is_real_descriptor(entry.kind, entry.sub_kind))
+            types |= item_type_bit(ItemType::Real32) | item_type_bit(ItemType::Real64);
+        if (entry.kind == EDIT_I || is_general_descriptor(entry.kind, entry.sub_kind))
+            types |= INTEGER_TYPES;
+        if (types == 0)
+            return false;
+        Int32 repeats = entry.count.given && entry.count.value > 1 ? entry.count.value : 1;
+        OutputStep field{STEP_FIELD,
+                         entry.kind,
+                         entry.sub_kind,
+                         entry.e.given,
+                         entry.w.given ? entry.w.value : DEFAULT_W,
+                         entry.d.given ? entry.d.value : DEFAULT_D,
+                         entry.e.given ? entry.e.value : DEFAULT_E,
+                         static_cast<Int32>(pending_blanks),
+                         0,
+                         0};
+        pending_blanks = 0;
+        text_open = false;
+        for (Int32 n = 0; n < repeats; ++n) {
+            if (!add_step(field))
+                return false;
+            arena.field_types = static_cast<UInt32*>(reserved_block(
+                arena.field_types, arena.field_capacity, field_count + 1L, sizeof(UInt32), MAX_PLAN_STEPS));
+            arena.field_types[field_count++] = types;
+            field.skip = 0;
+        }
+        return true;
+    }
+
+    // One entry into the plan; false when the format does not run straight.
+    bool add(const EditDescriptor& entry, const char* literal_texts)
+    {
+        if (zentra::format_rules::written_at_run_time(entry))
+            return false;
+        switch (entry.kind) {
+        case LITERAL:
+            return add_text(literal_texts + entry.text_offset, entry.text_length);
+        case TAB_RIGHT: {
+            // A move that took positions back would cut the blanks pending:
+            // the walk keeps that rule.
+            Int32 n = entry.w.given ? entry.w.value : DEFAULT_W;
+            pending_blanks += n;
+            return n >= 0 && pending_blanks <= MAX_PLAN_TEXT;
+        }
+        default:
+            return zentra::format_rules::is_data_kind(entry.kind) && add_fields(entry);
+        }
+    }
+};
+
+// The plan of a compiled program, or none: only a program that reaches
+// its FORMAT_END through entries a plan holds has one. Blanks pending at
+// the end are never written, as positions passed after the last text.
+OutputPlan plan_output(const EditDescriptor* entries, Int32 entry_count, const char* literal_texts)
+{
+    constexpr OutputPlan NO_PLAN = {nullptr, 0, 0, nullptr, nullptr};
+    PlanBuilder builder{0, 0, 0, 0, false};
+    for (Int32 i = 0; i < entry_count; ++i) {
+        const EditDescriptor& entry = entries[i];
+        if (entry.kind == FORMAT_END)
+            return OutputPlan{builder.step_count > 0 ? arena.steps : NO_STEPS, builder.step_count,
+                              builder.field_count, arena.step_texts, arena.field_types};
+        if (!builder.add(entry, literal_texts))
+            return NO_PLAN;
+    }
+    return NO_PLAN;
+}
+
 }  // namespace
 
 FormatProgram compile_format(const char* text, Int32 length)
@@ -101,7 +238,8 @@ FormatProgram compile_format(const char* text, Int32 length)
     if (text == nullptr || length < 0)
         length = 0;
     if (same_as_last(text, length))
-        return FormatProgram{arena.entries, last.entry_count, arena.texts, last.moves_left, last.counts_record};
+        return FormatProgram{arena.entries, last.entry_count, arena.texts, last.moves_left, last.counts_record,
+                             last.plan};
     // The arena is about to be rewritten, and a compile cut short by
     // exhausted memory must leave nothing to reuse.
     last.valid = false;
@@ -116,16 +254,20 @@ FormatProgram compile_format(const char* text, Int32 length)
         moves_left = moves_left || entry.kind == TAB_LEFT || entry.kind == TAB_TO;
         counts_record = counts_record || zentra::format_rules::is_count_descriptor(entry.kind, entry.sub_kind);
     }
+    OutputPlan plan = plan_output(arena.entries, result.entry_count, arena.texts);
     if (result.fault == 0)
-        remember_compile(text, length, result.read_length, result.entry_count, moves_left, counts_record);
-    return FormatProgram{arena.entries, result.entry_count, arena.texts, moves_left, counts_record};
+        remember_compile(text, length, result.read_length, result.entry_count, moves_left, counts_record, plan);
+    return FormatProgram{arena.entries, result.entry_count, arena.texts, moves_left, counts_record, plan};
 }
 
 void release_format_storage()
 {
     platform::release_block(arena.entries);
     platform::release_block(arena.texts);
+    platform::release_block(arena.steps);
+    platform::release_block(arena.step_texts);
     platform::release_block(last.text);
-    arena = FormatArena{nullptr, 0, nullptr, 0};
-    last = LastCompile{nullptr, 0, 0, 0, 0, false, false, false};
+    platform::release_block(arena.field_types);
+    arena = FormatArena{nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};
+    last = LastCompile{nullptr, 0, 0, 0, 0, false, false, false, {nullptr, 0, 0, nullptr, nullptr}};
 }

@@ -14,6 +14,46 @@ using enum zentra::format_rules::ExtendedKind;
 using zentra::format_rules::Operand;
 using zentra::format_rules::EditDescriptor;
 
+// Operand values of an entry that did not give them.
+constexpr Int32 DEFAULT_W = 0;
+constexpr Int32 DEFAULT_D = 1;
+constexpr Int32 DEFAULT_E = 2;
+
+// The output of a format that runs straight through from its first entry
+// to its end: only literals, X and TR moves, and reals and integers under
+// F, E, D, G, EN, ES and I, with no group, no control entry and no operand
+// given at run time. Its steps are the texts between the fields, the
+// literals merged with the blanks of the moves between them, and the
+// fields with their operands defaulted. A statement whose items are
+// served by these fields, without reverting, writes by the steps alone:
+// the walk would decide each step the same way for every record.
+enum OutputStepKind : unsigned char { STEP_TEXT, STEP_FIELD };
+struct OutputStep {
+    OutputStepKind kind;
+    DescriptorKind descriptor;  // STEP_FIELD
+    ExtendedKind sub_kind;
+    bool e_given;
+    Int32 w;
+    Int32 d;  // of an integer, m: the least digits shown
+    Int32 e;
+    Int32 skip;  // positions moved over before the field, blanks once it is written
+    Int32 text_offset;  // STEP_TEXT: in the plan's texts
+    Int32 text_length;
+};
+// The item types a field edits, one bit for each ItemType value: a Real32
+// or Real64 under a real descriptor, an integer under I (or G, as Iw).
+constexpr UInt32 item_type_bit(ItemType type)
+{
+    return UInt32{1} << static_cast<int>(type);
+}
+struct OutputPlan {
+    const OutputStep* steps;  // null when the format does not run straight
+    Int32 step_count;
+    Int32 field_count;
+    const char* texts;
+    const UInt32* field_types;  // for each field in turn, the item types it edits
+};
+
 // Entries in text order, always ending with one FORMAT_END or FORMAT_ERROR.
 struct FormatProgram {
     const EditDescriptor* entries;
@@ -24,6 +64,7 @@ struct FormatProgram {
     // A Q entry: an input record is read on to its end and the position
     // comes back, so it is kept from its column 1 as T and TL keep it.
     bool counts_record = false;
+    OutputPlan plan = {nullptr, 0, 0, nullptr, nullptr};
 };
 
 // Compiles length bytes at text. The storage behind the program is the

@@ -4,11 +4,6 @@
 
 namespace {
 
-// Operand values of an entry that did not give them.
-constexpr Int32 DEFAULT_W = 0;
-constexpr Int32 DEFAULT_D = 1;
-constexpr Int32 DEFAULT_E = 2;
-
 // Every record, literal byte and position a format asks for is produced,
 // but the work between two items is bounded so that no format keeps one call
 // busy for good: nested counts multiply, and «(2147483647(2147483647('a')),I5)»

@@ -173,12 +173,12 @@ bool real_descriptor_loaded(FormatCursor& cursor, const void* value, int size, c
     return true;
 }
 
-// The form and exponent of the real descriptor the cursor holds.
-RealDescriptor real_descriptor(const FormatCursor& cursor)
+// The form and exponent of a real descriptor.
+RealDescriptor real_descriptor(DescriptorKind kind, ExtendedKind sub_kind, Int32 w, Int32 d, Int32 e, bool e_given,
+                               Int32 scale_factor, bool plus_sign)
 {
-    RealDescriptor descriptor{FORM_F, cursor.w, cursor.d, cursor.e, cursor.e_given, 'E',
-                              cursor.scale_factor, cursor.plus_sign};
-    switch (cursor.kind) {
+    RealDescriptor descriptor{FORM_F, w, d, e, e_given, 'E', scale_factor, plus_sign};
+    switch (kind) {
     case EDIT_D:
         descriptor.form = FORM_E;
         descriptor.exponent_letter = 'D';
@@ -190,12 +190,12 @@ RealDescriptor real_descriptor(const FormatCursor& cursor)
         descriptor.form = FORM_G;
         break;
     case EDIT_EXTENDED:
-        if (cursor.sub_kind == EXTENDED_EN || cursor.sub_kind == EXTENDED_ES) {
-            descriptor.form = cursor.sub_kind == EXTENDED_EN ? FORM_EN : FORM_ES;
+        if (sub_kind == EXTENDED_EN || sub_kind == EXTENDED_ES) {
+            descriptor.form = sub_kind == EXTENDED_EN ? FORM_EN : FORM_ES;
             break;
         }
         // Ew.dDe and Gw.dDe: the letter D, and always e digits.
-        descriptor.form = cursor.sub_kind == EXTENDED_E_WITH_D ? FORM_E : FORM_G;
+        descriptor.form = sub_kind == EXTENDED_E_WITH_D ? FORM_E : FORM_G;
         descriptor.exponent_letter = 'D';
         descriptor.exponent_given = true;
         break;
@@ -203,6 +203,12 @@ RealDescriptor real_descriptor(const FormatCursor& cursor)
         break;
     }
     return descriptor;
+}
+
+RealDescriptor real_descriptor(const FormatCursor& cursor)
+{
+    return real_descriptor(cursor.kind, cursor.sub_kind, cursor.w, cursor.d, cursor.e, cursor.e_given,
+                           cursor.scale_factor, cursor.plus_sign);
 }
 
 void write_real32(FormatCursor& cursor, Real32 value, char* field)
@@ -219,6 +225,19 @@ void write_real64(FormatCursor& cursor, Real64 value, char* field)
     place_field(cursor, cursor.w, field, edit_real64(value, real_descriptor(cursor), field));
 }
 
+// The text of an integer under Iw.m, or TOO_MANY_DIGITS.
+int integer_text(const IoItem& item, Int32 m, bool plus_sign, char* field)
+{
+    if (m < 0)
+        m = 0;
+    if (m > LARGEST_MINIMUM_DIGITS)
+        return TOO_MANY_DIGITS;
+    if (item.type == ItemType::Int32)
+        return edit_integer(item.int32, m, plus_sign, field);
+    IntegerValue value = integer_value_of(item);
+    return edit_integer_magnitude(value.magnitude, value.negative, m, plus_sign, field);
+}
+
 // Iw.m; a G descriptor serving an integer acts as Iw.
 void write_integer(FormatCursor& cursor, const IoItem& item, char* field)
 {
@@ -233,17 +252,7 @@ void write_integer(FormatCursor& cursor, const IoItem& item, char* field)
                                bytes.length);
     }
     require_descriptor_for<false>(cursor, ItemType::Int32);
-    Int32 m = cursor.kind == EDIT_I ? cursor.d : 1;
-    if (m < 0)
-        m = 0;
-    int length = TOO_MANY_DIGITS;
-    if (m <= LARGEST_MINIMUM_DIGITS && item.type == ItemType::Int32) {
-        length = edit_integer(item.int32, m, cursor.plus_sign, field);
-    } else if (m <= LARGEST_MINIMUM_DIGITS) {
-        IntegerValue value = integer_value_of(item);
-        length = edit_integer_magnitude(value.magnitude, value.negative, m, cursor.plus_sign, field);
-    }
-    place_field(cursor, cursor.w, field, length);
+    place_field(cursor, cursor.w, field, integer_text(item, cursor.kind == EDIT_I ? cursor.d : 1, cursor.plus_sign, field));
 }
 
 // Lw; a G descriptor serving a logical acts as Lw.
@@ -300,6 +309,121 @@ void write_item(FormatCursor& cursor, const IoItem& item, char* field)
     }
 }
 
+// Whether the plan's fields serve the items, each a real or an integer
+// its field takes, and with no reversion: the statement then goes by the
+// plan, and the walk would have written the same.
+bool plan_serves(const OutputPlan& plan, const IoItem* items, int item_count)
+{
+    if (plan.steps == nullptr || item_count > plan.field_count)
+        return false;
+    UInt32 refused = 0;
+    for (int n = 0; n < item_count; ++n) {
+        // Every type the statements capture has a bit; a value outside them
+        // takes none, and is refused.
+        auto type = static_cast<UInt32>(items[n].type);
+        UInt32 bit = type < 32 ? UInt32{1} << type : 0;
+        refused |= ~plan.field_types[n] & bit;
+        refused |= bit == 0;
+    }
+    return refused == 0;
+}
+
+int planned_field_text(const OutputStep& step, const IoItem& item, char* field)
+{
+    if (item.type == ItemType::Real32 && step.descriptor == EDIT_F)
+        return edit_plain_fixed(item.real32[0], step.w, step.d, field);
+    if (item.type == ItemType::Real32 || item.type == ItemType::Real64) {
+        RealDescriptor descriptor =
+            real_descriptor(step.descriptor, step.sub_kind, step.w, step.d, step.e, step.e_given, 0, false);
+        return item.type == ItemType::Real32 ? edit_real(item.real32[0], descriptor, field)
+                                             : edit_real64(item.real64[0], descriptor, field);
+    }
+    return integer_text(item, step.descriptor == EDIT_I ? step.d : 1, false, field);
+}
+
+// The texts between fields and the fields themselves are short: a few
+// overlapping moves of fixed size copy them, where a call of memcpy or
+// memset would cost more than the bytes.
+constexpr std::size_t SHORT_TEXT = 32;
+constexpr char BLANKS[SHORT_TEXT + 1] = "                                ";
+
+template <std::size_t N>
+void copy_ends(char* to, const char* from, std::size_t n)
+{
+    char head[N];
+    char tail[N];
+    std::memcpy(head, from, N);
+    std::memcpy(tail, from + n - N, N);
+    std::memcpy(to, head, N);
+    std::memcpy(to + n - N, tail, N);
+}
+
+[[gnu::always_inline]] inline void copy_short(char* to, const char* from, std::size_t n)
+{
+    if (n > SHORT_TEXT)
+        std::memcpy(to, from, n);
+    else if (n >= 16)
+        copy_ends<16>(to, from, n);
+    else if (n >= 8)
+        copy_ends<8>(to, from, n);
+    else if (n >= 4)
+        copy_ends<4>(to, from, n);
+    else if (n > 0) {
+        to[0] = from[0];
+        to[n / 2] = from[n / 2];
+        to[n - 1] = from[n - 1];
+    }
+}
+
+void fill_blanks(char* to, std::size_t n)
+{
+    if (n > SHORT_TEXT)
+        std::memset(to, ' ', n);
+    else
+        copy_short(to, BLANKS, n);
+}
+
+void put_planned_text(FormatCursor& cursor, const char* text, Int32 length)
+{
+    char* to = cursor.unit->room_at_end(length);
+    if (to == nullptr)
+        return write_text(cursor, text, length);
+    copy_short(to, text, static_cast<std::size_t>(length));
+    cursor.unit->appended(length);
+}
+
+// A text that fits its width goes in behind its blanks; the rest as
+// place_field puts them.
+void put_planned_field(FormatCursor& cursor, const OutputStep& step, char* field, int length)
+{
+    long long total = static_cast<long long>(step.skip) + step.w;
+    char* to = length >= 0 && length <= step.w ? cursor.unit->room_at_end(total) : nullptr;
+    if (to == nullptr) {
+        cursor.pending_skip = step.skip;
+        return place_field(cursor, step.w, field, length);
+    }
+    fill_blanks(to, static_cast<std::size_t>(total - length));
+    copy_short(to + (total - length), field, static_cast<std::size_t>(length));
+    cursor.unit->appended(total);
+}
+
+// The texts and fields of the plan, up to the first field that no item is
+// left for.
+void run_plan(FormatCursor& cursor, const OutputPlan& plan, const IoItem* items, int item_count, char* field)
+{
+    int n = 0;
+    for (Int32 s = 0; s < plan.step_count; ++s) {
+        const OutputStep& step = plan.steps[s];
+        if (step.kind == STEP_TEXT) {
+            put_planned_text(cursor, plan.texts + step.text_offset, step.text_length);
+            continue;
+        }
+        if (n == item_count)
+            return;
+        put_planned_field(cursor, step, field, planned_field_text(step, items[n++], field));
+    }
+}
+
 }  // namespace
 
 bool run_formatted_output(const FormatProgram& program, const IoItem* items, int item_count, RecordUnit& unit,
@@ -308,9 +432,16 @@ bool run_formatted_output(const FormatProgram& program, const IoItem* items, int
     FormatCursor cursor;
     start_format(cursor, program, false, false, unit);
     char field[EDIT_BUFFER_SIZE];  // reused for every field of the statement
-    for (int n = 0; n < item_count; ++n)
-        write_item(cursor, items[n], field);
-    finish_format(cursor);
+    // The blanks a plan merged into its texts replace what the positions
+    // hold, which is the same only at the record's end: a statement that
+    // continues a record left at an earlier column walks.
+    if (unit.at_record_end() && plan_serves(program.plan, items, item_count)) {
+        run_plan(cursor, program.plan, items, item_count, field);
+    } else {
+        for (int n = 0; n < item_count; ++n)
+            write_item(cursor, items[n], field);
+        finish_format(cursor);
+    }
     bool left_open = cursor.no_advance_passed || !advancing;
     unit.set_last_record_open(left_open);
     unit.end_output_record();

@@ -349,28 +349,22 @@ int edit_fixed_directly(const DecimalSignificand& value, int max_digits, const R
         kept += value.significand - kept * place >= place / 2;
         shown = kept * POWERS_OF_TEN[shown_digits - keep];
     }
-    // Built from its end: fraction digits, the point, integer digits, sign.
-    char text[DIRECT_FIXED_DIGITS + 3];
-    char* end = text + sizeof text;
-    char* out = end;
-    std::uint64_t integer_part = shown;
-    for (int k = 0; k < d; ++k) {
-        *--out = static_cast<char>('0' + integer_part % 10);
-        integer_part /= 10;
-    }
-    *--out = '.';
-    if (integer_part != 0)
-        out = write_digits_before(integer_part, out);
-    else if (d == 0)
-        *--out = '0';  // 0.125 under F3.0 -> "0."
+    // Written in order, each part where it stands: the sign, the integer
+    // digits, the point and d fraction digits.
+    std::uint64_t integer_part = shown / POWERS_OF_TEN[d];
+    char* out = field;
     // A value that rounds to no nonzero digit loses its sign.
     if (value.negative && shown != 0)
-        *--out = '-';
+        *out++ = '-';
     else if (descriptor.plus_sign)
-        *--out = '+';
-    int length = static_cast<int>(end - out);
-    std::memcpy(field, out, static_cast<size_t>(length));
-    return length;
+        *out++ = '+';
+    if (integer_part != 0)
+        out = write_digits_exactly(integer_part, decimal_digit_count(integer_part), out);
+    else if (d == 0)
+        *out++ = '0';  // 0.125 under F3.0 -> "0."
+    *out++ = '.';
+    out = write_digits_exactly(shown - integer_part * POWERS_OF_TEN[d], d, out);
+    return static_cast<int>(out - field);
 }
 
 }  // namespace
@@ -394,6 +388,15 @@ int edit_real64(Real64 value, const RealDescriptor& descriptor, char* field)
         return edit_fixed_directly(significand, REAL64_MAX_DIGITS, descriptor, field);
     DecimalDigits digits = real64_to_digits(value);
     return edit_real_digits(digits, REAL64_MAX_DIGITS, descriptor, field);
+}
+
+int edit_plain_fixed(Real32 value, int w, int d, char* field)
+{
+    RealDescriptor descriptor = fixed_descriptor(w, d, 0, false);
+    DecimalSignificand significand;
+    if (d <= DIRECT_FIXED_DIGITS && real_significand(value, significand) && fits_directly(significand, descriptor))
+        return edit_fixed_directly(significand, REAL32_MAX_DIGITS, descriptor, field);
+    return edit_real(value, descriptor, field);
 }
 
 int edit_real(Real32 value, int w, int d, int scale_factor, bool plus_sign, char* field)

@@ -42,6 +42,11 @@ struct RealDescriptor {
 int edit_real(Real32 value, const RealDescriptor& descriptor, char* field);
 int edit_real64(Real64 value, const RealDescriptor& descriptor, char* field);
 
+// Fw.d with no scale factor and no plus sign, the text edit_real writes
+// for it: the form a format decides once, so each value goes straight to
+// its digits.
+int edit_plain_fixed(Real32 value, int w, int d, char* field);
+
 // Fw.d given by its parts, a shorthand for the tests and benchmarks of F.
 int edit_real(Real32 value, int w, int d, int scale_factor, bool plus_sign, char* field);
 int edit_real64(Real64 value, int w, int d, int scale_factor, bool plus_sign, char* field);

@@ -140,6 +140,21 @@ public:
     void move_to_column(long long column);
     // Columns before the position, and the record's length so far.
     long long output_position() const { return out_position; }
+    bool at_record_end() const { return out_position == out_length; }
+    // Where length more bytes go when they can be appended at the
+    // position, at the record's end, into the room held; null when they
+    // must be put as text. appended() counts them in once written.
+    char* room_at_end(long long length)
+    {
+        if (out_position != out_length || out_length + length - out_first_held > out_room)
+            return nullptr;
+        return out_bytes - out_first_held + out_length;
+    }
+    void appended(long long length)
+    {
+        out_length += length;
+        out_position = out_length;
+    }
     Int32 output_record_length() const { return saturated_count(out_length); }
     virtual void end_output_record() = 0;
     // Before the last record of a statement ends: whether it stays open

@@ -275,4 +275,44 @@ TEST(EditInteger, WritesSignZerosAndDigits)
     }
 }
 
+// The digit count estimates from the bit width: it is checked at both
+// sides of every power of ten, where the estimate turns, and on random
+// values of every width.
+TEST(DecimalDigitCount, AgreesWithThePrintedDigitsAtEveryPowerOfTen)
+{
+    std::vector<std::uint64_t> values = {0, 1, 9, UINT64_MAX, UINT64_MAX - 1};
+    std::uint64_t power = 1;
+    for (int k = 1; k <= 19; ++k) {
+        power *= 10;
+        values.insert(values.end(), {power - 1, power, power + 1});
+    }
+    std::mt19937_64 random(20261226);
+    for (int n = 0; n < 100000; ++n)
+        values.push_back(random() >> (n % 64));
+    for (std::uint64_t value : values) {
+        SCOPED_TRACE(value);
+        int expected = value == 0 ? 0 : static_cast<int>(std::to_string(value).size());
+        EXPECT_EQ(decimal_digit_count(value), expected);
+    }
+}
+
+TEST(WriteDigitsExactly, KeepsTheLowestDigitsWithZerosInFront)
+{
+    struct Case {
+        std::uint64_t value;
+        int count;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, 0, ""}, {0, 1, "0"}, {7, 3, "007"}, {1234, 4, "1234"}, {1234, 2, "34"}, {98765, 5, "98765"},
+        {UINT64_MAX, 20, "18446744073709551615"}, {5, 22, "0000000000000000000005"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        char text[32] = {};
+        char* end = write_digits_exactly(c.value, c.count, text);
+        EXPECT_EQ(std::string(text, end), c.text);
+    }
+}
+
 }  // namespace

@@ -218,6 +218,57 @@ TEST(FormattedOutput, WritesPendingBlanksOnlyBeforeText)
     EXPECT_EQ(statement_output("(' ','c=',F10.2)", {}), "c=\r\n");
 }
 
+IoItem wide(Int64 value)
+{
+    IoItem item{};
+    item.type = ItemType::Int64;
+    item.int64 = value;
+    return item;
+}
+
+IoItem unsigned_item(UInt64 value)
+{
+    IoItem item{};
+    item.type = ItemType::UInt64;
+    item.uint64 = value;
+    return item;
+}
+
+// A format that runs straight is written by its plan; the same format
+// behind an SS, which changes nothing but is no entry a plan holds, is
+// walked. Both must write the same bytes, whatever the items.
+TEST(FormattedOutput, APlanWritesWhatTheWalkWrites)
+{
+    struct PlanCase {
+        const char* body;  // the format without its opening parenthesis
+        std::vector<IoItem> items;
+    };
+    const PlanCase cases[] = {
+        {"' ','c=',F10.2,2X,'d=',F10.2,I7)", {real(3.75f), real(-18.5175f), integer(-42)}},
+        {"' ','c=',F10.2,2X,'d=',F10.2,I7)", {real(3.75f)}},  // stops before the next field
+        {"' ','c=',F10.2,2X,'d=',F10.2,I7)", {}},
+        {"' ',3F6.2,2X,'|')", {real(1.0f), real(2.5f), real(-0.004f)}},
+        {"' ',3F6.2,2X,'|')", {real(1.0f), real(2.5f)}},
+        {"' ',2X,F5.2,4X)", {real(1.5f)}},                   // blanks at the end are dropped
+        {"5X,'',I3)", {integer(7)}},                         // an empty literal writes the blanks
+        {"' ',3X,F0.2,'|',I0,'|',I0.0,'|')", {real(0.0f), integer(12), integer(0)}},
+        {"' ',F4.1,I2,F6.1)", {real(1e9f), integer(-100), real(-1.0f / 0.0f)}},  // asterisks, a special
+        {"' ',E12.4,D12.3,EN12.3,ES12.3,G12.4)",
+         {real64(1234.5678), real64(-0.00012), real(1e-30f), real64(6.02e23), real(0.5f)}},
+        {"' ',E12.4E3,G14.5E1,I6.4,G5.1)", {real(123.0f), real64(1e150), wide(-12), integer(3)}},
+        {"' ',I25,I3.2,G9.3)", {unsigned_item(18446744073709551615ULL), wide(-9), wide(1234567890123LL)}},
+        {"' ',F600.2,I600.520)", {real(1.5f), integer(5)}},  // wider than the field buffer
+        {"' ',F30.25,F6.2)", {real(0.1f), real64(99.995)}},
+        {"' ',F10.2)", {real(1.0f), real(2.0f)}},            // reverts: both walk
+    };
+    for (const PlanCase& c : cases) {
+        SCOPED_TRACE(c.body);
+        std::string planned = std::string("(") + c.body;
+        std::string walked = std::string("(SS,") + c.body;
+        EXPECT_EQ(statement_output(planned.c_str(), c.items), statement_output(walked.c_str(), c.items));
+    }
+}
+
 TEST(FormattedOutput, EditsCharactersAndLogicals)
 {
     const RecordCase cases[] = {

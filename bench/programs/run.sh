@@ -2,7 +2,10 @@
 # Compares the built programs with C programs that do the same work at the
 # least cost: a zentra2 run on one input line against a static C program
 # making the same system calls, and bulk formatted output through the
-# library against snprintf and one write per record. Builds what it
+# library against snprintf and one write per record, against {fmt}'s
+# compiled format_to and one write per record (when Debian's libfmt-dev
+# is there), and against the floor of the same write of a constant record
+# alone. Builds what it
 # compares; run from anywhere. Each comparison runs in three rounds and
 # reports the median of the rounds with their spread (min to max).
 # Usage: bench/programs/run.sh [RUNS [BULK_RUNS]]   (runs of each program
@@ -34,6 +37,12 @@ build_bulk_pair() {
 }
 build_bulk_pair ""
 build_bulk_pair _two_reals -DRECORDS=100000 -DWITH_INTEGER=0
+cc -O2 -static -o "$work/bulk_constant" "$here/bulk_constant.c"
+with_fmt=false
+if [ -f /usr/include/fmt/compile.h ]; then
+    with_fmt=true
+    c++ -std=c++20 -O2 -static -DFMT_HEADER_ONLY -o "$work/bulk_fmt" "$here/bulk_fmt.cpp"
+fi
 c++ -std=c++20 -O2 -pthread -I"$root/iolib" -o "$work/thread_output" "$here/thread_output.cpp" \
     "$root/build/programs/iolib/libiolib.a"
 cp "$root/build/programs/bin/zentra2" "$work/zentra2"
@@ -71,16 +80,26 @@ compare_rounds() {
 printf '  1.5  2.25\n' >"$work/line"
 compare_rounds "start-up: one zentra2 run from a file" "$runs" "$work/line" "$work/out" \
     zentra2 startup_baseline
-compare_rounds "bulk output: 200,000 records of two F10.2 values and an I7 to /dev/null" "$bulk_runs" \
-    /dev/null /dev/null bulk_output bulk_baseline
-compare_rounds "bulk output: the same to a file" "$bulk_runs" /dev/null "$work/bulk_file" bulk_output bulk_baseline
+# Each output against each peer in turn: snprintf, {fmt}, the constant
+# floor.
+peers="bulk_baseline bulk_constant"
+if $with_fmt; then
+    peers="bulk_baseline bulk_fmt bulk_constant"
+fi
+for peer in $peers; do
+    compare_rounds "bulk output: 200,000 records of two F10.2 values and an I7 to /dev/null" "$bulk_runs" \
+        /dev/null /dev/null bulk_output "$peer"
+    compare_rounds "bulk output: the same to a file" "$bulk_runs" /dev/null "$work/bulk_file" bulk_output "$peer"
+done
 # A reader drains the pipe; a second writer held open keeps it from seeing
 # end of file between runs.
 mkfifo "$work/fifo"
 cat "$work/fifo" >/dev/null &
 reader=$!
 exec 3>"$work/fifo"
-compare_rounds "bulk output: the same to a pipe" "$bulk_runs" /dev/null "$work/fifo" bulk_output bulk_baseline
+for peer in $peers; do
+    compare_rounds "bulk output: the same to a pipe" "$bulk_runs" /dev/null "$work/fifo" bulk_output "$peer"
+done
 exec 3>&-
 wait "$reader"
 compare_rounds "bulk output: 100,000 records of two F10.2 values to /dev/null" "$bulk_runs" /dev/null /dev/null \
