@@ -256,12 +256,10 @@ struct ShapedReal {
     int stop;  // where the shape was decided: a field cut before it is decided alike
 };
 
-// The common shape in one pass: blanks, a sign, digits, a point, digits,
-// blanks, with no blank between the digits and at most PLAIN_DIGITS of
-// them, leading zeros included.
-inline ShapedReal plain_real_field_of_common_shape(const char* bytes, int w, int d, int k, bool blank_zero)
+// Passes the blanks ahead of a field's number and its sign; returns
+// whether the sign is minus.
+inline bool skip_to_digits(const char* bytes, int w, int& i)
 {
-    int i = 0;
     while (i < w && bytes[i] == ' ')
         ++i;
     bool negative = false;
@@ -269,6 +267,16 @@ inline ShapedReal plain_real_field_of_common_shape(const char* bytes, int w, int
         negative = bytes[i] == '-';
         ++i;
     }
+    return negative;
+}
+
+// The common shape in one pass: blanks, a sign, digits, a point, digits,
+// blanks, with no blank between the digits and at most PLAIN_DIGITS of
+// them, leading zeros included.
+inline ShapedReal plain_real_field_of_common_shape(const char* bytes, int w, int d, int k, bool blank_zero)
+{
+    int i = 0;
+    bool negative = skip_to_digits(bytes, w, i);
     // A mantissa longer than PLAIN_DIGITS is given up at its next digit:
     // the loops stop there, and the digit found shows it.
     int first = i;
@@ -304,13 +312,7 @@ inline ShapedReal plain_real_field_of_common_shape(const char* bytes, int w, int
 PlainReal plain_real_field_with_blanks(const char* bytes, int w, int d, int k, bool blank_zero)
 {
     int i = 0;
-    while (i < w && bytes[i] == ' ')
-        ++i;
-    bool negative = false;
-    if (i < w && (bytes[i] == '+' || bytes[i] == '-')) {
-        negative = bytes[i] == '-';
-        ++i;
-    }
+    bool negative = skip_to_digits(bytes, w, i);
     std::uint64_t value = 0;
     int significant = 0;
     int digit_count = 0;
@@ -366,13 +368,7 @@ bool is_exponent_letter(char c)
 PlainReal plain_real_number(const char* bytes, int w, int d, int k, bool blank_zero, int& end)
 {
     int i = 0;
-    while (i < w && bytes[i] == ' ')
-        ++i;
-    bool negative = false;
-    if (i < w && (bytes[i] == '+' || bytes[i] == '-')) {
-        negative = bytes[i] == '-';
-        ++i;
-    }
+    bool negative = skip_to_digits(bytes, w, i);
     std::uint64_t value = 0;
     int significant = 0;
     int later_count = 0;
