@@ -106,13 +106,28 @@ inline void put_bytes(FileUnit& unit, const char* bytes, long long length)
         unit.put_bytes(bytes, length, KIND_WRITE);
 }
 
-void put_count(FileUnit& unit, long long count)
+// A count's four bytes in the unit's byte order, and back.
+void count_bytes(const FileUnit& unit, long long count, char* bytes)
 {
     auto value = static_cast<Int32>(count);
-    char bytes[4];
     std::memcpy(bytes, &value, 4);
     if (unit.swap_bytes)
         swap_parts(bytes, 4, 1);
+}
+
+Int32 count_of(const FileUnit& unit, char* bytes)
+{
+    if (unit.swap_bytes)
+        swap_parts(bytes, 4, 1);
+    Int32 value = 0;
+    std::memcpy(&value, bytes, 4);
+    return value;
+}
+
+void put_count(FileUnit& unit, long long count)
+{
+    char bytes[4];
+    count_bytes(unit, count, bytes);
     put_bytes(unit, bytes, 4);
 }
 
@@ -125,11 +140,7 @@ bool get_count(FileUnit& unit, long long& count)
         return false;
     if (got < 4)
         raise_error(RECORD_CUT_SHORT, KIND_READ);
-    if (unit.swap_bytes)
-        swap_parts(bytes, 4, 1);
-    Int32 value = 0;
-    std::memcpy(&value, bytes, 4);
-    count = value;
+    count = count_of(unit, bytes);
     return true;
 }
 
@@ -242,6 +253,33 @@ void emit_items(const IoItem* items, Int32 count, bool swap, Emit emit)
     }
 }
 
+// Bytes an item needs that the file does not hold: a stream ends where its
+// bytes end, at an item's start; a record may not.
+[[noreturn]] void raise_short_read(const FileUnit& unit, bool nothing_taken)
+{
+    raise_error(unit.access == FileAccess::STREAM && nothing_taken ? END_OF_FILE : RECORD_CUT_SHORT, KIND_READ);
+}
+
+// The offset of record number (from 1) of a direct unit; false when no
+// offset can hold it.
+bool record_offset(const FileUnit& unit, long long number, long long& offset)
+{
+    constexpr long long LARGEST_OFFSET = 0x7fffffffffffffffLL;
+    if (number < 1 || number - 1 > LARGEST_OFFSET / unit.record_length)
+        return false;
+    offset = (number - 1) * unit.record_length;
+    return true;
+}
+
+// A record right after the one written last goes into the buffer; any
+// other is written where it belongs.
+void place_direct_write(FileUnit& unit, long long offset)
+{
+    if (!(unit.is_writing() && unit.file_position() == offset))
+        unit.move_to(offset, KIND_WRITE);
+    unit.begin_bytes_output(KIND_WRITE);
+}
+
 // The end of the current piece: its trailing count agrees with its length,
 // and the next piece's count is read.
 void next_piece(FileUnit& unit, BinaryReading& reading)
@@ -259,7 +297,6 @@ void next_piece(FileUnit& unit, BinaryReading& reading)
     reading.piece_length = magnitude(leading);
     reading.piece_left = reading.piece_length;
     reading.more_pieces = leading < 0;
-    reading.first_piece = false;
 }
 
 // A count that claims more bytes than the file holds is refused before any
@@ -279,24 +316,10 @@ Int32 count_at(FileUnit& unit, long long offset)
     platform::Transfer got = platform::read_at(unit.handle, bytes, 4, offset);
     if (got.bytes != 4)
         raise_error(CANNOT_BACKSPACE, KIND_BACKSPACE);
-    if (unit.swap_bytes)
-        swap_parts(bytes, 4, 1);
-    Int32 value = 0;
-    std::memcpy(&value, bytes, 4);
-    return value;
+    return count_of(unit, bytes);
 }
 
 }  // namespace
-
-long long binary_item_size(ItemType type)
-{
-    return type == ItemType::Char ? 0 : item_size(type, 0);
-}
-
-int binary_item_parts(ItemType type)
-{
-    return parts_of(type);
-}
 
 void read_binary_array(FileUnit& unit, BinaryReading& reading, ItemType type, void* destinations, Int32 count)
 {
@@ -311,7 +334,7 @@ void read_binary_array(FileUnit& unit, BinaryReading& reading, ItemType type, vo
     long long got = unit.get_bytes(into, total, KIND_READ);
     reading.piece_left -= got;
     if (got < total)
-        raise_error(unit.access == FileAccess::STREAM && got == 0 ? END_OF_FILE : RECORD_CUT_SHORT, KIND_READ);
+        raise_short_read(unit, got == 0);
     if (unit.swap_bytes) {
         for (Int32 i = 0; i < count; ++i)
             swap_parts(into + i * size, size, parts_of(type));
@@ -339,23 +362,19 @@ void place_binary_statement(FileUnit& unit, BinaryPlace place, long long where, 
             raise_error(RECORD_NUMBER_REQUIRED, kind);
         if (place == BinaryPlace::POSITION)
             raise_error(POSITION_NOT_STREAM, kind);
-        constexpr long long LARGEST_OFFSET = 0x7fffffffffffffffLL;
-        if (where < 1 || where - 1 > LARGEST_OFFSET / unit.record_length)
+        long long offset = 0;
+        if (!record_offset(unit, where, offset))
             raise_error(BAD_RECORD_NUMBER, kind);
-        long long offset = (where - 1) * unit.record_length;
         unit.next_record = where + 1;
-        if (kind == KIND_READ) {
-            // A record beyond the end of the file is end of file; one the
-            // end cuts short, a fault of the file.
-            long long got = unit.load_record_at(offset, unit.record_length, false, kind);
-            if (got == 0)
-                raise_error(END_OF_FILE, kind);
+        if (kind == KIND_WRITE) {
+            place_direct_write(unit, offset);
             return;
         }
-        // A record right after the one written last goes into the buffer.
-        if (!(unit.is_writing() && unit.file_position() == offset))
-            unit.move_to(offset, kind);
-        break;
+        // A record beyond the end of the file is end of file; one the end
+        // cuts short, a fault of the file.
+        if (unit.load_record_at(offset, unit.record_length, false, kind) == 0)
+            raise_error(END_OF_FILE, kind);
+        return;
     }
     case FileAccess::STREAM:
         if (place == BinaryPlace::RECORD)
@@ -428,10 +447,9 @@ void write_binary_record(FileUnit& unit, const IoItem* items, Int32 count)
     }
 }
 
-
 void start_binary_input(FileUnit& unit, BinaryReading& reading)
 {
-    reading = BinaryReading{0, 0, false, true, true, unit.access == FileAccess::SEQUENTIAL};
+    reading = BinaryReading{0, 0, false, unit.access == FileAccess::SEQUENTIAL};
     switch (unit.access) {
     case FileAccess::SEQUENTIAL: {
         long long leading = 0;
@@ -454,7 +472,6 @@ void start_binary_input(FileUnit& unit, BinaryReading& reading)
     }
 }
 
-
 void read_binary_item(FileUnit& unit, BinaryReading& reading, ItemType type, void* destination, Int32 length)
 {
     if (take_binary_at_once(unit, reading, type, destination))
@@ -475,13 +492,8 @@ void read_binary_item(FileUnit& unit, BinaryReading& reading, ItemType type, voi
         long long got = unit.get_bytes(into + taken, n, KIND_READ);
         taken += got;
         reading.piece_left -= got;
-        if (got < n) {
-            // A stream ends where its bytes end; a record may not.
-            bool at_item_start = taken == 0;
-            raise_error(!reading.sequential && unit.access == FileAccess::STREAM && at_item_start ? END_OF_FILE
-                                                                                                  : RECORD_CUT_SHORT,
-                        KIND_READ);
-        }
+        if (got < n)
+            raise_short_read(unit, taken == 0);
     }
     if (type == ItemType::Char)
         return;
@@ -507,11 +519,11 @@ void finish_binary_input(FileUnit& unit, BinaryReading& reading)
 
 const char* DirectRecords::load_next(Int32& length)
 {
-    constexpr long long LARGEST_OFFSET = 0x7fffffffffffffffLL;
     length = 0;
-    if (next - 1 > LARGEST_OFFSET / unit->record_length)
+    long long offset = 0;
+    if (!record_offset(*unit, next, offset))
         return nullptr;
-    long long got = unit->load_record_at((next - 1) * unit->record_length, unit->record_length, true, KIND_READ);
+    long long got = unit->load_record_at(offset, unit->record_length, true, KIND_READ);
     unit->next_record = ++next;
     length = static_cast<Int32>(got);
     return unit->bytes_at_position();
@@ -519,13 +531,10 @@ const char* DirectRecords::load_next(Int32& length)
 
 void DirectRecords::store_next(const char* bytes, Int32 length)
 {
-    constexpr long long LARGEST_OFFSET = 0x7fffffffffffffffLL;
-    if (next - 1 > LARGEST_OFFSET / unit->record_length)
+    long long offset = 0;
+    if (!record_offset(*unit, next, offset))
         raise_error(BAD_RECORD_NUMBER, KIND_WRITE);
-    long long offset = (next - 1) * unit->record_length;
-    if (!(unit->is_writing() && unit->file_position() == offset))
-        unit->move_to(offset, KIND_WRITE);
-    unit->begin_bytes_output(KIND_WRITE);
+    place_direct_write(*unit, offset);
     unit->put_bytes(bytes, length, KIND_WRITE);
     unit->next_record = ++next;
 }

@@ -41,18 +41,12 @@ struct BinaryReading {
     long long piece_left;   // bytes of the current piece not yet taken
     long long piece_length;
     bool more_pieces;       // the current piece is not the last
-    bool first_piece;
-    bool started;           // sequential: the record's first count was read
-    bool sequential;
+    bool sequential;        // the record has counts to check at its end
 };
 void start_binary_input(FileUnit& unit, BinaryReading& reading);
 
 // Each part's bytes reversed, for the other byte order.
 void swap_parts(char* bytes, long long size, int parts);
-// The bytes of one item of the type (0 for Char, whose length is its own),
-// and the parts it has (two for a complex pair).
-long long binary_item_size(ItemType type);
-int binary_item_parts(ItemType type);
 // count items of one type into a contiguous array, at once where the
 // record's piece holds them all.
 void read_binary_array(FileUnit& unit, BinaryReading& reading, ItemType type, void* destinations, Int32 count);

@@ -6,12 +6,6 @@
 #include "file_unit.h"
 #include "platform.h"
 
-namespace {
-
-constexpr Int32 READ_FAULT = READ_FAILED;
-
-}  // namespace
-
 void FileUnit::move_to(long long offset, StatementKind kind)
 {
     settle_position(kind);
@@ -60,15 +54,13 @@ long long FileUnit::load_record_at(long long offset, Int32 length, bool whole, S
 {
     if (mode == FileMode::READING && offset >= buffer_offset && offset + length <= buffer_offset + data_end) {
         position = static_cast<Int32>(offset - buffer_offset);
-        set_input_run(buffer + position, buffer + position, 0);
+        stand_at_position();
         return length;
     }
     // What was read ahead is dropped without moving the handle: the read
     // below names its own offset. Pending output goes first.
     if (mode != FileMode::READING)
         settle_position(kind);
-    else
-        handle_elsewhere = true;
     if (whole && length > capacity) {
         char* grown = static_cast<char*>(platform::grow_block(buffer, length));
         if (grown == nullptr)
@@ -79,13 +71,13 @@ long long FileUnit::load_record_at(long long offset, Int32 length, bool whole, S
     Int32 wanted = length < capacity ? length : capacity;
     platform::Transfer got = platform::read_at(handle, buffer, wanted, offset);
     if (got.bytes < 0)
-        raise_error(READ_FAULT, kind);
+        raise_error(READ_FAILED, kind);
     mode = FileMode::READING;
     handle_elsewhere = true;
     buffer_offset = offset;
     position = 0;
     data_end = static_cast<Int32>(got.bytes);
-    set_input_run(buffer, buffer, 0);
+    stand_at_position();
     return got.bytes;
 }
 
@@ -109,7 +101,7 @@ void FileUnit::discard_from(long long start)
 void FileUnit::begin_bytes_input(StatementKind kind)
 {
     begin_reading(kind);
-    set_input_run(buffer + position, buffer + position, 0);
+    stand_at_position();
 }
 
 long long FileUnit::get_bytes(void* to, long long length, StatementKind kind)
@@ -131,8 +123,8 @@ long long FileUnit::get_bytes(void* to, long long length, StatementKind kind)
             data_end = 0;
             platform::Transfer read = platform::read_once(handle, buffer, capacity);
             if (read.bytes < 0) {
-                set_input_run(buffer, buffer, 0);
-                raise_error(READ_FAULT, kind);
+                stand_at_position();
+                raise_error(READ_FAILED, kind);
             }
             if (read.bytes == 0)
                 break;
@@ -144,16 +136,18 @@ long long FileUnit::get_bytes(void* to, long long length, StatementKind kind)
         position += static_cast<Int32>(n);
         got += n;
     }
-    // The run of the text path stands where the bytes end, so that
-    // settling the unit keeps the position.
-    set_input_run(buffer + position, buffer + position, 0);
+    stand_at_position();
     return got;
 }
 
 void FileUnit::skip_bytes(long long length, StatementKind kind)
 {
-    long long available = data_end - position;
-    if (length <= available || !regular) {
+    if (length <= bytes_buffered()) {
+        position += static_cast<Int32>(length);
+        stand_at_position();
+        return;
+    }
+    if (!regular) {
         char scratch[4096];
         while (length > 0) {
             long long n = length < static_cast<long long>(sizeof scratch) ? length : sizeof scratch;
@@ -171,7 +165,7 @@ void FileUnit::skip_bytes(long long length, StatementKind kind)
     buffer_offset = target;
     position = 0;
     data_end = 0;
-    set_input_run(buffer, buffer, 0);
+    stand_at_position();
 }
 
 long long FileUnit::file_size() const

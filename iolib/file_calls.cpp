@@ -5,12 +5,11 @@
 #include "file_connections.h"
 #include "iolib.h"
 #include "process.h"
+#include "process_end.h"
 #include "specifiers.h"
 
 namespace {
 
-// A template only because each call hands its work over as a lambda of
-// its own type. The report names the unit by its number, as given.
 // The faults whose cause is the named file: their report names it.
 bool caused_by_the_file(Int32 number)
 {
@@ -29,9 +28,14 @@ bool caused_by_the_file(Int32 number)
     }
 }
 
+// A template only because each call hands its work over as a lambda of
+// its own type. The report names the unit by its number, as given.
 template <typename Work>
 Int32 run_file_call(Int32 options, const char* unit_name, Work work, TextArgument file = TextArgument{nullptr, 0})
 {
+    // Once another thread ends the process, the units are its own.
+    if (process_end::another_thread_ends())
+        process_end::stop_this_thread();
     try {
         work();
         return 0;

@@ -76,8 +76,7 @@ constexpr Int32 NUMBER_PAGE_SIZE = 256;
 constexpr Int32 NUMBER_PAGES = 65536 / NUMBER_PAGE_SIZE;
 FileUnit** number_pages[NUMBER_PAGES] = {};
 FileUnit** file_slots = nullptr;
-long file_slot_capacity = 0;  // a power of two, or 0
-Int32 file_slot_count = 0;
+long file_slot_capacity = 0;  // a power of two, or 0; at most half the slots hold a unit
 
 Int32 number_index(Int32 number)
 {
@@ -104,20 +103,21 @@ bool reserve_number_page(Int32 number)
     return true;
 }
 
-unsigned long long file_hash(unsigned long long device, unsigned long long inode)
+// Where the search for a file starts in slots of the capacity.
+long home_slot(unsigned long long device, unsigned long long inode, long capacity)
 {
     unsigned long long h = device * 0x9E3779B97F4A7C15ULL ^ inode * 0xC2B2AE3D27D4EB4FULL;
-    return h ^ (h >> 29);
+    return static_cast<long>((h ^ (h >> 29)) & static_cast<unsigned long long>(capacity - 1));
 }
 
 long home_of(const FileUnit* unit)
 {
-    return static_cast<long>(file_hash(unit->device, unit->inode) & static_cast<unsigned long long>(file_slot_capacity - 1));
+    return home_slot(unit->device, unit->inode, file_slot_capacity);
 }
 
 void place_by_file(FileUnit** slots, long capacity, FileUnit* unit)
 {
-    long i = static_cast<long>(file_hash(unit->device, unit->inode) & static_cast<unsigned long long>(capacity - 1));
+    long i = home_slot(unit->device, unit->inode, capacity);
     while (slots[i] != nullptr)
         i = (i + 1) & (capacity - 1);
     slots[i] = unit;
@@ -126,7 +126,7 @@ void place_by_file(FileUnit** slots, long capacity, FileUnit* unit)
 // Room for one more unit by file, at most half the slots in use.
 bool reserve_file_slots()
 {
-    if ((file_slot_count + 1L) * 2 <= file_slot_capacity)
+    if ((unit_count + 1L) * 2 <= file_slot_capacity)
         return true;
     long capacity = file_slot_capacity == 0 ? 16 : file_slot_capacity * 2;
     auto* grown = static_cast<FileUnit**>(platform::grow_block(nullptr, capacity * static_cast<long>(sizeof(FileUnit*))));
@@ -162,7 +162,6 @@ void remove_by_file(const FileUnit* unit)
             i = j;
         }
     }
-    --file_slot_count;
 }
 
 FileUnit* connected_under(Int32 number)
@@ -329,8 +328,8 @@ FileUnit* unit_of_file(const platform::FileStatus& status)
     if (file_slot_capacity == 0)
         return nullptr;
     long mask = file_slot_capacity - 1;
-    for (long i = static_cast<long>(file_hash(status.device, status.inode) & static_cast<unsigned long long>(mask));
-         file_slots[i] != nullptr; i = (i + 1) & mask) {
+    for (long i = home_slot(status.device, status.inode, file_slot_capacity); file_slots[i] != nullptr;
+         i = (i + 1) & mask) {
         if (same_file(*file_slots[i], status))
             return file_slots[i];
     }
@@ -473,7 +472,7 @@ void check_same_connection(const FileUnit& unit, const Connection& wanted)
                 && (!wanted.action_given || wanted.action == unit.requested_action)
                 && wanted.carriage_control == unit.carriage_control && wanted.access == unit.access
                 && wanted.unformatted == unit.unformatted && wanted.swapped == unit.swap_bytes
-                && wanted.record_limit == (unit.access == FileAccess::DIRECT ? unit.record_length : unit.record_limit);
+                && wanted.record_limit == unit.opened_record_length();
     if (!same)
         raise_error(DIFFERENT_REOPEN, KIND_OPEN);
 }
@@ -580,7 +579,6 @@ void connect(Int32 number, const Connection& wanted, const char* path, Int32 pat
         units[unit_count++] = &unit;
         *number_slot(number) = &unit;
         place_by_file(file_slots, file_slot_capacity, &unit);
-        ++file_slot_count;
     }
     last_found = &unit;
     unit.release();
@@ -607,7 +605,7 @@ void answer_connected(FileInquiry& inquiry, const FileUnit& unit)
     inquiry.name_length = unit.path_length;
     inquiry.access = access_text(unit.access);
     inquiry.form = unit.unformatted ? "UNFORMATTED" : "FORMATTED";
-    inquiry.record_length = unit.access == FileAccess::DIRECT ? unit.record_length : unit.record_limit;
+    inquiry.record_length = unit.opened_record_length();
 }
 
 // What only the unit's holder may look at: where it stands.

@@ -140,8 +140,8 @@ public:
             return false;
         std::memcpy(to, buffer + position, static_cast<std::size_t>(length));
         position += static_cast<Int32>(length);
-        // The run of the text path stands where the bytes end, so that
-        // settling the unit keeps the position.
+        // The run of the text path stands where the bytes end (see
+        // stand_at_position).
         in_next = buffer + position;
         return true;
     }
@@ -178,6 +178,9 @@ public:
     Int32 record_length = 0;  // of a direct-access unit's records
     bool swap_bytes = false;  // items are written in the other byte order
     long long next_record = 1;  // direct access: after the last record used
+    // The record length the open gave: each record's for direct access,
+    // the limit otherwise.
+    Int32 opened_record_length() const { return access == FileAccess::DIRECT ? record_length : record_limit; }
     char* buffer = nullptr;
     Int32 capacity = FILE_BUFFER_SIZE;
     // Closed while a statement held it: the statement meets 6300, and the
@@ -225,6 +228,9 @@ private:
     void clear_record_state();
 
     void destroy() override;
+    // The run of the text path stands where the bytes end, so that
+    // settling the unit keeps the position.
+    void stand_at_position() { set_input_run(buffer + position, buffer + position, 0); }
 
     FileMode mode = FileMode::IDLE;
     // The buffer was read at an offset of its own: the handle stands

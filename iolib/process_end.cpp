@@ -54,12 +54,6 @@ void stop_this_thread()
         std::this_thread::sleep_for(std::chrono::hours(1));
 }
 
-void stop_if_another_thread_ends_slowly()
-{
-    if (!owner_of_end)
-        stop_this_thread();
-}
-
 void stop_writes_if_reporting_slowly()
 {
     if (!owner_of_end)

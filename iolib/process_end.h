@@ -27,15 +27,13 @@ bool owned_here();
 
 // Never returns: the process ends beneath the thread.
 [[noreturn]] void stop_this_thread();
-void stop_if_another_thread_ends_slowly();
 void stop_writes_if_reporting_slowly();
 
-// At a statement's begin and end and at a file call: a thread that meets
-// an end owned by another thread goes no further.
-inline void stop_if_another_thread_ends()
+// Whether another thread owns the end: at a statement's begin and at a
+// file call, the caller then goes no further.
+inline bool another_thread_ends()
 {
-    if (phase.load(std::memory_order_relaxed) != RUNNING)
-        stop_if_another_thread_ends_slowly();
+    return phase.load(std::memory_order_relaxed) != RUNNING && !owned_here();
 }
 // Before bytes go to a unit's stream.
 inline void stop_writes_if_reporting()

@@ -210,7 +210,6 @@ void end_transfer_with(Int32 number)
         drop_rest_of_record(unit);
 }
 
-
 // A condition no option asked for ends the process. The report names the
 // statement's unit, or the unit its designator names when none was
 // selected yet; the unit drops what it had not written.
@@ -385,8 +384,7 @@ Int32 begin(Direction kind, Int32 unit, const char* format_text, Int32 format_le
     // A thread that begins a statement once another thread has begun to
     // end the process (perhaps while it waited for the unit) goes no
     // further: the units are the other thread's now.
-    if (process_end::phase.load(std::memory_order_relaxed) != process_end::RUNNING
-        && !process_end::owned_here()) {
+    if (process_end::another_thread_ends()) {
         release_reservation();
         process_end::stop_this_thread();
     }
@@ -416,12 +414,6 @@ MemoryUnit& bound_memory_unit(const MemoryBinding& memory)
     return unit;
 }
 
-// Binds the unit for the statement's designator, held until the
-// statement ends; a numbered unit is served by the file it is connected
-// to. A record is held whole, or kept from its column 1, when the format
-// may move left in it, and by a non-advancing statement, whose record the
-// next statement continues; an input record also when Q counts what is
-// left of it.
 // A formatted or list-directed statement needs a formatted unit in
 // sequence; an unformatted one is placed by its unit's access.
 void check_transfer_form(FileUnit& file)
@@ -459,6 +451,12 @@ RecordUnit& bound_direct_records(FileUnit& file)
     return records;
 }
 
+// Binds the unit for the statement's designator, held until the
+// statement ends; a numbered unit is served by the file it is connected
+// to. A record is held whole, or kept from its column 1, when the format
+// may move left in it, and by a non-advancing statement, whose record the
+// next statement continues; an input record also when Q counts what is
+// left of it.
 // The unit held since the begin passes its hold on to the selection.
 RecordUnit& select_unit()
 {
@@ -939,7 +937,8 @@ Int32 put_element(ItemType type, const char* value)
     case ItemType::Char:
         break;
     }
-    return put_item(value, 1);
+    // A text is one item, never an array's element.
+    return statement.status;
 }
 
 }  // namespace
@@ -947,7 +946,7 @@ Int32 put_element(ItemType type, const char* value)
 Int32 put_items(ItemType type, const void* values, Int32 count)
 {
     require_statement(Direction::Write);
-    long long size = binary_item_size(type);
+    long long size = zentra::format_rules::item_byte_size(type);
     if (values == nullptr || count <= 0 || size == 0)
         return statement.status;
     const char* bytes = static_cast<const char*>(values);
@@ -969,7 +968,7 @@ Int32 put_items(ItemType type, const void* values, Int32 count)
 Int32 get_items(ItemType type, void* destinations, Int32 count)
 {
     require_statement(Direction::Read);
-    long long size = binary_item_size(type);
+    long long size = zentra::format_rules::item_byte_size(type);
     if (destinations == nullptr || count <= 0 || size == 0)
         return statement.status;
     char* into = static_cast<char*>(destinations);
