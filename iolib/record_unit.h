@@ -107,8 +107,6 @@ public:
         if (holds == 0)
             destroy();
     }
-    // A unit without a lock is the thread's own (records in memory).
-    bool held_by_this_thread() const { return lock == nullptr || lock->held_here(); }
     // For the owner of the process end: the unit taken within its
     // deadline, and kept; false when another thread still holds it.
     bool hold_for_end() { return lock == nullptr || lock->take_for_end(); }
