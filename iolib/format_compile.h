@@ -4,7 +4,7 @@
 #pragma once
 
 #include "iolib.h"
-#include "zentra/format_rules.h"
+#include "format_rules.h"
 
 // The compiler's types and kinds, under the names the library uses.
 using zentra::format_rules::DescriptorKind;

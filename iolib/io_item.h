@@ -2,7 +2,7 @@
 #pragma once
 
 #include "iolib.h"
-#include "zentra/format_rules.h"
+#include "format_rules.h"
 
 // The integer types of the protocol, and how wide each is.
 using zentra::format_rules::is_integer_type;

@@ -27,6 +27,8 @@
 #include <string_view>
 #include <type_traits>
 
+// Beside this header once installed; in the source tree one folder up,
+// on the include path.
 #include "format_rules.h"
 
 namespace zentra {

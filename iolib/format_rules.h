@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "../iolib.h"
+#include "iolib.h"
 
 namespace zentra::format_rules {
 
