@@ -849,20 +849,29 @@ void fuzz_calls(const std::uint8_t* data, std::size_t size)
     const std::uint8_t* input = data + offset;
     const std::uint8_t* calls = input + input_length;
     std::size_t calls_length = size - offset - input_length;
-    std::size_t allocated_before =
-        __sanitizer_get_current_allocated_bytes != nullptr ? __sanitizer_get_current_allocated_bytes() : 0;
-    {
-        Streams streams(input, input_length, console);
-        reset_statement_state();
-        Run run{Program(calls, calls_length), static_cast<long long>(input_length)};
-        run_program(run);
-        check(close_all_file_units(), "a unit failed to close");
-        release_retired_file_units();
-        write_pending_line_end();
-        release_statement_state();
-        reset_statement_state();
-        release_console_storage();
+    auto allocated = [] {
+        return __sanitizer_get_current_allocated_bytes != nullptr ? __sanitizer_get_current_allocated_bytes() : 0;
+    };
+    // The count is the process's, and the fuzzer's own thread allocates
+    // while it starts: growth in one run is checked by a second run of the
+    // same input, which a library that keeps memory grows again.
+    for (int attempt = 0;; ++attempt) {
+        std::size_t allocated_before = allocated();
+        {
+            Streams streams(input, input_length, console);
+            reset_statement_state();
+            Run run{Program(calls, calls_length), static_cast<long long>(input_length)};
+            run_program(run);
+            check(close_all_file_units(), "a unit failed to close");
+            release_retired_file_units();
+            write_pending_line_end();
+            release_statement_state();
+            reset_statement_state();
+            release_console_storage();
+        }
+        if (allocated() <= allocated_before)
+            return;
+        check(attempt == 0, "the library kept memory");
+        clear_folder();
     }
-    if (__sanitizer_get_current_allocated_bytes != nullptr)
-        check(__sanitizer_get_current_allocated_bytes() <= allocated_before, "the library kept memory");
 }
