@@ -38,7 +38,8 @@ struct CharText {
 };
 
 // One captured output item. Char text lives in the statement's text store
-// and is reached through text.
+// and is reached through text, or stays where the caller keeps it (text
+// already set when the item is captured).
 struct IoItem {
     ItemType type;
     // A Char item that holds the bytes of an array of this type, captured

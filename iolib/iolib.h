@@ -240,6 +240,9 @@ Int32 put_item(Real32 value);
 Int32 put_item(Real64 value);
 Int32 put_item(Real32 real, Real32 imaginary);
 Int32 put_item(Real64 real, Real64 imaginary);
+// A Char text that is not copied: its bytes must stay as they are until
+// end_write returns. A long text then costs no copy before it is written.
+Int32 put_text_in_place(const char* text, Int32 length);
 
 // Input items: the destination holds its new value when the call returns.
 Int32 get_item(Int8* destination);

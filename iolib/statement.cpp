@@ -635,7 +635,7 @@ void run_output()
 {
     RecordUnit& unit = select_unit();
     for (Int32 i = 0; i < item_count; ++i) {
-        if (items[i].type == ItemType::Char)
+        if (items[i].type == ItemType::Char && items[i].chars.text == nullptr)
             items[i].chars.text = text_store + items[i].chars.offset;
     }
     if (statement.unformatted) {
@@ -885,6 +885,17 @@ Int32 put_item(Real64 real, Real64 imaginary) { return put_reals(ItemType::Compl
 Int32 put_item(const char* text, Int32 length)
 {
     return capture([&] { capture_text(text, length); });
+}
+
+Int32 put_text_in_place(const char* text, Int32 length)
+{
+    if (text == nullptr || length <= 0)
+        return put_item(text, length);
+    return capture([&] {
+        IoItem& item = appended_item(ItemType::Char);
+        item.element_type = ItemType::Char;
+        item.chars = CharText{text, length, 0};
+    });
 }
 
 namespace {

@@ -570,6 +570,39 @@ TEST_F(FileUnits, FailedRecordLongerThanTheBufferLeavesNothing)
     EXPECT_EQ(contents(name), "kept\nafter\n");
 }
 
+// A text left in place writes what its copy writes: longer than the
+// buffer, beside copied texts, empty, and as an unformatted record's bytes.
+TEST_F(FileUnits, TextsLeftInPlaceWriteWhatTheirCopiesWrite)
+{
+    std::string big(200000, 'p');
+    big[100000] = 'q';
+    std::string name = path("in_place");
+    ASSERT_EQ(open_unit(7, name), 0);
+    ASSERT_EQ(status_of([&] {
+        noted(begin_write(7, "(A,'|',A,'|',A)", -1, nullptr, 0, RETURN_ON_WRITE_ERROR));
+        noted(put_text_in_place(big.data(), static_cast<Int32>(big.size())));
+        noted(put_item("copied", 6));
+        noted(put_text_in_place(nullptr, 0));
+        noted(end_write());
+    }), 0);
+    ASSERT_EQ(close_file(7, TextArgument{}, RETURN), 0);
+    EXPECT_EQ(contents(name), big + "|copied|\n");
+
+    OpenSpecifiers binary{};
+    binary.status = text("REPLACE");
+    binary.form = text("UNFORMATTED");
+    binary.byte_order = text("LITTLE_ENDIAN");
+    ASSERT_EQ(open_unit(8, path("in_place.bin"), binary), 0);
+    ASSERT_EQ(status_of([&] {
+        noted(begin_write_unformatted(8, RETURN_ON_WRITE_ERROR));
+        noted(put_text_in_place("abc", 3));
+        noted(put_item("de", 2));
+        noted(end_write());
+    }), 0);
+    ASSERT_EQ(close_file(8, TextArgument{}, RETURN), 0);
+    EXPECT_EQ(contents(path("in_place.bin")), std::string("\5\0\0\0abcde\5\0\0\0", 13));
+}
+
 struct CallError {
     const char* what;
     std::function<Int32(const std::string& folder)> call;

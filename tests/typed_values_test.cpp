@@ -9,8 +9,10 @@
 
 #include <array>
 #include <list>
+#include <ranges>
 #include <span>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <zentra/io.h>
@@ -32,6 +34,30 @@ struct Reading {
 };
 auto zentra_items(Reading& r) { return std::tie(r.station, r.values); }
 auto zentra_items(const Reading& r) { return std::tie(r.station, r.values); }
+
+// A program type whose items are values made when asked, not members.
+struct Label {
+    int number;
+};
+auto zentra_items(const Label& l) { return std::make_tuple("label number " + std::to_string(l.number) + " of many"); }
+
+// Texts are taken where they stand when they outlive the statement; texts
+// made while the items are gathered (a program type's items by value, a
+// view's elements) are gone before the record is written, and must have
+// been copied. Long enough not to fit inside a std::string.
+TEST(TypedValues, TextsMadeForTheItemsAreCopied)
+{
+    std::vector<Label> labels = {{1}, {2}};
+    EXPECT_EQ(zentra::format("(A)", labels), "label number 1 of many\nlabel number 2 of many");
+    auto names = std::views::iota(3, 5) | std::views::transform([](int i) {
+                     return "a view's element number " + std::to_string(i);
+                 });
+    EXPECT_EQ(zentra::format("(A,'|')", names), "a view's element number 3|\na view's element number 4|");
+    std::vector<std::string> kept = {"a text the vector keeps, 1", "a text the vector keeps, 2"};
+    std::string argument(100000, 'x');
+    EXPECT_EQ(zentra::format("(A,1X,A,1X,A)", kept, std::string_view(argument).substr(0, 3)),
+              "a text the vector keeps, 1 a text the vector keeps, 2 xxx");
+}
 
 TEST(TypedValues, RangesAreTheirElementsInOrder)
 {

@@ -43,6 +43,8 @@ if [ -f /usr/include/fmt/compile.h ]; then
     with_fmt=true
     c++ -std=c++20 -O2 -static -DFMT_HEADER_ONLY -o "$work/bulk_fmt" "$here/bulk_fmt.cpp"
 fi
+c++ -std=c++20 -O2 -I"$root/iolib" -o "$work/long_record" "$here/long_record.cpp" \
+    "$root/build/programs/iolib/libiolib.a"
 c++ -std=c++20 -O2 -pthread -I"$root/iolib" -o "$work/thread_output" "$here/thread_output.cpp" \
     "$root/build/programs/iolib/libiolib.a"
 cp "$root/build/programs/bin/zentra2" "$work/zentra2"
@@ -124,3 +126,25 @@ for column in 1 2 3 4; do
     printf '%-24s wall ms %-28s ratio to one thread %s\n' "$threads thread(s)" \
         "$(summary "$column" "$work/thread_figures")" "$(ratio_summary "$column" 1 "$work/thread_figures")"
 done
+
+# One record of 300 MiB to a file: its text copied by put_item, left in
+# place, and fwrite of the same bytes, alternating within each of 5
+# rounds. The file is in memory (/dev/shm when there is one), so that the
+# figure is the library's and not the disk's.
+echo "== one record of 300 MiB to a file in memory (5 rounds)"
+long_dir="$work"
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then long_dir=$(mktemp -d /dev/shm/long_record.XXXXXX); fi
+: >"$work/long_figures"
+for _ in 1 2 3 4 5; do
+    line=""
+    for how in unit in_place fwrite; do
+        line="$line $("$work/long_record" "$how" 300 "$long_dir/record" | awk '{ print $2 }')"
+    done
+    echo "$line" >>"$work/long_figures"
+done
+[ "$long_dir" = "$work" ] || rmdir "$long_dir"
+printf '%-24s wall ms %-28s ratio to fwrite %s\n' "put_item (copied)" "$(summary 1 "$work/long_figures")" \
+    "$(ratio_summary 1 3 "$work/long_figures")"
+printf '%-24s wall ms %-28s ratio to fwrite %s\n' "put_text_in_place" "$(summary 2 "$work/long_figures")" \
+    "$(ratio_summary 2 3 "$work/long_figures")"
+printf '%-24s wall ms %s\n' "fwrite" "$(summary 3 "$work/long_figures")"

@@ -156,6 +156,24 @@ inline std::int32_t put(const char* v) { return put(std::string_view(v == nullpt
 // A character array, a literal among them, reaches put(const char*): its
 // text ends at its first zero.
 inline std::int32_t put(const std::string& v) { return put(std::string_view(v)); }
+// The text of an item of Char type: a pointer's, or an array's, up to its
+// first zero (a null pointer is empty).
+template <class T>
+std::string_view text_of(const T& v)
+{
+    if constexpr (std::is_convertible_v<const T&, const char*>) {
+        const char* text = v;
+        return text == nullptr ? std::string_view() : std::string_view(text);
+    } else {
+        return std::string_view(v);
+    }
+}
+// A text the statement need not copy, since it stays as it is until the
+// end call: the caller's own argument, or an element the argument holds.
+inline std::int32_t put_in_place(std::string_view v)
+{
+    return put_text_in_place(v.data(), static_cast<std::int32_t>(v.size()));
+}
 
 inline std::int32_t get(std::int8_t& v) { return get_item(&v); }
 inline std::int32_t get(std::int16_t& v) { return get_item(&v); }
@@ -217,6 +235,8 @@ inline std::int32_t first_of(std::int32_t a, std::int32_t b) { return a != 0 ? a
 
 template <class... Values>
 std::int32_t put_all(const Values&... values);
+template <class... Values>
+std::int32_t put_all_in_place(const Values&... values);
 template <class... Destinations>
 std::int32_t get_all(Destinations&&... destinations);
 
@@ -233,15 +253,22 @@ concept number_array = std::ranges::contiguous_range<T> && std::ranges::sized_ra
 // order, and each member of a program type. Every item call is made even
 // after a condition: the statement then stores nothing and only repeats
 // the number, and the end call is owed.
-template <class T>
+// In place, a text argument is not copied (put_in_place), nor a text
+// element that the argument holds; a member that zentra_items gives, or
+// an element a view makes, may be a temporary and is copied.
+template <bool InPlace = false, class T>
 std::int32_t put_value(const T& value)
 {
     if constexpr (!output_value<T>) {
         return 0;  // refused, with its message, in put_all
     } else if constexpr (output_item<T>) {
-        return put(value);
+        if constexpr (InPlace && output_item_type_v<T> == ItemType::Char && !std::is_same_v<T, char>)
+            return put_in_place(text_of(value));
+        else
+            return put(value);
     } else if constexpr (char_sequence<T>) {
-        return put(std::string_view(std::ranges::data(value), std::ranges::size(value)));
+        std::string_view text(std::ranges::data(value), std::ranges::size(value));
+        return InPlace ? put_in_place(text) : put(text);
     } else if constexpr (has_output_items<T>) {
         return std::apply([](const auto&... members) { return put_all(members...); }, zentra_items(value));
     } else if constexpr (number_array<T>) {
@@ -254,9 +281,10 @@ std::int32_t put_value(const T& value)
             first = first_of(first, put_value(element));
         return first;
     } else {
+        constexpr bool held = InPlace && std::is_lvalue_reference_v<std::ranges::range_reference_t<const T>>;
         std::int32_t first = 0;
         for (const auto& element : value)
-            first = first_of(first, put_value(element));
+            first = first_of(first, put_value<held>(element));
         return first;
     }
 }
@@ -299,6 +327,17 @@ std::int32_t put_all(const Values&... values)
     return first;
 }
 
+// For a statement that ends before its arguments do, and whose
+// destination none of them can be (a unit, or the library's own store).
+template <class... Values>
+std::int32_t put_all_in_place(const Values&... values)
+{
+    static_assert((output_value<Values> && ...), ZENTRA_REFUSED_OUTPUT);
+    std::int32_t first = 0;
+    ((first = first_of(first, put_value<true>(values))), ...);
+    return first;
+}
+
 template <class... Destinations>
 std::int32_t get_all(Destinations&&... destinations)
 {
@@ -313,7 +352,7 @@ std::int32_t run_write(std::int32_t unit_number, const char* text, std::int32_t 
                        std::int32_t options, const Values&... values)
 {
     std::int32_t result = begin_write(unit_number, text, length, advance_text(a), a == advance::no ? 2 : 0, options);
-    result = first_of(result, put_all(values...));
+    result = first_of(result, put_all_in_place(values...));
     return first_of(result, end_write());
 }
 
@@ -388,7 +427,7 @@ template <output_argument... Values>
 void write(unit u, record r, output_format<std::type_identity_t<Values>...> format, const Values&... values)
 {
     std::int32_t result = begin_write_record(u.number, r.number, format.text(), format.length(), 0);
-    result = detail::first_of(result, detail::put_all(values...));
+    result = detail::first_of(result, detail::put_all_in_place(values...));
     (void)detail::first_of(result, end_write());
 }
 
@@ -397,7 +436,7 @@ status try_write(unit u, record r, output_format<std::type_identity_t<Values>...
 {
     std::int32_t result =
         begin_write_record(u.number, r.number, format.text(), format.length(), RETURN_ON_WRITE_ERROR);
-    result = detail::first_of(result, detail::put_all(values...));
+    result = detail::first_of(result, detail::put_all_in_place(values...));
     return status(detail::first_of(result, end_write()));
 }
 
@@ -580,7 +619,7 @@ template <class... Values>
 std::string run_format(const char* text, std::int32_t length, const Values&... values)
 {
     std::int32_t result = begin_write_lines(text, length, 0);
-    result = first_of(result, put_all(values...));
+    result = first_of(result, put_all_in_place(values...));
     end_write();
     return written_text();
 }
@@ -893,7 +932,7 @@ template <class Begin, class... Values>
 std::int32_t run_write_binary(Begin begin, const Values&... values)
 {
     std::int32_t result = begin();
-    result = first_of(result, put_all(values...));
+    result = first_of(result, put_all_in_place(values...));
     return first_of(result, end_write());
 }
 
