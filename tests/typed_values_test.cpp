@@ -9,7 +9,6 @@
 
 #include <array>
 #include <list>
-#include <ranges>
 #include <span>
 #include <string>
 #include <tuple>
@@ -41,18 +40,37 @@ struct Label {
 };
 auto zentra_items(const Label& l) { return std::make_tuple("label number " + std::to_string(l.number) + " of many"); }
 
+// A range whose elements are texts made as it is read.
+struct NumberedTexts {
+    struct iterator {
+        using value_type = std::string;
+        using difference_type = std::ptrdiff_t;
+        int number = 0;
+        std::string operator*() const { return "an element made for number " + std::to_string(number); }
+        iterator& operator++()
+        {
+            ++number;
+            return *this;
+        }
+        iterator operator++(int) { return iterator{number++}; }
+        bool operator==(const iterator&) const = default;
+    };
+    int first, last;
+    iterator begin() const { return {first}; }
+    iterator end() const { return {last}; }
+};
+
 // Texts are taken where they stand when they outlive the statement; texts
 // made while the items are gathered (a program type's items by value, a
-// view's elements) are gone before the record is written, and must have
-// been copied. Long enough not to fit inside a std::string.
+// range's elements made as it is read) are gone before the record is
+// written, and must have been copied. Each is too long to fit inside a
+// std::string object, so a dangling one is freed memory.
 TEST(TypedValues, TextsMadeForTheItemsAreCopied)
 {
     std::vector<Label> labels = {{1}, {2}};
     EXPECT_EQ(zentra::format("(A)", labels), "label number 1 of many\nlabel number 2 of many");
-    auto names = std::views::iota(3, 5) | std::views::transform([](int i) {
-                     return "a view's element number " + std::to_string(i);
-                 });
-    EXPECT_EQ(zentra::format("(A,'|')", names), "a view's element number 3|\na view's element number 4|");
+    EXPECT_EQ(zentra::format("(A,'|')", NumberedTexts{3, 5}),
+              "an element made for number 3|\nan element made for number 4|");
     std::vector<std::string> kept = {"a text the vector keeps, 1", "a text the vector keeps, 2"};
     std::string argument(100000, 'x');
     EXPECT_EQ(zentra::format("(A,1X,A,1X,A)", kept, std::string_view(argument).substr(0, 3)),
