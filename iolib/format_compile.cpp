@@ -47,7 +47,7 @@ struct LastCompile {
     OutputPlan plan;
 };
 
-constinit thread_local LastCompile last = {nullptr, 0, 0, 0, 0, false, false, false, {nullptr, 0, 0, nullptr, nullptr}};
+constinit thread_local LastCompile last = {nullptr, 0, 0, 0, 0, false, false, false, {nullptr, 0, 0, nullptr, nullptr, 0}};
 
 // The bytes compared lie within the length the caller gave: the old
 // text's read length, never more than the new text's own length.
@@ -121,6 +121,7 @@ struct PlanBuilder {
     Int32 text_length;
     long long pending_blanks;  // of X and TR moves not yet followed by text
     bool text_open;            // the last step is a text that grows
+    long long longest_record;  // the bytes of the steps so far
 
     bool add_step(const OutputStep& step)
     {
@@ -152,6 +153,7 @@ struct PlanBuilder {
                 std::memcpy(out + pending_blanks, bytes, static_cast<size_t>(length));
         }
         arena.steps[step_count - 1].text_length += static_cast<Int32>(pending_blanks) + length;
+        longest_record += pending_blanks + length;
         text_length = static_cast<Int32>(total);
         pending_blanks = 0;
         return true;
@@ -187,6 +189,7 @@ struct PlanBuilder {
             arena.field_types = static_cast<UInt32*>(reserved_block(
                 arena.field_types, arena.field_capacity, field_count + 1L, sizeof(UInt32), MAX_PLAN_STEPS));
             arena.field_types[field_count++] = types;
+            longest_record += static_cast<long long>(field.skip) + field.w;
             field.skip = 0;
         }
         return true;
@@ -218,13 +221,13 @@ struct PlanBuilder {
 // the end are never written, as positions passed after the last text.
 OutputPlan plan_output(const EditDescriptor* entries, Int32 entry_count, const char* literal_texts)
 {
-    constexpr OutputPlan NO_PLAN = {nullptr, 0, 0, nullptr, nullptr};
-    PlanBuilder builder{0, 0, 0, 0, false};
+    constexpr OutputPlan NO_PLAN = {nullptr, 0, 0, nullptr, nullptr, 0};
+    PlanBuilder builder{0, 0, 0, 0, false, 0};
     for (Int32 i = 0; i < entry_count; ++i) {
         const EditDescriptor& entry = entries[i];
         if (entry.kind == FORMAT_END)
             return OutputPlan{builder.step_count > 0 ? arena.steps : NO_STEPS, builder.step_count,
-                              builder.field_count, arena.step_texts, arena.field_types};
+                              builder.field_count, arena.step_texts, arena.field_types, builder.longest_record};
         if (!builder.add(entry, literal_texts))
             return NO_PLAN;
     }
@@ -269,5 +272,5 @@ void release_format_storage()
     platform::release_block(last.text);
     platform::release_block(arena.field_types);
     arena = FormatArena{nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};
-    last = LastCompile{nullptr, 0, 0, 0, 0, false, false, false, {nullptr, 0, 0, nullptr, nullptr}};
+    last = LastCompile{nullptr, 0, 0, 0, 0, false, false, false, {nullptr, 0, 0, nullptr, nullptr, 0}};
 }

@@ -52,6 +52,10 @@ struct OutputPlan {
     Int32 field_count;
     const char* texts;
     const UInt32* field_types;  // for each field in turn, the item types it edits
+    // The bytes of all the steps when every field's text fits its width:
+    // room for them at the record's end lets a statement write its record
+    // in place, with no check of room between the steps.
+    long long longest_record;
 };
 
 // Entries in text order, always ending with one FORMAT_END or FORMAT_ERROR.
@@ -64,7 +68,7 @@ struct FormatProgram {
     // A Q entry: an input record is read on to its end and the position
     // comes back, so it is kept from its column 1 as T and TL keep it.
     bool counts_record = false;
-    OutputPlan plan = {nullptr, 0, 0, nullptr, nullptr};
+    OutputPlan plan = {nullptr, 0, 0, nullptr, nullptr, 0};
 };
 
 // Compiles length bytes at text. The storage behind the program is the
