@@ -44,10 +44,15 @@ struct LastCompile {
     bool moves_left;
     bool counts_record;
     bool valid;
+    // The text was read to its length and holds no zero byte, and a zero
+    // byte follows it: a text that ends at its zero byte agrees with it
+    // when a comparison that stops there finds them the same.
+    bool terminated_whole;
     OutputPlan plan;
 };
 
-constinit thread_local LastCompile last = {nullptr, 0, 0, 0, 0, false, false, false, {nullptr, 0, 0, nullptr, nullptr, 0}};
+constinit thread_local LastCompile last = {nullptr, 0, 0, 0, 0, false, false, false, false,
+                                            {nullptr, 0, 0, nullptr, nullptr, 0}};
 
 // The bytes compared lie within the length the caller gave: the old
 // text's read length, never more than the new text's own length.
@@ -61,9 +66,13 @@ void remember_compile(const char* text, Int32 length, Int32 read_length, Int32 e
                       bool counts_record, const OutputPlan& plan)
 {
     last.plan = plan;
-    last.text = static_cast<char*>(reserved_block(last.text, last.capacity, read_length, 1, FIRST_TEXT_CAPACITY));
+    last.text =
+        static_cast<char*>(reserved_block(last.text, last.capacity, read_length + 1L, 1, FIRST_TEXT_CAPACITY));
     if (read_length > 0)
         std::memcpy(last.text, text, static_cast<size_t>(read_length));
+    last.text[read_length] = '\0';
+    last.terminated_whole =
+        read_length == length && std::memchr(last.text, '\0', static_cast<size_t>(read_length)) == nullptr;
     last.read_length = read_length;
     last.length = length;
     last.entry_count = entry_count;
@@ -216,6 +225,22 @@ struct PlanBuilder {
     }
 };
 
+// Each text that a field follows goes into that field's step: a statement
+// then takes one step for both. Returns the count of steps left.
+Int32 merge_texts_into_fields(OutputStep* steps, Int32 step_count)
+{
+    Int32 kept = 0;
+    for (Int32 s = 0; s < step_count; ++s) {
+        if (steps[s].kind == STEP_TEXT && s + 1 < step_count && steps[s + 1].kind == STEP_FIELD) {
+            steps[s + 1].text_offset = steps[s].text_offset;
+            steps[s + 1].text_length = steps[s].text_length;
+            continue;
+        }
+        steps[kept++] = steps[s];
+    }
+    return kept;
+}
+
 // The plan of a compiled program, or none: only a program that reaches
 // its FORMAT_END through entries a plan holds has one. Blanks pending at
 // the end are never written, as positions passed after the last text.
@@ -225,13 +250,20 @@ OutputPlan plan_output(const EditDescriptor* entries, Int32 entry_count, const c
     PlanBuilder builder{0, 0, 0, 0, false, 0};
     for (Int32 i = 0; i < entry_count; ++i) {
         const EditDescriptor& entry = entries[i];
+        if (entry.kind == FORMAT_END && builder.step_count == 0)
+            return OutputPlan{NO_STEPS, 0, 0, arena.step_texts, arena.field_types, 0};
         if (entry.kind == FORMAT_END)
-            return OutputPlan{builder.step_count > 0 ? arena.steps : NO_STEPS, builder.step_count,
+            return OutputPlan{arena.steps, merge_texts_into_fields(arena.steps, builder.step_count),
                               builder.field_count, arena.step_texts, arena.field_types, builder.longest_record};
         if (!builder.add(entry, literal_texts))
             return NO_PLAN;
     }
     return NO_PLAN;
+}
+
+FormatProgram last_program()
+{
+    return FormatProgram{arena.entries, last.entry_count, arena.texts, last.moves_left, last.counts_record, last.plan};
 }
 
 }  // namespace
@@ -241,8 +273,7 @@ FormatProgram compile_format(const char* text, Int32 length)
     if (text == nullptr || length < 0)
         length = 0;
     if (same_as_last(text, length))
-        return FormatProgram{arena.entries, last.entry_count, arena.texts, last.moves_left, last.counts_record,
-                             last.plan};
+        return last_program();
     // The arena is about to be rewritten, and a compile cut short by
     // exhausted memory must leave nothing to reuse.
     last.valid = false;
@@ -263,6 +294,14 @@ FormatProgram compile_format(const char* text, Int32 length)
     return FormatProgram{arena.entries, result.entry_count, arena.texts, moves_left, counts_record, plan};
 }
 
+FormatProgram compile_terminated_format(const char* text)
+{
+    if (last.valid && last.terminated_whole
+        && std::strncmp(text, last.text, static_cast<size_t>(last.length) + 1) == 0)
+        return last_program();
+    return compile_format(text, static_cast<Int32>(std::strlen(text)));
+}
+
 void release_format_storage()
 {
     platform::release_block(arena.entries);
@@ -272,5 +311,5 @@ void release_format_storage()
     platform::release_block(last.text);
     platform::release_block(arena.field_types);
     arena = FormatArena{nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};
-    last = LastCompile{nullptr, 0, 0, 0, 0, false, false, false, {nullptr, 0, 0, nullptr, nullptr, 0}};
+    last = LastCompile{nullptr, 0, 0, 0, 0, false, false, false, false, {nullptr, 0, 0, nullptr, nullptr, 0}};
 }

@@ -419,7 +419,8 @@ struct PlanProgress {
 // The plan written straight into the room the unit holds at the record's
 // end, which takes the longest record the plan can write: no step asks for
 // room, and the record's length is counted in once. A field whose text
-// does not fit its width stops it, for the steps to place the rest.
+// does not fit its width stops it, for the steps to place the rest. The
+// field buffer has SHORT_TEXT blanks in front of it.
 PlanProgress run_plan_in_room(const OutputPlan& plan, const IoItem* items, int item_count, RecordUnit& unit,
                               char* field)
 {
@@ -430,21 +431,31 @@ PlanProgress run_plan_in_room(const OutputPlan& plan, const IoItem* items, int i
     char* out = start;
     for (; progress.step < plan.step_count; ++progress.step) {
         const OutputStep& step = plan.steps[progress.step];
-        if (step.kind == STEP_TEXT) {
-            copy_short(out, plan.texts + step.text_offset, static_cast<std::size_t>(step.text_length));
-            out += step.text_length;
+        copy_short(out, plan.texts + step.text_offset, static_cast<std::size_t>(step.text_length));
+        out += step.text_length;
+        if (step.kind == STEP_TEXT)
             continue;
-        }
         if (progress.item == item_count)
             break;
-        int length = planned_field_text(step, items[progress.item], field);
-        if (length < 0 || length > step.w)
+        const IoItem& item = items[progress.item];
+        int length = item.type == ItemType::Real32 && step.descriptor == EDIT_F
+                         ? edit_plain_fixed(item.real32[0], step.w, step.d, field)
+                         : planned_field_text(step, item, field);
+        if (length < 0 || length > step.w) {
+            out -= step.text_length;  // the steps put the text again, then the field
             break;
+        }
         ++progress.item;
-        std::size_t blanks = static_cast<std::size_t>(step.skip) + static_cast<std::size_t>(step.w - length);
-        fill_blanks(out, blanks);
-        copy_short(out + blanks, field, static_cast<std::size_t>(length));
-        out += blanks + static_cast<std::size_t>(length);
+        // The blanks in front of the field's text are the ones in front of
+        // the field buffer: a short field is one copy.
+        auto total = static_cast<std::size_t>(step.skip) + static_cast<std::size_t>(step.w);
+        if (total <= SHORT_TEXT) {
+            copy_short(out, field + length - total, total);
+        } else {
+            fill_blanks(out, total - static_cast<std::size_t>(length));
+            copy_short(out + (total - length), field, static_cast<std::size_t>(length));
+        }
+        out += total;
     }
     unit.appended(out - start);
     progress.done = progress.step == plan.step_count || progress.item == item_count;
@@ -460,10 +471,10 @@ void run_plan(FormatCursor& cursor, const OutputPlan& plan, const IoItem* items,
     int n = progress.item;
     for (Int32 s = progress.step; s < plan.step_count; ++s) {
         const OutputStep& step = plan.steps[s];
-        if (step.kind == STEP_TEXT) {
+        if (step.text_length > 0)
             put_planned_text(cursor, plan.texts + step.text_offset, step.text_length);
+        if (step.kind == STEP_TEXT)
             continue;
-        }
         if (n == item_count)
             return;
         put_planned_field(cursor, step, field, planned_field_text(step, items[n++], field));
@@ -475,7 +486,11 @@ void run_plan(FormatCursor& cursor, const OutputPlan& plan, const IoItem* items,
 bool run_formatted_output(const FormatProgram& program, const IoItem* items, int item_count, RecordUnit& unit,
                           bool advancing)
 {
-    char field[EDIT_BUFFER_SIZE];  // reused for every field of the statement
+    // The field buffer, reused for every field of the statement, behind
+    // blanks for the fields a plan places.
+    char blanks_and_field[SHORT_TEXT + EDIT_BUFFER_SIZE];
+    std::memcpy(blanks_and_field, BLANKS, SHORT_TEXT);
+    char* field = blanks_and_field + SHORT_TEXT;
     bool left_open = !advancing;
     // The blanks a plan merged into its texts replace what the positions
     // hold, which is the same only at the record's end: a statement that

@@ -405,7 +405,37 @@ ScaledValue scaled_significand(std::uint64_t significand, int fives, int shift)
     return ScaledValue{true, product >> -shift, (product + (std::uint64_t{1} << (-shift - 1))) >> -shift};
 }
 
-int edit_short_fixed(Real32 value, int d, bool plus_sign, char* field)
+// The digits of shown / 10^d with the point set in, at out, as
+// edit_fixed_directly writes them: no 0 before the point but under F0
+// forms. Returns the end. Eight digits or fewer come from one conversion,
+// moved into place by whole words: the field buffer has room behind them.
+char* write_fixed_digits(std::uint64_t shown, int d, char* out)
+{
+    constexpr std::uint64_t EIGHT_DIGITS = 100000000;
+    constexpr int MOVE = 8;
+    if (shown < EIGHT_DIGITS && d <= MOVE) {
+        char digits[2 * MOVE] = {};
+        write_eight_digits(static_cast<std::uint32_t>(shown), digits);
+        int shown_digits = decimal_digit_count(shown);
+        int integer_digits = shown_digits > d ? shown_digits - d : 0;
+        std::memcpy(out, digits + MOVE - d - integer_digits, MOVE);
+        out += integer_digits;
+        if (integer_digits == 0 && d == 0)
+            *out++ = '0';  // 0.125 under F3.0 -> "0."
+        *out++ = '.';
+        std::memcpy(out, digits + MOVE - d, MOVE);
+        return out + d;
+    }
+    std::uint64_t integer_part = shown / POWERS_OF_TEN[d];
+    if (integer_part != 0)
+        out = write_digits_exactly(integer_part, decimal_digit_count(integer_part), out);
+    else if (d == 0)
+        *out++ = '0';
+    *out++ = '.';
+    return write_digits_exactly(shown - integer_part * POWERS_OF_TEN[d], d, out);
+}
+
+[[gnu::always_inline]] inline int edit_short_fixed(Real32 value, int d, bool plus_sign, char* field)
 {
     std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
     std::uint32_t biased = (bits >> 23) & 0xFF;
@@ -426,20 +456,13 @@ int edit_short_fixed(Real32 value, int d, bool plus_sign, char* field)
         if (beyond > 0)
             shown = scaled_significand(significand, d - beyond, shift - beyond).rounded * POWERS_OF_TEN[beyond];
     }
-    std::uint64_t integer_part = shown / POWERS_OF_TEN[d];
     char* out = field;
     // A value that rounds to no nonzero digit loses its sign.
     if ((bits >> 31) != 0 && shown != 0)
         *out++ = '-';
     else if (plus_sign)
         *out++ = '+';
-    if (integer_part != 0)
-        out = write_digits_exactly(integer_part, decimal_digit_count(integer_part), out);
-    else if (d == 0)
-        *out++ = '0';  // 0.125 under F3.0 -> "0."
-    *out++ = '.';
-    out = write_digits_exactly(shown - integer_part * POWERS_OF_TEN[d], d, out);
-    return static_cast<int>(out - field);
+    return static_cast<int>(write_fixed_digits(shown, d, out) - field);
 }
 
 }  // namespace

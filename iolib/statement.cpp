@@ -326,7 +326,9 @@ void check_and_compile(const char* format_text, Int32 format_length, const char*
     if (statement.place == BinaryPlace::RECORD && !statement.unformatted && format_text == nullptr)
         raise_error(LIST_WITH_RECORD_NUMBER, KIND_BEGIN);
     if (format_text != nullptr) {
-        statement.format = compile_format(format_text, measured_length(TextArgument{format_text, format_length}));
+        statement.format = format_length == -1
+                               ? compile_terminated_format(format_text)
+                               : compile_format(format_text, measured_length(TextArgument{format_text, format_length}));
         statement.has_format = true;
     }
 }
@@ -520,11 +522,10 @@ Int32 capture(Capture capture_item)
     return run_returning_conditions(capture_item);
 }
 
-// A number that finds room in the store as it stands, as in a program's
-// steady state, is captured by nothing that can raise a condition, and so
-// without the set-up for one.
+// The rest of a number's capture: the checks that end in a report or a
+// status, and the store that must grow.
 template <typename Fill>
-Int32 capture_number(ItemType type, Fill fill)
+[[gnu::noinline]] Int32 capture_number_slowly(ItemType type, Fill fill)
 {
     require_statement(Direction::Write);
     if (statement.status != 0)
@@ -536,24 +537,38 @@ Int32 capture_number(ItemType type, Fill fill)
     return run_returning_conditions([&] { fill(appended_item(type)); });
 }
 
+// A number that finds room in the store as it stands, as in a program's
+// steady state, is captured by nothing that can raise a condition, and so
+// without the set-up for one, and with nothing else to call.
+template <typename Fill>
+[[gnu::always_inline]] inline Int32 capture_number(ItemType type, Fill fill)
+{
+    if (statement.state != StatementState::Idle && statement.kind == Direction::Write && statement.status == 0
+        && item_count < item_capacity) {
+        fill(stored_item(type));
+        return 0;
+    }
+    return capture_number_slowly(type, fill);
+}
+
 Int32 put(ItemType type, Int32 value)
 {
-    return capture_number(type, [&](IoItem& item) { item.int32 = value; });
+    return capture_number(type, [=](IoItem& item) { item.int32 = value; });
 }
 
 Int32 put_wide(Int64 value)
 {
-    return capture_number(ItemType::Int64, [&](IoItem& item) { item.int64 = value; });
+    return capture_number(ItemType::Int64, [=](IoItem& item) { item.int64 = value; });
 }
 
 Int32 put_unsigned(ItemType type, UInt64 value)
 {
-    return capture_number(type, [&](IoItem& item) { item.uint64 = value; });
+    return capture_number(type, [=](IoItem& item) { item.uint64 = value; });
 }
 
 Int32 put_reals(ItemType type, Real32 first, Real32 second)
 {
-    return capture_number(type, [&](IoItem& item) {
+    return capture_number(type, [=](IoItem& item) {
         item.real32[0] = first;
         item.real32[1] = second;
     });
@@ -561,7 +576,7 @@ Int32 put_reals(ItemType type, Real32 first, Real32 second)
 
 Int32 put_reals(ItemType type, Real64 first, Real64 second)
 {
-    return capture_number(type, [&](IoItem& item) {
+    return capture_number(type, [=](IoItem& item) {
         item.real64[0] = first;
         item.real64[1] = second;
     });
