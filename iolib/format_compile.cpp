@@ -40,19 +40,16 @@ struct LastCompile {
     long capacity;
     Int32 read_length;
     Int32 length;
-    Int32 entry_count;
-    bool moves_left;
-    bool counts_record;
     bool valid;
     // The text was read to its length and holds no zero byte, and a zero
     // byte follows it: a text that ends at its zero byte agrees with it
     // when a comparison that stops there finds them the same.
     bool terminated_whole;
-    OutputPlan plan;
 };
 
-constinit thread_local LastCompile last = {nullptr, 0, 0, 0, 0, false, false, false, false,
-                                            {nullptr, 0, 0, nullptr, nullptr, 0}};
+constinit thread_local LastCompile last = {nullptr, 0, 0, 0, false, false};
+// The program of the last compile, over the arena.
+constinit thread_local FormatProgram program = {};
 
 // The bytes compared lie within the length the caller gave: the old
 // text's read length, never more than the new text's own length.
@@ -62,10 +59,8 @@ bool same_as_last(const char* text, Int32 length)
            && (last.read_length == 0 || std::memcmp(text, last.text, static_cast<size_t>(last.read_length)) == 0);
 }
 
-void remember_compile(const char* text, Int32 length, Int32 read_length, Int32 entry_count, bool moves_left,
-                      bool counts_record, const OutputPlan& plan)
+void remember_compile(const char* text, Int32 length, Int32 read_length)
 {
-    last.plan = plan;
     last.text =
         static_cast<char*>(reserved_block(last.text, last.capacity, read_length + 1L, 1, FIRST_TEXT_CAPACITY));
     if (read_length > 0)
@@ -75,9 +70,6 @@ void remember_compile(const char* text, Int32 length, Int32 read_length, Int32 e
         read_length == length && std::memchr(last.text, '\0', static_cast<size_t>(read_length)) == nullptr;
     last.read_length = read_length;
     last.length = length;
-    last.entry_count = entry_count;
-    last.moves_left = moves_left;
-    last.counts_record = counts_record;
     last.valid = true;
 }
 
@@ -261,19 +253,14 @@ OutputPlan plan_output(const EditDescriptor* entries, Int32 entry_count, const c
     return NO_PLAN;
 }
 
-FormatProgram last_program()
-{
-    return FormatProgram{arena.entries, last.entry_count, arena.texts, last.moves_left, last.counts_record, last.plan};
-}
-
 }  // namespace
 
-FormatProgram compile_format(const char* text, Int32 length)
+const FormatProgram& compile_format(const char* text, Int32 length)
 {
     if (text == nullptr || length < 0)
         length = 0;
     if (same_as_last(text, length))
-        return last_program();
+        return program;
     // The arena is about to be rewritten, and a compile cut short by
     // exhausted memory must leave nothing to reuse.
     last.valid = false;
@@ -289,16 +276,17 @@ FormatProgram compile_format(const char* text, Int32 length)
         counts_record = counts_record || zentra::format_rules::is_count_descriptor(entry.kind, entry.sub_kind);
     }
     OutputPlan plan = plan_output(arena.entries, result.entry_count, arena.texts);
+    program = FormatProgram{arena.entries, result.entry_count, arena.texts, moves_left, counts_record, plan};
     if (result.fault == 0)
-        remember_compile(text, length, result.read_length, result.entry_count, moves_left, counts_record, plan);
-    return FormatProgram{arena.entries, result.entry_count, arena.texts, moves_left, counts_record, plan};
+        remember_compile(text, length, result.read_length);
+    return program;
 }
 
-FormatProgram compile_terminated_format(const char* text)
+const FormatProgram& compile_terminated_format(const char* text)
 {
     if (last.valid && last.terminated_whole
         && std::strncmp(text, last.text, static_cast<size_t>(last.length) + 1) == 0)
-        return last_program();
+        return program;
     return compile_format(text, static_cast<Int32>(std::strlen(text)));
 }
 
@@ -311,5 +299,6 @@ void release_format_storage()
     platform::release_block(last.text);
     platform::release_block(arena.field_types);
     arena = FormatArena{nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};
-    last = LastCompile{nullptr, 0, 0, 0, 0, false, false, false, false, {nullptr, 0, 0, nullptr, nullptr, 0}};
+    last = LastCompile{nullptr, 0, 0, 0, false, false};
+    program = FormatProgram{};
 }

@@ -78,9 +78,9 @@ struct FormatProgram {
 // last compile read it and in its length, with the last one that compiled
 // without a fault gets that program again, with no compile and no memory.
 // Raises 6700 when memory cannot be had.
-FormatProgram compile_format(const char* text, Int32 length);
+const FormatProgram& compile_format(const char* text, Int32 length);
 // The same for a text that ends at its zero byte. The comparison with the
 // last text stops at that byte, so the text is measured only when it is
 // compiled.
-FormatProgram compile_terminated_format(const char* text);
+const FormatProgram& compile_terminated_format(const char* text);
 void release_format_storage();

@@ -437,10 +437,16 @@ PlanProgress run_plan_in_room(const OutputPlan& plan, const IoItem* items, int i
             continue;
         if (progress.item == item_count)
             break;
+        // The two commonest fields go straight to their editors.
         const IoItem& item = items[progress.item];
-        int length = item.type == ItemType::Real32 && step.descriptor == EDIT_F
-                         ? edit_plain_fixed(item.real32[0], step.w, step.d, field)
-                         : planned_field_text(step, item, field);
+        int length = 0;
+        if (item.type == ItemType::Real32 && step.descriptor == EDIT_F)
+            length = edit_plain_fixed(item.real32[0], step.w, step.d, field);
+        else if (item.type == ItemType::Int32 && step.descriptor == EDIT_I && step.d >= 0
+                 && step.d <= LARGEST_MINIMUM_DIGITS)
+            length = edit_integer(item.int32, step.d, false, field);
+        else
+            length = planned_field_text(step, item, field);
         if (length < 0 || length > step.w) {
             out -= step.text_length;  // the steps put the text again, then the field
             break;

@@ -409,7 +409,7 @@ ScaledValue scaled_significand(std::uint64_t significand, int fives, int shift)
 // edit_fixed_directly writes them: no 0 before the point but under F0
 // forms. Returns the end. Eight digits or fewer come from one conversion,
 // moved into place by whole words: the field buffer has room behind them.
-char* write_fixed_digits(std::uint64_t shown, int d, char* out)
+[[gnu::always_inline]] inline char* write_fixed_digits(std::uint64_t shown, int d, char* out)
 {
     constexpr std::uint64_t EIGHT_DIGITS = 100000000;
     constexpr int MOVE = 8;

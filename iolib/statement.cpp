@@ -57,7 +57,7 @@ enum class Direction { Read, Write };
 struct IoStatement {
     Direction kind;
     Int32 unit_designator;
-    FormatProgram format;
+    const FormatProgram* format;  // the compiler's, while the statement runs
     bool has_format;
     bool advancing;
     Int32* size_target;
@@ -108,6 +108,9 @@ constinit thread_local Int32 item_count = 0;
 constinit thread_local long item_capacity = 0;
 constinit thread_local char* text_store = nullptr;
 constinit thread_local Int32 text_length = 0;
+// A Char item was captured: its text is found in the store once the
+// statement runs.
+constinit thread_local bool texts_captured = false;
 constinit thread_local long text_capacity = 0;
 constexpr long FIRST_ITEM_CAPACITY = 16;
 constexpr long FIRST_TEXT_CAPACITY = 256;
@@ -327,8 +330,8 @@ void check_and_compile(const char* format_text, Int32 format_length, const char*
         raise_error(LIST_WITH_RECORD_NUMBER, KIND_BEGIN);
     if (format_text != nullptr) {
         statement.format = format_length == -1
-                               ? compile_terminated_format(format_text)
-                               : compile_format(format_text, measured_length(TextArgument{format_text, format_length}));
+                               ? &compile_terminated_format(format_text)
+                               : &compile_format(format_text, measured_length(TextArgument{format_text, format_length}));
         statement.has_format = true;
     }
 }
@@ -382,6 +385,7 @@ Int32 begin(Direction kind, Int32 unit, const char* format_text, Int32 format_le
         statement.memory.form = MemoryForm::NONE;
     item_count = 0;
     text_length = 0;
+    texts_captured = false;
     statement.reserved = hold_designated_unit();
     // A thread that begins a statement once another thread has begun to
     // end the process (perhaps while it waited for the unit) goes no
@@ -486,12 +490,12 @@ RecordUnit& select_unit()
 
 bool holds_record()
 {
-    return statement.has_format && (statement.format.moves_left || !statement.advancing);
+    return statement.has_format && (statement.format->moves_left || !statement.advancing);
 }
 
 bool holds_input_record()
 {
-    return holds_record() || (statement.has_format && statement.format.counts_record);
+    return holds_record() || (statement.has_format && statement.format->counts_record);
 }
 
 void set_up_input()
@@ -504,7 +508,7 @@ void set_up_input()
         return;
     }
     if (statement.has_format)
-        start_format(statement.cursor, statement.format, true, false, unit);
+        start_format(statement.cursor, *statement.format, true, false, unit);
     else
         start_list_directed_input(unit);
     unit.start_input_statement(holds_input_record());
@@ -598,6 +602,7 @@ void capture_text(const char* text, long long length, ItemType element = ItemTyp
     if (length > 0)
         std::memcpy(text_store + text_length, text, static_cast<size_t>(length));
     IoItem& item = appended_item(ItemType::Char);
+    texts_captured = true;
     item.element_type = element;
     // The store may still move; the text is found by its offset until the
     // statement runs.
@@ -649,9 +654,11 @@ Int32 get(ItemType type, void* destination, Int32 length)
 void run_output()
 {
     RecordUnit& unit = select_unit();
-    for (Int32 i = 0; i < item_count; ++i) {
-        if (items[i].type == ItemType::Char)
-            items[i].chars.text = text_store + items[i].chars.offset;
+    if (texts_captured) {
+        for (Int32 i = 0; i < item_count; ++i) {
+            if (items[i].type == ItemType::Char)
+                items[i].chars.text = text_store + items[i].chars.offset;
+        }
     }
     if (statement.unformatted) {
         statement.state = StatementState::Transferring;
@@ -663,7 +670,7 @@ void run_output()
     statement.state = StatementState::Transferring;
     bool left_open = !statement.advancing;
     if (statement.has_format)
-        left_open = run_formatted_output(statement.format, items, item_count, unit, statement.advancing);
+        left_open = run_formatted_output(*statement.format, items, item_count, unit, statement.advancing);
     else
         run_list_directed_output(items, item_count, unit);
     if (left_open)
@@ -708,6 +715,7 @@ void reset_statement_state()
     statement.state = StatementState::Idle;
     item_count = 0;
     text_length = 0;
+    texts_captured = false;
 }
 
 void release_statement_state()
