@@ -198,7 +198,7 @@ void ConsoleUnit::write_piece()
     char control = length > 0 ? out_bytes[0] : ' ';
     CarriagePrefix prefix = carriage_prefix(control, line_open);
     char* start = out_bytes + 1 - prefix.length;
-    std::memcpy(start, prefix.bytes, static_cast<size_t>(prefix.length));
+    put_prefix(start, prefix);
     record_continued = true;
     // Bytes of this line are out, so it is owed its CR LF even if the
     // record never completes.

@@ -393,9 +393,12 @@ bool round_digits(DecimalDigits& digits, int keep)
     return round_through_carry(digits, keep, up);
 }
 
+namespace {
+
 // The digits need no store of their own: their count is known first, and
-// they are written where the text has them.
-int edit_integer_magnitude(UInt64 magnitude, bool negative, int m, bool plus_sign, char* text)
+// they are written where the text has them. Inline in both editors below,
+// whose fields are a few digits.
+[[gnu::always_inline]] inline int integer_text(UInt64 magnitude, bool negative, int m, bool plus_sign, char* text)
 {
     int digit_count = magnitude == 0 ? 0 : decimal_digit_count(magnitude);
     int length = 0;
@@ -407,8 +410,15 @@ int edit_integer_magnitude(UInt64 magnitude, bool negative, int m, bool plus_sig
     return static_cast<int>(write_digits_exactly(magnitude, shown, text + length) - text);
 }
 
+}  // namespace
+
+int edit_integer_magnitude(UInt64 magnitude, bool negative, int m, bool plus_sign, char* text)
+{
+    return integer_text(magnitude, negative, m, plus_sign, text);
+}
+
 int edit_integer(Int32 value, int m, bool plus_sign, char* text)
 {
     UInt64 magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
-    return edit_integer_magnitude(magnitude, value < 0, m, plus_sign, text);
+    return integer_text(magnitude, value < 0, m, plus_sign, text);
 }

@@ -81,17 +81,45 @@ inline int decimal_digit_count(std::uint64_t value)
 // Writes exactly count digits of value from out on, the lowest count
 // digits with zeros in front where value has fewer, and returns their end.
 // Inline: the fields it serves are a few digits, fewer than a call costs.
+// The eight digits of a value below 10^8, zeros in front, at out[0..8).
+// A fixed-point fraction of value / 10^6 holds the first two digits above
+// its point, and each multiplication by 100 brings up the next two: one
+// multiplication a pair, where dividing takes several. With the rounding
+// up, the fraction is exact enough for every value below 10^8.
+inline void write_eight_digits(std::uint32_t value, char* out)
+{
+    constexpr std::uint64_t MILLIONTH = 281474977;  // 2^48 / 10^6, rounded up
+    std::uint64_t fraction = (value * MILLIONTH >> 16) + 1;
+    for (int k = 0; k < 8; k += 2) {
+        std::memcpy(out + k, DIGIT_PAIRS + 2 * (fraction >> 32), 2);
+        fraction = (fraction & 0xFFFFFFFF) * 100;
+    }
+}
+
+// Once the value fits 32 bits, as most texts do from the start, the steps
+// divide in 32 bits, which costs less than in 64.
 inline char* write_digits_exactly(std::uint64_t value, int count, char* out)
 {
     char* end = out + count;
     char* at = end;
-    for (int left = count; left >= 2; left -= 2) {
+    int left = count;
+    for (; left >= 2 && value > UINT32_MAX; left -= 2) {
         at -= 2;
         std::memcpy(at, DIGIT_PAIRS + 2 * (value % 100), 2);
         value /= 100;
     }
-    if (count % 2 != 0)
+    if (left == 1 && value > UINT32_MAX) {
         *out = static_cast<char>('0' + value % 10);
+        return end;
+    }
+    auto small = static_cast<std::uint32_t>(value);
+    for (; left >= 2; left -= 2) {
+        at -= 2;
+        std::memcpy(at, DIGIT_PAIRS + 2 * (small % 100), 2);
+        small /= 100;
+    }
+    if (left == 1)
+        *out = static_cast<char>('0' + small % 10);
     return end;
 }
 

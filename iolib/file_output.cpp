@@ -108,7 +108,7 @@ void FileUnit::commit_prefix()
     Int32 body = held > 0 ? held - 1 : 0;
     Int32 to = position + prefix.length;
     std::memmove(buffer + to, buffer + body_index + 1, static_cast<size_t>(body));
-    std::memcpy(buffer + position, prefix.bytes, static_cast<size_t>(prefix.length));
+    put_prefix(buffer + position, prefix);
     line_open = true;
     position = to + body;
 }

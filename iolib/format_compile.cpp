@@ -40,14 +40,16 @@ struct LastCompile {
     long capacity;
     Int32 read_length;
     Int32 length;
-    Int32 entry_count;
-    bool moves_left;
-    bool counts_record;
     bool valid;
-    OutputPlan plan;
+    // The text was read to its length and holds no zero byte, and a zero
+    // byte follows it: a text that ends at its zero byte agrees with it
+    // when a comparison that stops there finds them the same.
+    bool terminated_whole;
 };
 
-constinit thread_local LastCompile last = {nullptr, 0, 0, 0, 0, false, false, false, {nullptr, 0, 0, nullptr, nullptr}};
+constinit thread_local LastCompile last = {nullptr, 0, 0, 0, false, false};
+// The program of the last compile, over the arena.
+constinit thread_local FormatProgram program = {};
 
 // The bytes compared lie within the length the caller gave: the old
 // text's read length, never more than the new text's own length.
@@ -57,18 +59,17 @@ bool same_as_last(const char* text, Int32 length)
            && (last.read_length == 0 || std::memcmp(text, last.text, static_cast<size_t>(last.read_length)) == 0);
 }
 
-void remember_compile(const char* text, Int32 length, Int32 read_length, Int32 entry_count, bool moves_left,
-                      bool counts_record, const OutputPlan& plan)
+void remember_compile(const char* text, Int32 length, Int32 read_length)
 {
-    last.plan = plan;
-    last.text = static_cast<char*>(reserved_block(last.text, last.capacity, read_length, 1, FIRST_TEXT_CAPACITY));
+    last.text =
+        static_cast<char*>(reserved_block(last.text, last.capacity, read_length + 1L, 1, FIRST_TEXT_CAPACITY));
     if (read_length > 0)
         std::memcpy(last.text, text, static_cast<size_t>(read_length));
+    last.text[read_length] = '\0';
+    last.terminated_whole =
+        read_length == length && std::memchr(last.text, '\0', static_cast<size_t>(read_length)) == nullptr;
     last.read_length = read_length;
     last.length = length;
-    last.entry_count = entry_count;
-    last.moves_left = moves_left;
-    last.counts_record = counts_record;
     last.valid = true;
 }
 
@@ -121,6 +122,7 @@ struct PlanBuilder {
     Int32 text_length;
     long long pending_blanks;  // of X and TR moves not yet followed by text
     bool text_open;            // the last step is a text that grows
+    long long longest_record;  // the bytes of the steps so far
 
     bool add_step(const OutputStep& step)
     {
@@ -152,6 +154,7 @@ struct PlanBuilder {
                 std::memcpy(out + pending_blanks, bytes, static_cast<size_t>(length));
         }
         arena.steps[step_count - 1].text_length += static_cast<Int32>(pending_blanks) + length;
+        longest_record += pending_blanks + length;
         text_length = static_cast<Int32>(total);
         pending_blanks = 0;
         return true;
@@ -187,6 +190,7 @@ struct PlanBuilder {
             arena.field_types = static_cast<UInt32*>(reserved_block(
                 arena.field_types, arena.field_capacity, field_count + 1L, sizeof(UInt32), MAX_PLAN_STEPS));
             arena.field_types[field_count++] = types;
+            longest_record += static_cast<long long>(field.skip) + field.w;
             field.skip = 0;
         }
         return true;
@@ -213,18 +217,36 @@ struct PlanBuilder {
     }
 };
 
+// Each text that a field follows goes into that field's step: a statement
+// then takes one step for both. Returns the count of steps left.
+Int32 merge_texts_into_fields(OutputStep* steps, Int32 step_count)
+{
+    Int32 kept = 0;
+    for (Int32 s = 0; s < step_count; ++s) {
+        if (steps[s].kind == STEP_TEXT && s + 1 < step_count && steps[s + 1].kind == STEP_FIELD) {
+            steps[s + 1].text_offset = steps[s].text_offset;
+            steps[s + 1].text_length = steps[s].text_length;
+            continue;
+        }
+        steps[kept++] = steps[s];
+    }
+    return kept;
+}
+
 // The plan of a compiled program, or none: only a program that reaches
 // its FORMAT_END through entries a plan holds has one. Blanks pending at
 // the end are never written, as positions passed after the last text.
 OutputPlan plan_output(const EditDescriptor* entries, Int32 entry_count, const char* literal_texts)
 {
-    constexpr OutputPlan NO_PLAN = {nullptr, 0, 0, nullptr, nullptr};
-    PlanBuilder builder{0, 0, 0, 0, false};
+    constexpr OutputPlan NO_PLAN = {nullptr, 0, 0, nullptr, nullptr, 0};
+    PlanBuilder builder{0, 0, 0, 0, false, 0};
     for (Int32 i = 0; i < entry_count; ++i) {
         const EditDescriptor& entry = entries[i];
+        if (entry.kind == FORMAT_END && builder.step_count == 0)
+            return OutputPlan{NO_STEPS, 0, 0, arena.step_texts, arena.field_types, 0};
         if (entry.kind == FORMAT_END)
-            return OutputPlan{builder.step_count > 0 ? arena.steps : NO_STEPS, builder.step_count,
-                              builder.field_count, arena.step_texts, arena.field_types};
+            return OutputPlan{arena.steps, merge_texts_into_fields(arena.steps, builder.step_count),
+                              builder.field_count, arena.step_texts, arena.field_types, builder.longest_record};
         if (!builder.add(entry, literal_texts))
             return NO_PLAN;
     }
@@ -233,13 +255,12 @@ OutputPlan plan_output(const EditDescriptor* entries, Int32 entry_count, const c
 
 }  // namespace
 
-FormatProgram compile_format(const char* text, Int32 length)
+const FormatProgram& compile_format(const char* text, Int32 length)
 {
     if (text == nullptr || length < 0)
         length = 0;
     if (same_as_last(text, length))
-        return FormatProgram{arena.entries, last.entry_count, arena.texts, last.moves_left, last.counts_record,
-                             last.plan};
+        return program;
     // The arena is about to be rewritten, and a compile cut short by
     // exhausted memory must leave nothing to reuse.
     last.valid = false;
@@ -255,9 +276,18 @@ FormatProgram compile_format(const char* text, Int32 length)
         counts_record = counts_record || zentra::format_rules::is_count_descriptor(entry.kind, entry.sub_kind);
     }
     OutputPlan plan = plan_output(arena.entries, result.entry_count, arena.texts);
+    program = FormatProgram{arena.entries, result.entry_count, arena.texts, moves_left, counts_record, plan};
     if (result.fault == 0)
-        remember_compile(text, length, result.read_length, result.entry_count, moves_left, counts_record, plan);
-    return FormatProgram{arena.entries, result.entry_count, arena.texts, moves_left, counts_record, plan};
+        remember_compile(text, length, result.read_length);
+    return program;
+}
+
+const FormatProgram& compile_terminated_format(const char* text)
+{
+    if (last.valid && last.terminated_whole
+        && std::strncmp(text, last.text, static_cast<size_t>(last.length) + 1) == 0)
+        return program;
+    return compile_format(text, static_cast<Int32>(std::strlen(text)));
 }
 
 void release_format_storage()
@@ -269,5 +299,6 @@ void release_format_storage()
     platform::release_block(last.text);
     platform::release_block(arena.field_types);
     arena = FormatArena{nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};
-    last = LastCompile{nullptr, 0, 0, 0, 0, false, false, false, {nullptr, 0, 0, nullptr, nullptr}};
+    last = LastCompile{nullptr, 0, 0, 0, false, false};
+    program = FormatProgram{};
 }

@@ -22,22 +22,23 @@ constexpr Int32 DEFAULT_E = 2;
 // The output of a format that runs straight through from its first entry
 // to its end: only literals, X and TR moves, and reals and integers under
 // F, E, D, G, EN, ES and I, with no group, no control entry and no operand
-// given at run time. Its steps are the texts between the fields, the
-// literals merged with the blanks of the moves between them, and the
-// fields with their operands defaulted. A statement whose items are
-// served by these fields, without reverting, writes by the steps alone:
-// the walk would decide each step the same way for every record.
+// given at run time. Its steps are the fields with their operands
+// defaulted, each with the text before it (the literals merged with the
+// blanks of the moves between them), and the text after the last field.
+// A statement whose items are served by these fields, without reverting,
+// writes by the steps alone: the walk would decide each step the same way
+// for every record.
 enum OutputStepKind : unsigned char { STEP_TEXT, STEP_FIELD };
 struct OutputStep {
-    OutputStepKind kind;
+    OutputStepKind kind;  // STEP_TEXT: a text alone, after the last field
     DescriptorKind descriptor;  // STEP_FIELD
     ExtendedKind sub_kind;
     bool e_given;
     Int32 w;
     Int32 d;  // of an integer, m: the least digits shown
     Int32 e;
-    Int32 skip;  // positions moved over before the field, blanks once it is written
-    Int32 text_offset;  // STEP_TEXT: in the plan's texts
+    Int32 skip;  // positions moved over after the text, blanks once the field is written
+    Int32 text_offset;  // the text first, in the plan's texts
     Int32 text_length;
 };
 // The item types a field edits, one bit for each ItemType value: a Real32
@@ -52,6 +53,10 @@ struct OutputPlan {
     Int32 field_count;
     const char* texts;
     const UInt32* field_types;  // for each field in turn, the item types it edits
+    // The bytes of all the steps when every field's text fits its width:
+    // room for them at the record's end lets a statement write its record
+    // in place, with no check of room between the steps.
+    long long longest_record;
 };
 
 // Entries in text order, always ending with one FORMAT_END or FORMAT_ERROR.
@@ -64,7 +69,7 @@ struct FormatProgram {
     // A Q entry: an input record is read on to its end and the position
     // comes back, so it is kept from its column 1 as T and TL keep it.
     bool counts_record = false;
-    OutputPlan plan = {nullptr, 0, 0, nullptr, nullptr};
+    OutputPlan plan = {nullptr, 0, 0, nullptr, nullptr, 0};
 };
 
 // Compiles length bytes at text. The storage behind the program is the
@@ -73,5 +78,9 @@ struct FormatProgram {
 // last compile read it and in its length, with the last one that compiled
 // without a fault gets that program again, with no compile and no memory.
 // Raises 6700 when memory cannot be had.
-FormatProgram compile_format(const char* text, Int32 length);
+const FormatProgram& compile_format(const char* text, Int32 length);
+// The same for a text that ends at its zero byte. The comparison with the
+// last text stops at that byte, so the text is measured only when it is
+// compiled.
+const FormatProgram& compile_terminated_format(const char* text);
 void release_format_storage();

@@ -407,17 +407,80 @@ void put_planned_field(FormatCursor& cursor, const OutputStep& step, char* field
     cursor.unit->appended(total);
 }
 
-// The texts and fields of the plan, up to the first field that no item is
-// left for.
-void run_plan(FormatCursor& cursor, const OutputPlan& plan, const IoItem* items, int item_count, char* field)
+// How far a statement has gone through its plan: the next step, the next
+// item, and whether it is done (every step written, or a field reached
+// that no item is left for).
+struct PlanProgress {
+    Int32 step;
+    int item;
+    bool done;
+};
+
+// The plan written straight into the room the unit holds at the record's
+// end, which takes the longest record the plan can write: no step asks for
+// room, and the record's length is counted in once. A field whose text
+// does not fit its width stops it, for the steps to place the rest. The
+// field buffer has SHORT_TEXT blanks in front of it.
+PlanProgress run_plan_in_room(const OutputPlan& plan, const IoItem* items, int item_count, RecordUnit& unit,
+                              char* field)
 {
-    int n = 0;
-    for (Int32 s = 0; s < plan.step_count; ++s) {
-        const OutputStep& step = plan.steps[s];
-        if (step.kind == STEP_TEXT) {
-            put_planned_text(cursor, plan.texts + step.text_offset, step.text_length);
+    PlanProgress progress{0, 0, false};
+    char* start = unit.room_at_end(plan.longest_record);
+    if (start == nullptr)
+        return progress;
+    char* out = start;
+    for (; progress.step < plan.step_count; ++progress.step) {
+        const OutputStep& step = plan.steps[progress.step];
+        copy_short(out, plan.texts + step.text_offset, static_cast<std::size_t>(step.text_length));
+        out += step.text_length;
+        if (step.kind == STEP_TEXT)
             continue;
+        if (progress.item == item_count)
+            break;
+        // The two commonest fields go straight to their editors.
+        const IoItem& item = items[progress.item];
+        int length = 0;
+        if (item.type == ItemType::Real32 && step.descriptor == EDIT_F)
+            length = edit_plain_fixed(item.real32[0], step.w, step.d, field);
+        else if (item.type == ItemType::Int32 && step.descriptor == EDIT_I && step.d >= 0
+                 && step.d <= LARGEST_MINIMUM_DIGITS)
+            length = edit_integer(item.int32, step.d, false, field);
+        else
+            length = planned_field_text(step, item, field);
+        if (length < 0 || length > step.w) {
+            out -= step.text_length;  // the steps put the text again, then the field
+            break;
         }
+        ++progress.item;
+        // The blanks in front of the field's text are the ones in front of
+        // the field buffer: a short field is one copy.
+        auto total = static_cast<std::size_t>(step.skip) + static_cast<std::size_t>(step.w);
+        if (total <= SHORT_TEXT) {
+            copy_short(out, field + length - total, total);
+        } else {
+            fill_blanks(out, total - static_cast<std::size_t>(length));
+            copy_short(out + (total - length), field, static_cast<std::size_t>(length));
+        }
+        out += total;
+    }
+    unit.appended(out - start);
+    progress.done = progress.step == plan.step_count || progress.item == item_count;
+    return progress;
+}
+
+// The texts and fields of the plan from where the statement stands, each
+// step asking for its room, up to the first field that no item is left
+// for.
+void run_plan(FormatCursor& cursor, const OutputPlan& plan, const IoItem* items, int item_count, char* field,
+              PlanProgress progress)
+{
+    int n = progress.item;
+    for (Int32 s = progress.step; s < plan.step_count; ++s) {
+        const OutputStep& step = plan.steps[s];
+        if (step.text_length > 0)
+            put_planned_text(cursor, plan.texts + step.text_offset, step.text_length);
+        if (step.kind == STEP_TEXT)
+            continue;
         if (n == item_count)
             return;
         put_planned_field(cursor, step, field, planned_field_text(step, items[n++], field));
@@ -429,20 +492,31 @@ void run_plan(FormatCursor& cursor, const OutputPlan& plan, const IoItem* items,
 bool run_formatted_output(const FormatProgram& program, const IoItem* items, int item_count, RecordUnit& unit,
                           bool advancing)
 {
-    FormatCursor cursor;
-    start_format(cursor, program, false, false, unit);
-    char field[EDIT_BUFFER_SIZE];  // reused for every field of the statement
+    // The field buffer, reused for every field of the statement, behind
+    // blanks for the fields a plan places.
+    char blanks_and_field[SHORT_TEXT + EDIT_BUFFER_SIZE];
+    std::memcpy(blanks_and_field, BLANKS, SHORT_TEXT);
+    char* field = blanks_and_field + SHORT_TEXT;
+    bool left_open = !advancing;
     // The blanks a plan merged into its texts replace what the positions
     // hold, which is the same only at the record's end: a statement that
-    // continues a record left at an earlier column walks.
+    // continues a record left at an earlier column walks. A plan that its
+    // room serves needs no cursor.
     if (unit.at_record_end() && plan_serves(program.plan, items, item_count)) {
-        run_plan(cursor, program.plan, items, item_count, field);
+        PlanProgress progress = run_plan_in_room(program.plan, items, item_count, unit, field);
+        if (!progress.done) {
+            FormatCursor cursor;
+            start_format(cursor, program, false, false, unit);
+            run_plan(cursor, program.plan, items, item_count, field, progress);
+        }
     } else {
+        FormatCursor cursor;
+        start_format(cursor, program, false, false, unit);
         for (int n = 0; n < item_count; ++n)
             write_item(cursor, items[n], field);
         finish_format(cursor);
+        left_open = left_open || cursor.no_advance_passed;
     }
-    bool left_open = cursor.no_advance_passed || !advancing;
     unit.set_last_record_open(left_open);
     unit.end_output_record();
     unit.set_last_record_open(false);

@@ -1,5 +1,6 @@
 #include "real_editing.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -367,12 +368,114 @@ int edit_fixed_directly(const DecimalSignificand& value, int max_digits, const R
     return static_cast<int>(out - field);
 }
 
+// Fw.d of a Real32, for d up to SHORT_FIXED_DIGITS: the value times 10^d,
+// rounded once, half away from zero, to its seven leading digits at most.
+// The digit string's path rounds twice, to 17 digits and then to the
+// shown ones, and the two agree here: the value is m * 2^e with m below
+// 2^24, so the fraction of m * 5^k * 2^(e + k), k up to 12, is a multiple
+// of 2^(e + k), which lies farther below a half than half a unit of the
+// 17th digit. Exact integer steps and no division by a variable power of
+// ten before the text; NOT_SHORT_FIXED for any other value (not finite, or
+// too large for them).
+constexpr int SHORT_FIXED_DIGITS = 12;
+constexpr std::uint64_t LARGEST_SHORT_FIXED = 9999999;
+constexpr int NOT_SHORT_FIXED = -3;
+constexpr std::uint64_t POWERS_OF_FIVE[SHORT_FIXED_DIGITS + 1] = {
+    1ULL, 5ULL, 25ULL, 125ULL, 625ULL, 3125ULL, 15625ULL, 78125ULL, 390625ULL, 1953125ULL, 9765625ULL,
+    48828125ULL, 244140625ULL};
+
+struct ScaledValue {
+    bool fits;               // below 2^63
+    std::uint64_t whole;     // floor(m * 5^fives * 2^shift)
+    std::uint64_t rounded;   // the same rounded half away from zero
+};
+
+ScaledValue scaled_significand(std::uint64_t significand, int fives, int shift)
+{
+    std::uint64_t product = significand * POWERS_OF_FIVE[fives];  // below 2^52
+    if (shift >= 0) {
+        constexpr int WIDEST_SHIFT = 11;
+        if (shift > WIDEST_SHIFT)
+            return ScaledValue{product == 0, 0, 0};
+        return ScaledValue{true, product << shift, product << shift};
+    }
+    // Below 2^52, a value shifted farther lies below a half.
+    if (shift < -52)
+        return ScaledValue{true, 0, 0};
+    return ScaledValue{true, product >> -shift, (product + (std::uint64_t{1} << (-shift - 1))) >> -shift};
+}
+
+// The digits of shown / 10^d with the point set in, at out, as
+// edit_fixed_directly writes them: no 0 before the point but under F0
+// forms. Returns the end. Eight digits or fewer come from one conversion,
+// moved into place by whole words: the field buffer has room behind them.
+[[gnu::always_inline]] inline char* write_fixed_digits(std::uint64_t shown, int d, char* out)
+{
+    constexpr std::uint64_t EIGHT_DIGITS = 100000000;
+    constexpr int MOVE = 8;
+    if (shown < EIGHT_DIGITS && d <= MOVE) {
+        char digits[2 * MOVE] = {};
+        write_eight_digits(static_cast<std::uint32_t>(shown), digits);
+        int shown_digits = decimal_digit_count(shown);
+        int integer_digits = shown_digits > d ? shown_digits - d : 0;
+        std::memcpy(out, digits + MOVE - d - integer_digits, MOVE);
+        out += integer_digits;
+        if (integer_digits == 0 && d == 0)
+            *out++ = '0';  // 0.125 under F3.0 -> "0."
+        *out++ = '.';
+        std::memcpy(out, digits + MOVE - d, MOVE);
+        return out + d;
+    }
+    std::uint64_t integer_part = shown / POWERS_OF_TEN[d];
+    if (integer_part != 0)
+        out = write_digits_exactly(integer_part, decimal_digit_count(integer_part), out);
+    else if (d == 0)
+        *out++ = '0';
+    *out++ = '.';
+    return write_digits_exactly(shown - integer_part * POWERS_OF_TEN[d], d, out);
+}
+
+[[gnu::always_inline]] inline int edit_short_fixed(Real32 value, int d, bool plus_sign, char* field)
+{
+    std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+    std::uint32_t biased = (bits >> 23) & 0xFF;
+    if (biased == 0xFF || d < 0 || d > SHORT_FIXED_DIGITS)
+        return NOT_SHORT_FIXED;
+    std::uint64_t fraction = bits & 0x7FFFFF;
+    std::uint64_t significand = biased == 0 ? fraction : fraction | 0x800000;
+    int shift = (biased == 0 ? -149 : static_cast<int>(biased) - 150) + d;
+    ScaledValue scaled = scaled_significand(significand, d, shift);
+    if (!scaled.fits)
+        return NOT_SHORT_FIXED;
+    std::uint64_t shown = scaled.rounded;
+    if (shown > LARGEST_SHORT_FIXED) {
+        // More than seven digits: rounded at the seventh, zeros after it.
+        int beyond = decimal_digit_count(scaled.whole) - REAL32_MAX_DIGITS;
+        if (beyond > d)
+            return NOT_SHORT_FIXED;
+        if (beyond > 0)
+            shown = scaled_significand(significand, d - beyond, shift - beyond).rounded * POWERS_OF_TEN[beyond];
+    }
+    char* out = field;
+    // A value that rounds to no nonzero digit loses its sign.
+    if ((bits >> 31) != 0 && shown != 0)
+        *out++ = '-';
+    else if (plus_sign)
+        *out++ = '+';
+    return static_cast<int>(write_fixed_digits(shown, d, out) - field);
+}
+
 }  // namespace
 
 // The digits are edited where they were made: a copy of the structure
 // would read back in wide loads the bytes just written one at a time.
 int edit_real(Real32 value, const RealDescriptor& descriptor, char* field)
 {
+    if (descriptor.form == FORM_F && descriptor.scale_factor == 0) {
+        int length = edit_short_fixed(value, descriptor.d, descriptor.plus_sign, field);
+        if (length != NOT_SHORT_FIXED)
+            return length;
+    }
     DecimalSignificand significand;
     if (fixed_directly(descriptor) && real_significand(value, significand) && fits_directly(significand, descriptor))
         return edit_fixed_directly(significand, REAL32_MAX_DIGITS, descriptor, field);
@@ -392,6 +495,9 @@ int edit_real64(Real64 value, const RealDescriptor& descriptor, char* field)
 
 int edit_plain_fixed(Real32 value, int w, int d, char* field)
 {
+    int length = edit_short_fixed(value, d, false, field);
+    if (length != NOT_SHORT_FIXED)
+        return length;
     RealDescriptor descriptor = fixed_descriptor(w, d, 0, false);
     DecimalSignificand significand;
     if (d <= DIRECT_FIXED_DIGITS && real_significand(value, significand) && fits_directly(significand, descriptor))

@@ -2,22 +2,6 @@
 
 #include "platform.h"
 
-// The bytes written in front of a record, chosen by its first character
-// and by whether the line before it is still owed its end.
-CarriagePrefix carriage_prefix(char control, bool line_open)
-{
-    switch (control) {
-    case '+':
-        return {"\r", 1};
-    case '0':
-        return {"\r\n\r\n", line_open ? 4 : 2};
-    case '1':
-        return {"\r\n\f\r \r", 6};
-    default:
-        return {"\r\n", line_open ? 2 : 0};
-    }
-}
-
 // The reports of a failed write, by cause.
 namespace {
 constexpr Int32 WRITE_ACCESS_DENIED = 6421;

@@ -39,9 +39,36 @@ struct CarriagePrefix {
     const char* bytes;
     int length;
 };
-CarriagePrefix carriage_prefix(char control, bool line_open);
+// Inline: every record asks for it.
+inline CarriagePrefix carriage_prefix(char control, bool line_open)
+{
+    switch (control) {
+    case '+':
+        return {"\r", 1};
+    case '0':
+        return {"\r\n\r\n", line_open ? 4 : 2};
+    case '1':
+        return {"\r\n\f\r \r", 6};
+    default:
+        return {"\r\n", line_open ? 2 : 0};
+    }
+}
 // The longest of them: CR LF FF CR blank CR.
 constexpr int MAX_PREFIX_LENGTH = 6;
+// Puts a prefix at to: a few bytes, in two moves that may overlap, which
+// cost less than a call of memcpy.
+inline void put_prefix(char* to, CarriagePrefix prefix)
+{
+    int length = prefix.length;
+    if (length >= 4) {
+        std::memcpy(to, prefix.bytes, 4);
+        std::memcpy(to + length - 4, prefix.bytes + length - 4, 4);
+    } else if (length > 0) {
+        to[0] = prefix.bytes[0];
+        to[length / 2] = prefix.bytes[length / 2];
+        to[length - 1] = prefix.bytes[length - 1];
+    }
+}
 
 // The error number of a failed write of record bytes, by the system's
 // cause; console and file units report alike.

@@ -57,7 +57,7 @@ enum class Direction { Read, Write };
 struct IoStatement {
     Direction kind;
     Int32 unit_designator;
-    FormatProgram format;
+    const FormatProgram* format;  // the compiler's, while the statement runs
     bool has_format;
     bool advancing;
     Int32* size_target;
@@ -108,6 +108,9 @@ constinit thread_local Int32 item_count = 0;
 constinit thread_local long item_capacity = 0;
 constinit thread_local char* text_store = nullptr;
 constinit thread_local Int32 text_length = 0;
+// A Char item was captured: its text is found in the store once the
+// statement runs.
+constinit thread_local bool texts_captured = false;
 constinit thread_local long text_capacity = 0;
 constexpr long FIRST_ITEM_CAPACITY = 16;
 constexpr long FIRST_TEXT_CAPACITY = 256;
@@ -326,7 +329,9 @@ void check_and_compile(const char* format_text, Int32 format_length, const char*
     if (statement.place == BinaryPlace::RECORD && !statement.unformatted && format_text == nullptr)
         raise_error(LIST_WITH_RECORD_NUMBER, KIND_BEGIN);
     if (format_text != nullptr) {
-        statement.format = compile_format(format_text, measured_length(TextArgument{format_text, format_length}));
+        statement.format = format_length == -1
+                               ? &compile_terminated_format(format_text)
+                               : &compile_format(format_text, measured_length(TextArgument{format_text, format_length}));
         statement.has_format = true;
     }
 }
@@ -380,6 +385,7 @@ Int32 begin(Direction kind, Int32 unit, const char* format_text, Int32 format_le
         statement.memory.form = MemoryForm::NONE;
     item_count = 0;
     text_length = 0;
+    texts_captured = false;
     statement.reserved = hold_designated_unit();
     // A thread that begins a statement once another thread has begun to
     // end the process (perhaps while it waited for the unit) goes no
@@ -484,12 +490,12 @@ RecordUnit& select_unit()
 
 bool holds_record()
 {
-    return statement.has_format && (statement.format.moves_left || !statement.advancing);
+    return statement.has_format && (statement.format->moves_left || !statement.advancing);
 }
 
 bool holds_input_record()
 {
-    return holds_record() || (statement.has_format && statement.format.counts_record);
+    return holds_record() || (statement.has_format && statement.format->counts_record);
 }
 
 void set_up_input()
@@ -502,7 +508,7 @@ void set_up_input()
         return;
     }
     if (statement.has_format)
-        start_format(statement.cursor, statement.format, true, false, unit);
+        start_format(statement.cursor, *statement.format, true, false, unit);
     else
         start_list_directed_input(unit);
     unit.start_input_statement(holds_input_record());
@@ -520,11 +526,10 @@ Int32 capture(Capture capture_item)
     return run_returning_conditions(capture_item);
 }
 
-// A number that finds room in the store as it stands, as in a program's
-// steady state, is captured by nothing that can raise a condition, and so
-// without the set-up for one.
+// The rest of a number's capture: the checks that end in a report or a
+// status, and the store that must grow.
 template <typename Fill>
-Int32 capture_number(ItemType type, Fill fill)
+[[gnu::noinline]] Int32 capture_number_slowly(ItemType type, Fill fill)
 {
     require_statement(Direction::Write);
     if (statement.status != 0)
@@ -536,24 +541,38 @@ Int32 capture_number(ItemType type, Fill fill)
     return run_returning_conditions([&] { fill(appended_item(type)); });
 }
 
+// A number that finds room in the store as it stands, as in a program's
+// steady state, is captured by nothing that can raise a condition, and so
+// without the set-up for one, and with nothing else to call.
+template <typename Fill>
+[[gnu::always_inline]] inline Int32 capture_number(ItemType type, Fill fill)
+{
+    if (statement.state != StatementState::Idle && statement.kind == Direction::Write && statement.status == 0
+        && item_count < item_capacity) {
+        fill(stored_item(type));
+        return 0;
+    }
+    return capture_number_slowly(type, fill);
+}
+
 Int32 put(ItemType type, Int32 value)
 {
-    return capture_number(type, [&](IoItem& item) { item.int32 = value; });
+    return capture_number(type, [=](IoItem& item) { item.int32 = value; });
 }
 
 Int32 put_wide(Int64 value)
 {
-    return capture_number(ItemType::Int64, [&](IoItem& item) { item.int64 = value; });
+    return capture_number(ItemType::Int64, [=](IoItem& item) { item.int64 = value; });
 }
 
 Int32 put_unsigned(ItemType type, UInt64 value)
 {
-    return capture_number(type, [&](IoItem& item) { item.uint64 = value; });
+    return capture_number(type, [=](IoItem& item) { item.uint64 = value; });
 }
 
 Int32 put_reals(ItemType type, Real32 first, Real32 second)
 {
-    return capture_number(type, [&](IoItem& item) {
+    return capture_number(type, [=](IoItem& item) {
         item.real32[0] = first;
         item.real32[1] = second;
     });
@@ -561,7 +580,7 @@ Int32 put_reals(ItemType type, Real32 first, Real32 second)
 
 Int32 put_reals(ItemType type, Real64 first, Real64 second)
 {
-    return capture_number(type, [&](IoItem& item) {
+    return capture_number(type, [=](IoItem& item) {
         item.real64[0] = first;
         item.real64[1] = second;
     });
@@ -583,6 +602,7 @@ void capture_text(const char* text, long long length, ItemType element = ItemTyp
     if (length > 0)
         std::memcpy(text_store + text_length, text, static_cast<size_t>(length));
     IoItem& item = appended_item(ItemType::Char);
+    texts_captured = true;
     item.element_type = element;
     // The store may still move; the text is found by its offset until the
     // statement runs.
@@ -634,9 +654,11 @@ Int32 get(ItemType type, void* destination, Int32 length)
 void run_output()
 {
     RecordUnit& unit = select_unit();
-    for (Int32 i = 0; i < item_count; ++i) {
-        if (items[i].type == ItemType::Char && items[i].chars.text == nullptr)
-            items[i].chars.text = text_store + items[i].chars.offset;
+    if (texts_captured) {
+        for (Int32 i = 0; i < item_count; ++i) {
+            if (items[i].type == ItemType::Char && items[i].chars.text == nullptr)
+                items[i].chars.text = text_store + items[i].chars.offset;
+        }
     }
     if (statement.unformatted) {
         statement.state = StatementState::Transferring;
@@ -648,7 +670,7 @@ void run_output()
     statement.state = StatementState::Transferring;
     bool left_open = !statement.advancing;
     if (statement.has_format)
-        left_open = run_formatted_output(statement.format, items, item_count, unit, statement.advancing);
+        left_open = run_formatted_output(*statement.format, items, item_count, unit, statement.advancing);
     else
         run_list_directed_output(items, item_count, unit);
     if (left_open)
@@ -693,6 +715,7 @@ void reset_statement_state()
     statement.state = StatementState::Idle;
     item_count = 0;
     text_length = 0;
+    texts_captured = false;
 }
 
 void release_statement_state()

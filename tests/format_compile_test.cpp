@@ -269,6 +269,24 @@ TEST(CompileFormat, ReusesTheLastProgramForTheSameTextOnly)
     EXPECT_EQ(dump(compile_format(text, 2)), "ERR6980");
 }
 
+// A text that ends at its zero byte is matched against the last one by a
+// comparison that stops at that byte: the same cases, and a last text that
+// holds a zero byte, whose part before it is no match.
+TEST(CompileFormat, ReusesTheLastProgramForTheSameTerminatedTextOnly)
+{
+    for (const ReuseCase& c : reuse_cases) {
+        SCOPED_TRACE(c.first + " then " + c.second);
+        compile_dump(c.first, static_cast<Int32>(c.first.size()));
+        EXPECT_EQ(dump(compile_terminated_format(c.second.c_str())), c.expected);
+        compile_terminated_format(c.first.c_str());
+        EXPECT_EQ(dump(compile_terminated_format(c.second.c_str())), c.expected);
+    }
+    std::string alone = compile_dump("('a", 3);
+    const std::string with_zero("('a\0b')", 7);
+    compile_format(with_zero.data(), 7);
+    EXPECT_EQ(dump(compile_terminated_format("('a")), alone);
+}
+
 // The compiler run in constant evaluation, over the fixed store a literal
 // format's check uses.
 template <std::size_t N>

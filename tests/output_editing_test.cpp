@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -223,6 +224,34 @@ TEST(EditReal, AgreesWithTheExactReference)
                     ADD_FAILURE() << std::hexfloat << value << " F" << w << "." << d << ": \""
                                   << exact::placed(text, w) << "\" expected \""
                                   << exact::placed(expected_text, w) << "\"";
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+// A Real32 under Fw.d with d up to 12 is rounded once, from its exact
+// value, where the digit string rounds twice (to 17 digits, then to the
+// digits shown). The two agree only if no Real32 lies just below a half of
+// the last place shown: the values nearest those halves, and their
+// neighbours, at every d on either side of that limit and with up to three
+// places beyond the seventh digit, against the exact reference.
+TEST(EditReal, RoundsOnceWhereTheDigitStringRoundsTwice)
+{
+    int mismatches = 0;
+    for (int d = 0; d <= 13; ++d) {
+        for (int beyond = 0; beyond <= 3; ++beyond) {
+            for (long k = 0; k < 3000000; k += k < 2000 ? 1 : 997) {
+                float value = static_cast<float>((static_cast<double>(k) + 0.5) * std::pow(10.0, beyond - d));
+                for (float v : {std::nextafter(value, 0.0f), value, std::nextafter(value, 1e30f)}) {
+                    char field[EDIT_BUFFER_SIZE];
+                    int length = edit_plain_fixed(-v, 60, d, field);
+                    std::string expected = exact::fixed_text(exact::seventeen_digits(-v), d);
+                    if (std::string(field, static_cast<std::size_t>(length)) != expected && ++mismatches <= 10)
+                        ADD_FAILURE() << std::hexfloat << -v << " F60." << d << ": \""
+                                      << std::string(field, static_cast<std::size_t>(length)) << "\" expected \""
+                                      << expected << "\"";
+                }
             }
         }
     }
