@@ -20,10 +20,8 @@ void FileUnit::start_input_statement(bool holds)
     in_taken_base = -input_column();
 }
 
-void FileUnit::begin_reading(StatementKind kind)
+void FileUnit::switch_to_reading(StatementKind kind)
 {
-    if (mode == FileMode::READING && !handle_elsewhere)
-        return;
     finish_output_or_raise(kind);
     settle_position(kind);
     mode = FileMode::READING;
@@ -265,10 +263,11 @@ void FileUnit::end_record(bool length_checked)
     clear_record_state();
 }
 
+// The columns taken are the same before the run is synchronised and
+// after: end_record synchronises it.
 void FileUnit::end_input_record()
 {
     require_connected(KIND_READ);
-    sync_position();
     in_taken_base += input_column();
     end_record(true);
 }
@@ -298,7 +297,7 @@ bool FileUnit::at_end_of_data(StatementKind kind)
 
 // A failed read resumes after its record, a failed write loses its
 // record; both are done at the unit's next use.
-void FileUnit::repair_after_error(StatementKind kind)
+void FileUnit::repair_now(StatementKind kind)
 {
     if (dropped_record >= 0) {
         Int32 failure = cut_dropped_record();
