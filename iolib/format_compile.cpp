@@ -49,12 +49,26 @@ struct LastCompile {
 
 constinit thread_local LastCompile last = {nullptr, 0, 0, 0, 0, false, false, false, {nullptr, 0, 0, nullptr, nullptr}};
 
+// Most format texts are 8 to 16 bytes: two words that overlap cover
+// them, without a call.
+bool same_bytes(const char* a, const char* b, size_t length)
+{
+    if (length < 8 || length > 16)
+        return std::memcmp(a, b, length) == 0;
+    UInt64 a_front = 0, b_front = 0, a_back = 0, b_back = 0;
+    std::memcpy(&a_front, a, 8);
+    std::memcpy(&b_front, b, 8);
+    std::memcpy(&a_back, a + length - 8, 8);
+    std::memcpy(&b_back, b + length - 8, 8);
+    return ((a_front ^ b_front) | (a_back ^ b_back)) == 0;
+}
+
 // The bytes compared lie within the length the caller gave: the old
 // text's read length, never more than the new text's own length.
 bool same_as_last(const char* text, Int32 length)
 {
     return last.valid && length == last.length
-           && (last.read_length == 0 || std::memcmp(text, last.text, static_cast<size_t>(last.read_length)) == 0);
+           && (last.read_length == 0 || same_bytes(text, last.text, static_cast<size_t>(last.read_length)));
 }
 
 void remember_compile(const char* text, Int32 length, Int32 read_length, Int32 entry_count, bool moves_left,
@@ -231,15 +245,9 @@ OutputPlan plan_output(const EditDescriptor* entries, Int32 entry_count, const c
     return NO_PLAN;
 }
 
-}  // namespace
-
-FormatProgram compile_format(const char* text, Int32 length)
+// A text that differs from the last one compiled.
+[[gnu::noinline]] FormatProgram compile_anew(const char* text, Int32 length)
 {
-    if (text == nullptr || length < 0)
-        length = 0;
-    if (same_as_last(text, length))
-        return FormatProgram{arena.entries, last.entry_count, arena.texts, last.moves_left, last.counts_record,
-                             last.plan};
     // The arena is about to be rewritten, and a compile cut short by
     // exhausted memory must leave nothing to reuse.
     last.valid = false;
@@ -258,6 +266,18 @@ FormatProgram compile_format(const char* text, Int32 length)
     if (result.fault == 0)
         remember_compile(text, length, result.read_length, result.entry_count, moves_left, counts_record, plan);
     return FormatProgram{arena.entries, result.entry_count, arena.texts, moves_left, counts_record, plan};
+}
+
+}  // namespace
+
+FormatProgram compile_format(const char* text, Int32 length)
+{
+    if (text == nullptr || length < 0)
+        length = 0;
+    if (same_as_last(text, length))
+        return FormatProgram{arena.entries, last.entry_count, arena.texts, last.moves_left, last.counts_record,
+                             last.plan};
+    return compile_anew(text, length);
 }
 
 void release_format_storage()
