@@ -88,6 +88,13 @@ public:
     // The start of the record before offset, or of the record offset lies in.
     long long record_start_before(long long offset);
     long long file_position() const { return buffer_offset + position; }
+    // Connected, open for the statement's direction, and owing no repair:
+    // a statement may take the unit as it stands.
+    bool ready_for(StatementKind kind) const
+    {
+        FileAction refused = kind == KIND_READ ? FileAction::WRITE : FileAction::READ;
+        return connected && action != refused && dropped_record < 0 && !skip_rest_of_record;
+    }
     // A failed read resumes after its record, a failed write loses its
     // record; both are done at the unit's next use.
     void repair_after_error(StatementKind kind)
