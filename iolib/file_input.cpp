@@ -29,8 +29,11 @@ void FileUnit::switch_to_reading(StatementKind kind)
 }
 
 // column: the record's columns before position. Under a record length
-// limit the plain bytes stop before the record's LF and at the limit, so
-// that the byte path checks the first character beyond it.
+// limit the plain bytes stop at the limit, so that the byte path checks
+// the first character beyond it. They may run on past the record's LF, as
+// they do without a limit: every reader stops at an LF and leaves it to
+// the record's end, and the bytes of the next record within the window
+// lie within its own limit too, since it starts later.
 void FileUnit::find_plain_end(long long column)
 {
     plain_end = 0;
@@ -43,9 +46,6 @@ void FileUnit::find_plain_end(long long column)
             return;
         if (allowed < end - position)
             end = position + static_cast<Int32>(allowed);
-        const void* lf = std::memchr(buffer + position, LF, static_cast<size_t>(end - position));
-        if (lf != nullptr)
-            end = static_cast<Int32>(static_cast<const char*>(lf) - buffer);
     }
     const char* start = buffer + position;
     const void* cr = std::memchr(start, CR, static_cast<size_t>(end - position));
@@ -242,7 +242,8 @@ void FileUnit::end_record(bool length_checked)
                 Int32 before = static_cast<Int32>(lf - start);
                 check_input_length(column + before - (before > 0 && lf[-1] == CR ? 1 : 0), length_checked);
                 position += before + 1;
-                if (position >= plain_end)
+                // Under a limit the next record has a window of its own.
+                if (position >= plain_end || record_limit > 0)
                     find_plain_end(0);
                 break;
             }
