@@ -49,18 +49,27 @@ struct LastCompile {
 
 constinit thread_local LastCompile last = {nullptr, 0, 0, 0, 0, false, false, false, {nullptr, 0, 0, nullptr, nullptr}};
 
-// Most format texts are 8 to 16 bytes: two words that overlap cover
-// them, without a call.
+// The front and the back word of length bytes (size <= length <= 2 *
+// size), which overlap.
+template <typename Word>
+bool same_ends(const char* a, const char* b, size_t length)
+{
+    Word a_front = 0, b_front = 0, a_back = 0, b_back = 0;
+    std::memcpy(&a_front, a, sizeof(Word));
+    std::memcpy(&b_front, b, sizeof(Word));
+    std::memcpy(&a_back, a + length - sizeof(Word), sizeof(Word));
+    std::memcpy(&b_back, b + length - sizeof(Word), sizeof(Word));
+    return ((a_front ^ b_front) | (a_back ^ b_back)) == 0;
+}
+
+// Most format texts are 4 to 16 bytes: compared without a call.
 bool same_bytes(const char* a, const char* b, size_t length)
 {
-    if (length < 8 || length > 16)
-        return std::memcmp(a, b, length) == 0;
-    UInt64 a_front = 0, b_front = 0, a_back = 0, b_back = 0;
-    std::memcpy(&a_front, a, 8);
-    std::memcpy(&b_front, b, 8);
-    std::memcpy(&a_back, a + length - 8, 8);
-    std::memcpy(&b_back, b + length - 8, 8);
-    return ((a_front ^ b_front) | (a_back ^ b_back)) == 0;
+    if (length >= 8 && length <= 16)
+        return same_ends<UInt64>(a, b, length);
+    if (length >= 4 && length < 8)
+        return same_ends<UInt32>(a, b, length);
+    return std::memcmp(a, b, length) == 0;
 }
 
 // The bytes compared lie within the length the caller gave: the old
