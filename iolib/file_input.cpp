@@ -226,8 +226,16 @@ void FileUnit::unread_input_char()
     publish_run(column);
 }
 
+// The plain bytes after a record's LF: under a limit the next record
+// has a window of its own.
+void FileUnit::find_plain_end_after_line_end()
+{
+    if (position >= plain_end || record_limit > 0)
+        find_plain_end(0);
+}
+
 // Passes the rest of the record and its LF, a buffer at a time.
-void FileUnit::end_record(bool length_checked)
+void FileUnit::pass_rest_of_record(bool length_checked)
 {
     sync_position();
     for (;;) {
@@ -235,17 +243,16 @@ void FileUnit::end_record(bool length_checked)
         if (mode == FileMode::READING && left > 0) {
             long long column = input_column();
             const char* start = buffer + position;
-            // A statement that took its fields to the end stands at the LF.
-            const char* lf =
-                *start == LF ? start : static_cast<const char*>(std::memchr(start, LF, static_cast<size_t>(left)));
+            // Fields that stopped at the limit stand at the LF too.
+            const void* lf =
+                *start == LF ? start : std::memchr(start, LF, static_cast<size_t>(left));
             if (lf != nullptr) {
-                Int32 before = static_cast<Int32>(lf - start);
-                check_input_length(column + before - (before > 0 && lf[-1] == CR ? 1 : 0), length_checked);
+                Int32 before = static_cast<Int32>(static_cast<const char*>(lf) - start);
+                check_input_length(column + before - (before > 0 && start[before - 1] == CR ? 1 : 0),
+                                   length_checked);
                 position += before + 1;
-                // Under a limit the next record has a window of its own.
-                if (position >= plain_end || record_limit > 0)
-                    find_plain_end(0);
-                break;
+                find_plain_end_after_line_end();
+                return;
             }
             // A CR at the end of the buffer may stand before an LF; the
             // byte path decides.
@@ -258,8 +265,21 @@ void FileUnit::end_record(bool length_checked)
             }
         }
         if (next_char_slow(length_checked, END_OF_FILE) == LF)
-            break;
+            return;
         sync_position();
+    }
+}
+
+// A statement that took its fields to the end stands at the LF, in the
+// run of plain bytes or just after it (at a limit), so that the columns
+// before it lie within any limit: no length to check and no search.
+void FileUnit::end_record(bool length_checked)
+{
+    if (mode == FileMode::READING && !byte_peeked && in_next < buffer + data_end && *in_next == LF) {
+        position = static_cast<Int32>(in_next - buffer) + 1;
+        find_plain_end_after_line_end();
+    } else {
+        pass_rest_of_record(length_checked);
     }
     clear_record_state();
 }

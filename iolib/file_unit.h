@@ -261,6 +261,8 @@ private:
     int end_of_data(Int32 end_of_file_error);
     void check_input_length(long long length, bool length_checked) const;
     void end_record(bool length_checked);
+    void pass_rest_of_record(bool length_checked);
+    void find_plain_end_after_line_end();
     void clear_record_state()
     {
         synthetic_line_end = false;
