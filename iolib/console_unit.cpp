@@ -539,7 +539,10 @@ void ConsoleUnit::read_rest_of_record()
 {
     for (;;) {
         InputRun run = buffered_input();
-        const void* lf = std::memchr(run.bytes, LF, static_cast<size_t>(run.length));
+        // A statement that took its fields to the end stands at the LF.
+        const void* lf = run.length > 0 && *run.bytes == LF
+                             ? run.bytes
+                             : std::memchr(run.bytes, LF, static_cast<size_t>(run.length));
         if (lf != nullptr) {
             in_next = static_cast<const char*>(lf) + 1;
             return;

@@ -233,43 +233,12 @@ long long FileUnit::record_start_before(long long offset)
     return 0;
 }
 
-void FileUnit::require_connected(StatementKind kind) const
+void FileUnit::sync_after_peeked_byte()
 {
-    if (!connected)
-        raise_error(UNIT_NOT_CONNECTED, kind);
-}
-
-// The run the scanners walked ended where the unit's position now is; a
-// byte peeked alone is given back if it was not taken.
-void FileUnit::sync_position()
-{
-    if (byte_peeked) {
-        bool taken = in_next != &peeked_byte;
-        byte_peeked = false;
-        long long column = input_column() + (taken ? 0 : 1);
-        publish_run(column);
-        if (!taken)
-            unread_input_char();
-        return;
-    }
-    if (mode == FileMode::READING)
-        position = static_cast<Int32>(in_next - buffer);
-}
-
-void FileUnit::publish_run(long long column)
-{
-    if (mode != FileMode::READING) {
-        set_input_run(nullptr, nullptr, column);
-        return;
-    }
-    Int32 end = plain_end > position ? plain_end : position;
-    set_input_run(buffer + position, buffer + end, column);
-}
-
-void FileUnit::clear_record_state()
-{
-    synthetic_line_end = false;
-    record_entered = false;
-    record_index = position;
-    publish_run(0);
+    bool taken = in_next != &peeked_byte;
+    byte_peeked = false;
+    long long column = input_column() + (taken ? 0 : 1);
+    publish_run(column);
+    if (!taken)
+        unread_input_char();
 }

@@ -673,7 +673,7 @@ FileUnit* hold_file_unit(Int32 number)
     }
 }
 
-FileUnit& file_unit_for_statement(Int32 number, StatementKind kind, FileUnit* held)
+FileUnit& select_file_unit(Int32 number, StatementKind kind, FileUnit* held)
 {
     // A unit closed since the statement's begin may be connected anew.
     if (held != nullptr && !held->connected) {

@@ -18,7 +18,14 @@ using HeldFileUnit = Held<FileUnit>;
 // for input on one opened for writing only.
 // held: the unit the statement held since its begin, or null; its hold
 // passes to the statement or is let go.
-FileUnit& file_unit_for_statement(Int32 number, StatementKind kind, FileUnit* held);
+FileUnit& select_file_unit(Int32 number, StatementKind kind, FileUnit* held);
+// Most statements find the unit they held ready: that is decided inline.
+inline FileUnit& file_unit_for_statement(Int32 number, StatementKind kind, FileUnit* held)
+{
+    if (held != nullptr && held->ready_for(kind))
+        return *held;
+    return select_file_unit(number, kind, held);
+}
 
 // The file calls' work; each raises its conditions.
 void open_unit(Int32 number, const OpenSpecifiers& specifiers);

@@ -20,10 +20,8 @@ void FileUnit::start_input_statement(bool holds)
     in_taken_base = -input_column();
 }
 
-void FileUnit::begin_reading(StatementKind kind)
+void FileUnit::switch_to_reading(StatementKind kind)
 {
-    if (mode == FileMode::READING && !handle_elsewhere)
-        return;
     finish_output_or_raise(kind);
     settle_position(kind);
     mode = FileMode::READING;
@@ -31,8 +29,11 @@ void FileUnit::begin_reading(StatementKind kind)
 }
 
 // column: the record's columns before position. Under a record length
-// limit the plain bytes stop before the record's LF and at the limit, so
-// that the byte path checks the first character beyond it.
+// limit the plain bytes stop at the limit, so that the byte path checks
+// the first character beyond it. They may run on past the record's LF, as
+// they do without a limit: every reader stops at an LF and leaves it to
+// the record's end, and the bytes of the next record within the window
+// lie within its own limit too, since it starts later.
 void FileUnit::find_plain_end(long long column)
 {
     plain_end = 0;
@@ -45,9 +46,6 @@ void FileUnit::find_plain_end(long long column)
             return;
         if (allowed < end - position)
             end = position + static_cast<Int32>(allowed);
-        const void* lf = std::memchr(buffer + position, LF, static_cast<size_t>(end - position));
-        if (lf != nullptr)
-            end = static_cast<Int32>(static_cast<const char*>(lf) - buffer);
     }
     const char* start = buffer + position;
     const void* cr = std::memchr(start, CR, static_cast<size_t>(end - position));
@@ -228,8 +226,16 @@ void FileUnit::unread_input_char()
     publish_run(column);
 }
 
+// The plain bytes after a record's LF: under a limit the next record
+// has a window of its own.
+void FileUnit::find_plain_end_after_line_end()
+{
+    if (position >= plain_end || record_limit > 0)
+        find_plain_end(0);
+}
+
 // Passes the rest of the record and its LF, a buffer at a time.
-void FileUnit::end_record(bool length_checked)
+void FileUnit::pass_rest_of_record(bool length_checked)
 {
     sync_position();
     for (;;) {
@@ -237,16 +243,16 @@ void FileUnit::end_record(bool length_checked)
         if (mode == FileMode::READING && left > 0) {
             long long column = input_column();
             const char* start = buffer + position;
-            // A statement that took its fields to the end stands at the LF.
-            const char* lf =
-                *start == LF ? start : static_cast<const char*>(std::memchr(start, LF, static_cast<size_t>(left)));
+            // Fields that stopped at the limit stand at the LF too.
+            const void* lf =
+                *start == LF ? start : std::memchr(start, LF, static_cast<size_t>(left));
             if (lf != nullptr) {
-                Int32 before = static_cast<Int32>(lf - start);
-                check_input_length(column + before - (before > 0 && lf[-1] == CR ? 1 : 0), length_checked);
+                Int32 before = static_cast<Int32>(static_cast<const char*>(lf) - start);
+                check_input_length(column + before - (before > 0 && start[before - 1] == CR ? 1 : 0),
+                                   length_checked);
                 position += before + 1;
-                if (position >= plain_end)
-                    find_plain_end(0);
-                break;
+                find_plain_end_after_line_end();
+                return;
             }
             // A CR at the end of the buffer may stand before an LF; the
             // byte path decides.
@@ -259,16 +265,30 @@ void FileUnit::end_record(bool length_checked)
             }
         }
         if (next_char_slow(length_checked, END_OF_FILE) == LF)
-            break;
+            return;
         sync_position();
+    }
+}
+
+// A statement that took its fields to the end stands at the LF, in the
+// run of plain bytes or just after it (at a limit), so that the columns
+// before it lie within any limit: no length to check and no search.
+void FileUnit::end_record(bool length_checked)
+{
+    if (mode == FileMode::READING && !byte_peeked && in_next < buffer + data_end && *in_next == LF) {
+        position = static_cast<Int32>(in_next - buffer) + 1;
+        find_plain_end_after_line_end();
+    } else {
+        pass_rest_of_record(length_checked);
     }
     clear_record_state();
 }
 
+// The columns taken are the same before the run is synchronised and
+// after: end_record synchronises it.
 void FileUnit::end_input_record()
 {
     require_connected(KIND_READ);
-    sync_position();
     in_taken_base += input_column();
     end_record(true);
 }
@@ -298,7 +318,7 @@ bool FileUnit::at_end_of_data(StatementKind kind)
 
 // A failed read resumes after its record, a failed write loses its
 // record; both are done at the unit's next use.
-void FileUnit::repair_after_error(StatementKind kind)
+void FileUnit::repair_now(StatementKind kind)
 {
     if (dropped_record >= 0) {
         Int32 failure = cut_dropped_record();

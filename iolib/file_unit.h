@@ -88,9 +88,20 @@ public:
     // The start of the record before offset, or of the record offset lies in.
     long long record_start_before(long long offset);
     long long file_position() const { return buffer_offset + position; }
+    // Connected, open for the statement's direction, and owing no repair:
+    // a statement may take the unit as it stands.
+    bool ready_for(StatementKind kind) const
+    {
+        FileAction refused = kind == KIND_READ ? FileAction::WRITE : FileAction::READ;
+        return connected && action != refused && dropped_record < 0 && !skip_rest_of_record;
+    }
     // A failed read resumes after its record, a failed write loses its
     // record; both are done at the unit's next use.
-    void repair_after_error(StatementKind kind);
+    void repair_after_error(StatementKind kind)
+    {
+        if (dropped_record >= 0 || skip_rest_of_record)
+            repair_now(kind);
+    }
     // Returns 0 or the number of the failure.
     Int32 cut_dropped_record();
     // For a query of the end of file: reading begun, and whether bytes
@@ -100,7 +111,11 @@ public:
     // Before a report ends the process: the records ended so far are
     // written. Returns 0 or the number of the failure.
     Int32 write_pending();
-    void begin_reading(StatementKind kind);
+    void begin_reading(StatementKind kind)
+    {
+        if (mode != FileMode::READING || handle_elsewhere)
+            switch_to_reading(kind);
+    }
 
     // ---- Raw bytes (file_bytes.cpp): unformatted records and stream access
 
@@ -205,9 +220,15 @@ private:
     Int32 append_bytes(const char* bytes, Int32 length);
     void append_or_raise(const char* bytes, Int32 length);
     void drop_record();
-    void require_connected(StatementKind kind) const;
+    void require_connected(StatementKind kind) const
+    {
+        if (!connected)
+            raise_error(UNIT_NOT_CONNECTED, kind);
+    }
 
     // ---- Input records (file_input.cpp)
+    void switch_to_reading(StatementKind kind);
+    void repair_now(StatementKind kind);
     int next_input_char_slowly(Int32 end_of_file_error) override;
     void refill_input_run() override;
     void leave_input_run() override;
@@ -216,8 +237,23 @@ private:
     void set_input_mark() override;
     const char* input_mark() const override { return buffer + mark_index; }
     void clear_input_mark() override { mark_index = -1; }
-    void sync_position();
-    void publish_run(long long column);
+    // The run the scanners walked ended where the unit's position now is;
+    // a byte peeked alone is given back if it was not taken.
+    void sync_position()
+    {
+        if (byte_peeked)
+            return sync_after_peeked_byte();
+        if (mode == FileMode::READING)
+            position = static_cast<Int32>(in_next - buffer);
+    }
+    void sync_after_peeked_byte();
+    void publish_run(long long column)
+    {
+        if (mode != FileMode::READING)
+            return set_input_run(nullptr, nullptr, column);
+        Int32 end = plain_end > position ? plain_end : position;
+        set_input_run(buffer + position, buffer + end, column);
+    }
     void find_plain_end(long long column);
     bool refill(Int32 keep, StatementKind kind);
     bool refill_keeping_record(StatementKind kind);
@@ -225,7 +261,15 @@ private:
     int end_of_data(Int32 end_of_file_error);
     void check_input_length(long long length, bool length_checked) const;
     void end_record(bool length_checked);
-    void clear_record_state();
+    void pass_rest_of_record(bool length_checked);
+    void find_plain_end_after_line_end();
+    void clear_record_state()
+    {
+        synthetic_line_end = false;
+        record_entered = false;
+        record_index = position;
+        publish_run(0);
+    }
 
     void destroy() override;
     // The run of the text path stands where the bytes end, so that

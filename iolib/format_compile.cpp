@@ -51,12 +51,35 @@ constinit thread_local LastCompile last = {nullptr, 0, 0, 0, false, false};
 // The program of the last compile, over the arena.
 constinit thread_local FormatProgram program = {};
 
+// The front and the back word of length bytes (size <= length <= 2 *
+// size), which overlap.
+template <typename Word>
+bool same_ends(const char* a, const char* b, size_t length)
+{
+    Word a_front = 0, b_front = 0, a_back = 0, b_back = 0;
+    std::memcpy(&a_front, a, sizeof(Word));
+    std::memcpy(&b_front, b, sizeof(Word));
+    std::memcpy(&a_back, a + length - sizeof(Word), sizeof(Word));
+    std::memcpy(&b_back, b + length - sizeof(Word), sizeof(Word));
+    return ((a_front ^ b_front) | (a_back ^ b_back)) == 0;
+}
+
+// Most format texts are 4 to 16 bytes: compared without a call.
+bool same_bytes(const char* a, const char* b, size_t length)
+{
+    if (length >= 8 && length <= 16)
+        return same_ends<UInt64>(a, b, length);
+    if (length >= 4 && length < 8)
+        return same_ends<UInt32>(a, b, length);
+    return std::memcmp(a, b, length) == 0;
+}
+
 // The bytes compared lie within the length the caller gave: the old
 // text's read length, never more than the new text's own length.
 bool same_as_last(const char* text, Int32 length)
 {
     return last.valid && length == last.length
-           && (last.read_length == 0 || std::memcmp(text, last.text, static_cast<size_t>(last.read_length)) == 0);
+           && (last.read_length == 0 || same_bytes(text, last.text, static_cast<size_t>(last.read_length)));
 }
 
 void remember_compile(const char* text, Int32 length, Int32 read_length)
@@ -253,14 +276,9 @@ OutputPlan plan_output(const EditDescriptor* entries, Int32 entry_count, const c
     return NO_PLAN;
 }
 
-}  // namespace
-
-const FormatProgram& compile_format(const char* text, Int32 length)
+// A text that differs from the last one compiled.
+[[gnu::noinline]] const FormatProgram& compile_anew(const char* text, Int32 length)
 {
-    if (text == nullptr || length < 0)
-        length = 0;
-    if (same_as_last(text, length))
-        return program;
     // The arena is about to be rewritten, and a compile cut short by
     // exhausted memory must leave nothing to reuse.
     last.valid = false;
@@ -280,6 +298,17 @@ const FormatProgram& compile_format(const char* text, Int32 length)
     if (result.fault == 0)
         remember_compile(text, length, result.read_length);
     return program;
+}
+
+}  // namespace
+
+const FormatProgram& compile_format(const char* text, Int32 length)
+{
+    if (text == nullptr || length < 0)
+        length = 0;
+    if (same_as_last(text, length))
+        return program;
+    return compile_anew(text, length);
 }
 
 const FormatProgram& compile_terminated_format(const char* text)

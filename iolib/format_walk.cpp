@@ -144,15 +144,9 @@ void tab_to(FormatCursor& cursor, WalkWork& work, Int32 column)
     move_to(cursor, target);
 }
 
-// The walk shared by next_edit_descriptor and finish_format. Returns false
-// when it stopped at step 1 (the current descriptor serves one more item).
-bool walk(FormatCursor& cursor, bool item_waiting)
+// The walk over entries that act, up to the one it stops at.
+[[gnu::noinline]] bool walk_entries(FormatCursor& cursor, bool item_waiting)
 {
-    if (cursor.repeat_left > 1) {
-        cursor.repeat_left -= 1;
-        return false;
-    }
-    cursor.repeat_left = 0;
     const FormatProgram& program = cursor.program;
     WalkWork work = {0, false};
     for (;;) {
@@ -242,6 +236,34 @@ bool walk(FormatCursor& cursor, bool item_waiting)
             break;
         }
     }
+}
+
+// The walk shared by next_edit_descriptor and finish_format. Returns false
+// when it stopped at step 1 (the current descriptor serves one more item).
+// Most walks stop at the next entry: a data edit descriptor whose operands
+// were all written in the format, or the end when no item waits. Those are
+// taken here, as the first step of the walk would take them, without its
+// set-up.
+bool walk(FormatCursor& cursor, bool item_waiting)
+{
+    if (cursor.repeat_left > 1) {
+        cursor.repeat_left -= 1;
+        return false;
+    }
+    cursor.repeat_left = 0;
+    const FormatProgram& program = cursor.program;
+    if (cursor.position < program.entry_count) {
+        const EditDescriptor& entry = program.entries[cursor.position];
+        if (is_data_edit_descriptor(entry.kind) && !zentra::format_rules::written_at_run_time(entry)) {
+            cursor.position += 1;
+            load_operands(cursor, entry);
+            cursor.repeat_left = operand_or(entry.count, 0);
+            return true;
+        }
+        if (entry.kind == FORMAT_END && !item_waiting)
+            return stopped_at(cursor, entry);
+    }
+    return walk_entries(cursor, item_waiting);
 }
 
 }  // namespace

@@ -552,6 +552,37 @@ TEST_F(FileUnits, FieldsUnderARecordLengthLimitReadUpToIt)
     }
 }
 
+// A CR kept as data is the last byte of the first read, and the record
+// runs one character past its limit of 100. The read that brings the bytes
+// after the CR must still stop the field at the limit: the field is
+// refused where it passes it, and keeps nothing.
+TEST_F(FileUnits, ACarriageReturnAtTheBufferEndLetsNoCharacterPastTheLimit)
+{
+    constexpr int LIMIT = 100;
+    constexpr int RECORDS_BEFORE = (FILE_BUFFER_SIZE - 1) / LIMIT;
+    const int before_cr = FILE_BUFFER_SIZE - 1 - RECORDS_BEFORE * LIMIT;
+    std::string bytes;
+    for (int i = 0; i < RECORDS_BEFORE; ++i)
+        bytes += std::string(LIMIT - 1, 'x') + "\n";
+    bytes += std::string(static_cast<size_t>(before_cr), 'a') + "\r";
+    ASSERT_EQ(bytes.size(), static_cast<size_t>(FILE_BUFFER_SIZE));
+    bytes += std::string(static_cast<size_t>(LIMIT - before_cr), 'b') + "\nnext\n";
+    std::string name = path("cr_at_buffer_end");
+    make_file(name, bytes);
+    OpenSpecifiers limited{};
+    limited.record_length_limit = LIMIT;
+    ASSERT_EQ(open_unit(7, name, limited), 0);
+    for (int i = 0; i < RECORDS_BEFORE; ++i)
+        ASSERT_EQ(read_record(7, 1), "x");
+    std::string field(LIMIT + 1, '?');
+    std::string format = "(A" + std::to_string(LIMIT + 1) + ")";
+    ASSERT_EQ(begin_read(7, format.c_str(), -1, nullptr, 0, nullptr, RETURN_ON_READ_ERROR), 0);
+    EXPECT_EQ(get_item(field.data(), LIMIT + 1), 6408);
+    EXPECT_EQ(end_read(), 6408);
+    EXPECT_EQ(field, std::string(LIMIT + 1, '?'));
+    EXPECT_EQ(read_record(7), "next");
+}
+
 TEST_F(FileUnits, FailedRecordLongerThanTheBufferLeavesNothing)
 {
     std::string name = path("dropped");
