@@ -239,11 +239,6 @@ PlainReal plain_real_value(std::uint64_t value, std::int64_t power, bool negativ
     return PlainReal{std::bit_cast<Real64>(nearest.bits | sign), true};
 }
 
-bool is_digit_byte(char c)
-{
-    return static_cast<unsigned>(c - '0') <= 9;
-}
-
 // Why a field was not decided by the common shape: a blank among its
 // characters (the blank mode decides it byte by byte), or something else
 // (an exponent, a longer mantissa, another character), for which the
@@ -272,28 +267,24 @@ inline bool skip_to_digits(const char* bytes, int w, int& i)
 
 // The common shape in one pass: blanks, a sign, digits, a point, digits,
 // blanks, with no blank between the digits and at most PLAIN_DIGITS of
-// them, leading zeros included.
-inline ShapedReal plain_real_field_of_common_shape(const char* bytes, int w, int d, int k, bool blank_zero)
+// them, leading zeros included. The field is the first w of the readable
+// bytes; the digits are gathered in place.
+inline ShapedReal plain_real_field_of_common_shape(const char* bytes, int w, int readable, int d, int k,
+                                                   bool blank_zero)
 {
     int i = 0;
     bool negative = skip_to_digits(bytes, w, i);
     // A mantissa longer than PLAIN_DIGITS is given up at its next digit:
-    // the loops stop there, and the digit found shows it.
-    int first = i;
-    int bound = w - i > PLAIN_DIGITS ? i + PLAIN_DIGITS : w;
+    // the runs stop there, and the digit found shows it.
     std::uint64_t value = 0;
-    for (; i < bound && is_digit_byte(bytes[i]); ++i)
-        value = value * 10 + static_cast<unsigned>(bytes[i] - '0');
-    int digit_count = i - first;
+    int digit_count = 0;
+    i = gather_digit_run(bytes, i, w, readable, PLAIN_DIGITS, value, digit_count);
     int fraction_digits = 0;
     bool point = i < w && bytes[i] == '.';
     if (point) {
-        int fraction_begin = ++i;
-        bound = w - i > PLAIN_DIGITS - digit_count ? i + PLAIN_DIGITS - digit_count : w;
-        for (; i < bound && is_digit_byte(bytes[i]); ++i)
-            value = value * 10 + static_cast<unsigned>(bytes[i] - '0');
-        fraction_digits = i - fraction_begin;
-        digit_count += fraction_digits;
+        int integer_digits = digit_count;
+        i = gather_digit_run(bytes, i + 1, w, readable, PLAIN_DIGITS, value, digit_count);
+        fraction_digits = digit_count - integer_digits;
     }
     if (i < w && bytes[i] != ' ')
         return ShapedReal{UNDECIDED, PlainShape::OTHER, i};
@@ -365,7 +356,7 @@ bool is_exponent_letter(char c)
     return c == 'E' || c == 'e' || c == 'D' || c == 'd';
 }
 
-PlainReal plain_real_number(const char* bytes, int w, int d, int k, bool blank_zero, int& end)
+PlainReal plain_real_number(const char* bytes, int w, int readable, int d, int k, bool blank_zero, int& end)
 {
     int i = 0;
     bool negative = skip_to_digits(bytes, w, i);
@@ -382,15 +373,9 @@ PlainReal plain_real_number(const char* bytes, int w, int d, int k, bool blank_z
         if (significant == 0)
             while (at < w && bytes[at] == '0')
                 ++at;
-        int room = PLAIN_DIGITS - significant;
-        int bound = w - at > room ? at + room : w;
-        int first = at;
-        for (; at < bound && is_digit_byte(bytes[at]); ++at)
-            value = value * 10 + static_cast<unsigned>(bytes[at] - '0');
-        significant += at - first;
+        at = gather_digit_run(bytes, at, w, readable, PLAIN_DIGITS, value, significant);
         int later_begin = at;
-        for (; at < w && is_digit_byte(bytes[at]); ++at)
-            later_nonzero = later_nonzero || bytes[at] != '0';
+        at = pass_digit_run(bytes, at, w, readable, later_nonzero);
         later_count += at - later_begin;
         return at - begin;
     };
@@ -520,7 +505,7 @@ bool read_plain_real_item(const FormatCursor& cursor, const InputItem& item)
     // holds; a field cut short by the record end or a comma is shaped again
     // without the bytes from there on.
     int n = run.length < w ? run.length : w;
-    ShapedReal shaped = plain_real_field_of_common_shape(run.bytes, n, d, k, blank_zero);
+    ShapedReal shaped = plain_real_field_of_common_shape(run.bytes, n, run.length, d, k, blank_zero);
     if (n == w && shaped.shape == PlainShape::DECIDED && store_plain_real(item, shaped.real)) {
         unit.consume_input(w);
         return true;
@@ -532,7 +517,7 @@ bool read_plain_real_item(const FormatCursor& cursor, const InputItem& item)
     // it ends must be where the field ends.
     if (shaped.shape == PlainShape::OTHER && !field_stop[static_cast<unsigned char>(run.bytes[shaped.stop])]) {
         int end = 0;
-        PlainReal number = plain_real_number(run.bytes, n, d, k, blank_zero, end);
+        PlainReal number = plain_real_number(run.bytes, n, run.length, d, k, blank_zero, end);
         FieldExtent extent{end, false, false, end == w};
         if (end < n && run.bytes[end] == ',')
             extent.comma = extent.known = true;
@@ -547,13 +532,13 @@ bool read_plain_real_item(const FormatCursor& cursor, const InputItem& item)
     if (!extent.known || extent.length == 0)
         return false;
     if (extent.length < n && shaped.stop >= extent.length)
-        shaped = plain_real_field_of_common_shape(run.bytes, extent.length, d, k, blank_zero);
+        shaped = plain_real_field_of_common_shape(run.bytes, extent.length, run.length, d, k, blank_zero);
     PlainReal plain = shaped.real;
     if (shaped.shape == PlainShape::BLANK_INSIDE)
         plain = plain_real_field_with_blanks(run.bytes, extent.length, d, k, blank_zero);
     else if (shaped.shape == PlainShape::OTHER) {
         int end = 0;
-        plain = plain_real_number(run.bytes, extent.length, d, k, blank_zero, end);
+        plain = plain_real_number(run.bytes, extent.length, run.length, d, k, blank_zero, end);
         if (end != extent.length)
             return false;
     }
