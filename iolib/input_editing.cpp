@@ -265,12 +265,36 @@ inline bool skip_to_digits(const char* bytes, int w, int& i)
     return negative;
 }
 
+// Where the scan of a field's mantissa stands: at at, value holding its
+// significant digits (from the first nonzero one), digit_count all of its
+// digits and fraction_digits those after the point, when one was passed.
+struct MantissaScan {
+    bool negative;
+    int at;
+    std::uint64_t value;
+    int significant;
+    int digit_count;
+    bool point;
+    int fraction_digits;
+};
+
+// A scan before the mantissa: past the blanks and the sign.
+MantissaScan mantissa_scan_start(const char* bytes, int w)
+{
+    int i = 0;
+    bool negative = skip_to_digits(bytes, w, i);
+    return MantissaScan{negative, i, 0, 0, 0, false, 0};
+}
+
 // The common shape in one pass: blanks, a sign, digits, a point, digits,
 // blanks, with no blank between the digits and at most PLAIN_DIGITS of
 // them, leading zeros included. The field is the first w of the readable
-// bytes; the digits are gathered in place.
+// bytes; the digits are gathered in place. Where the shape is left for
+// something other than a blank (a mantissa that goes on past them, an
+// exponent), the scan so far is left in other, as if all its digits were
+// significant.
 inline ShapedReal plain_real_field_of_common_shape(const char* bytes, int w, int readable, int d, int k,
-                                                   bool blank_zero)
+                                                   bool blank_zero, MantissaScan& other)
 {
     int i = 0;
     bool negative = skip_to_digits(bytes, w, i);
@@ -286,8 +310,10 @@ inline ShapedReal plain_real_field_of_common_shape(const char* bytes, int w, int
         i = gather_digit_run(bytes, i + 1, w, readable, PLAIN_DIGITS, value, digit_count);
         fraction_digits = digit_count - integer_digits;
     }
-    if (i < w && bytes[i] != ' ')
+    if (i < w && bytes[i] != ' ') {
+        other = MantissaScan{negative, i, value, digit_count, digit_count, point, fraction_digits};
         return ShapedReal{UNDECIDED, PlainShape::OTHER, i};
+    }
     // Trailing blanks are zeros under BZ, which the byte loop knows.
     if (digit_count == 0 || (i < w && blank_zero))
         return ShapedReal{UNDECIDED, PlainShape::BLANK_INSIDE, w};
@@ -356,12 +382,13 @@ bool is_exponent_letter(char c)
     return c == 'E' || c == 'e' || c == 'D' || c == 'd';
 }
 
-PlainReal plain_real_number(const char* bytes, int w, int readable, int d, int k, bool blank_zero, int& end)
+PlainReal plain_real_number(const char* bytes, int w, int readable, const MantissaScan& scan, int d, int k,
+                            bool blank_zero, int& end)
 {
-    int i = 0;
-    bool negative = skip_to_digits(bytes, w, i);
-    std::uint64_t value = 0;
-    int significant = 0;
+    int i = scan.at;
+    bool negative = scan.negative;
+    std::uint64_t value = scan.value;
+    int significant = scan.significant;
     int later_count = 0;
     bool later_nonzero = false;
     // One run of digits, before or after the point: zeros ahead of the
@@ -379,13 +406,18 @@ PlainReal plain_real_number(const char* bytes, int w, int readable, int d, int k
         later_count += at - later_begin;
         return at - begin;
     };
-    int digit_count = digit_run(i);
-    int fraction_digits = 0;
-    bool point = i < w && bytes[i] == '.';
+    int digit_count = scan.digit_count;
+    int fraction_digits = scan.fraction_digits;
+    bool point = scan.point;
+    if (!point) {
+        digit_count += digit_run(i);
+        point = i < w && bytes[i] == '.';
+        i += point ? 1 : 0;
+    }
     if (point) {
-        ++i;
-        fraction_digits = digit_run(i);
-        digit_count += fraction_digits;
+        int run = digit_run(i);
+        fraction_digits += run;
+        digit_count += run;
     }
     if (digit_count == 0)
         return UNDECIDED;
@@ -505,7 +537,8 @@ bool read_plain_real_item(const FormatCursor& cursor, const InputItem& item)
     // holds; a field cut short by the record end or a comma is shaped again
     // without the bytes from there on.
     int n = run.length < w ? run.length : w;
-    ShapedReal shaped = plain_real_field_of_common_shape(run.bytes, n, run.length, d, k, blank_zero);
+    MantissaScan scanned;
+    ShapedReal shaped = plain_real_field_of_common_shape(run.bytes, n, run.length, d, k, blank_zero, scanned);
     if (n == w && shaped.shape == PlainShape::DECIDED && store_plain_real(item, shaped.real)) {
         unit.consume_input(w);
         return true;
@@ -517,7 +550,13 @@ bool read_plain_real_item(const FormatCursor& cursor, const InputItem& item)
     // it ends must be where the field ends.
     if (shaped.shape == PlainShape::OTHER && !field_stop[static_cast<unsigned char>(run.bytes[shaped.stop])]) {
         int end = 0;
-        PlainReal number = plain_real_number(run.bytes, n, run.length, d, k, blank_zero, end);
+        // The longer scan goes on from the common one when the mantissa's
+        // first digit is not 0: then all the digits it gathered are
+        // significant. Otherwise it starts anew.
+        MantissaScan start = mantissa_scan_start(run.bytes, n);
+        if (scanned.digit_count > 0 && run.bytes[start.at] >= '1' && run.bytes[start.at] <= '9')
+            start = scanned;
+        PlainReal number = plain_real_number(run.bytes, n, run.length, start, d, k, blank_zero, end);
         FieldExtent extent{end, false, false, end == w};
         if (end < n && run.bytes[end] == ',')
             extent.comma = extent.known = true;
@@ -532,13 +571,14 @@ bool read_plain_real_item(const FormatCursor& cursor, const InputItem& item)
     if (!extent.known || extent.length == 0)
         return false;
     if (extent.length < n && shaped.stop >= extent.length)
-        shaped = plain_real_field_of_common_shape(run.bytes, extent.length, run.length, d, k, blank_zero);
+        shaped = plain_real_field_of_common_shape(run.bytes, extent.length, run.length, d, k, blank_zero, scanned);
     PlainReal plain = shaped.real;
     if (shaped.shape == PlainShape::BLANK_INSIDE)
         plain = plain_real_field_with_blanks(run.bytes, extent.length, d, k, blank_zero);
     else if (shaped.shape == PlainShape::OTHER) {
         int end = 0;
-        plain = plain_real_number(run.bytes, extent.length, run.length, d, k, blank_zero, end);
+        plain = plain_real_number(run.bytes, extent.length, run.length,
+                                  mantissa_scan_start(run.bytes, extent.length), d, k, blank_zero, end);
         if (end != extent.length)
             return false;
     }
