@@ -588,12 +588,26 @@ bool read_plain_real_item(const FormatCursor& cursor, const InputItem& item)
     return true;
 }
 
+// A field the scanner kept (one cut short by the end of the bytes held,
+// most often) is most often one number whole: the scanner keeps no blank,
+// and the 0 it puts after a sign or before a point changes no value. It is
+// read by the same one pass; the general conversion takes what that pass
+// leaves, and reports its faults.
+PlainReal plain_real_text(const char* text, int length, int d, int k)
+{
+    int end = 0;
+    PlainReal number = plain_real_number(text, length, length, mantissa_scan_start(text, length), d, k, false, end);
+    return end == length ? number : UNDECIDED;
+}
+
 void read_real_item(const FormatCursor& cursor, const InputItem& item)
 {
     if (read_plain_real_item(cursor, item))
         return;
     char text[FIELD_TEXT_SIZE];
     int length = read_real_field(cursor, ItemType::Real64, text);
+    if (store_plain_real(item, plain_real_text(text, length, cursor.d, cursor.scale_factor)))
+        return;
     store_real_text(item, text, length, cursor.d, cursor.scale_factor);
 }
 
