@@ -239,11 +239,6 @@ PlainReal plain_real_value(std::uint64_t value, std::int64_t power, bool negativ
     return PlainReal{std::bit_cast<Real64>(nearest.bits | sign), true};
 }
 
-bool is_digit_byte(char c)
-{
-    return static_cast<unsigned>(c - '0') <= 9;
-}
-
 // Why a field was not decided by the common shape: a blank among its
 // characters (the blank mode decides it byte by byte), or something else
 // (an exponent, a longer mantissa, another character), for which the
@@ -270,33 +265,55 @@ inline bool skip_to_digits(const char* bytes, int w, int& i)
     return negative;
 }
 
+// Where the scan of a field's mantissa stands: at at, value holding its
+// significant digits (from the first nonzero one), digit_count all of its
+// digits and fraction_digits those after the point, when one was passed.
+struct MantissaScan {
+    bool negative;
+    int at;
+    std::uint64_t value;
+    int significant;
+    int digit_count;
+    bool point;
+    int fraction_digits;
+};
+
+// A scan before the mantissa: past the blanks and the sign.
+MantissaScan mantissa_scan_start(const char* bytes, int w)
+{
+    int i = 0;
+    bool negative = skip_to_digits(bytes, w, i);
+    return MantissaScan{negative, i, 0, 0, 0, false, 0};
+}
+
 // The common shape in one pass: blanks, a sign, digits, a point, digits,
 // blanks, with no blank between the digits and at most PLAIN_DIGITS of
-// them, leading zeros included.
-inline ShapedReal plain_real_field_of_common_shape(const char* bytes, int w, int d, int k, bool blank_zero)
+// them, leading zeros included. The field is the first w of the readable
+// bytes; the digits are gathered in place. Where the shape is left for
+// something other than a blank (a mantissa that goes on past them, an
+// exponent), the scan so far is left in other, as if all its digits were
+// significant.
+inline ShapedReal plain_real_field_of_common_shape(const char* bytes, int w, int readable, int d, int k,
+                                                   bool blank_zero, MantissaScan& other)
 {
     int i = 0;
     bool negative = skip_to_digits(bytes, w, i);
     // A mantissa longer than PLAIN_DIGITS is given up at its next digit:
-    // the loops stop there, and the digit found shows it.
-    int first = i;
-    int bound = w - i > PLAIN_DIGITS ? i + PLAIN_DIGITS : w;
+    // the runs stop there, and the digit found shows it.
     std::uint64_t value = 0;
-    for (; i < bound && is_digit_byte(bytes[i]); ++i)
-        value = value * 10 + static_cast<unsigned>(bytes[i] - '0');
-    int digit_count = i - first;
+    int digit_count = 0;
+    i = gather_digit_run(bytes, i, w, readable, PLAIN_DIGITS, value, digit_count);
     int fraction_digits = 0;
     bool point = i < w && bytes[i] == '.';
     if (point) {
-        int fraction_begin = ++i;
-        bound = w - i > PLAIN_DIGITS - digit_count ? i + PLAIN_DIGITS - digit_count : w;
-        for (; i < bound && is_digit_byte(bytes[i]); ++i)
-            value = value * 10 + static_cast<unsigned>(bytes[i] - '0');
-        fraction_digits = i - fraction_begin;
-        digit_count += fraction_digits;
+        int integer_digits = digit_count;
+        i = gather_digit_run(bytes, i + 1, w, readable, PLAIN_DIGITS, value, digit_count);
+        fraction_digits = digit_count - integer_digits;
     }
-    if (i < w && bytes[i] != ' ')
+    if (i < w && bytes[i] != ' ') {
+        other = MantissaScan{negative, i, value, digit_count, digit_count, point, fraction_digits};
         return ShapedReal{UNDECIDED, PlainShape::OTHER, i};
+    }
     // Trailing blanks are zeros under BZ, which the byte loop knows.
     if (digit_count == 0 || (i < w && blank_zero))
         return ShapedReal{UNDECIDED, PlainShape::BLANK_INSIDE, w};
@@ -365,12 +382,13 @@ bool is_exponent_letter(char c)
     return c == 'E' || c == 'e' || c == 'D' || c == 'd';
 }
 
-PlainReal plain_real_number(const char* bytes, int w, int d, int k, bool blank_zero, int& end)
+PlainReal plain_real_number(const char* bytes, int w, int readable, const MantissaScan& scan, int d, int k,
+                            bool blank_zero, int& end)
 {
-    int i = 0;
-    bool negative = skip_to_digits(bytes, w, i);
-    std::uint64_t value = 0;
-    int significant = 0;
+    int i = scan.at;
+    bool negative = scan.negative;
+    std::uint64_t value = scan.value;
+    int significant = scan.significant;
     int later_count = 0;
     bool later_nonzero = false;
     // One run of digits, before or after the point: zeros ahead of the
@@ -382,25 +400,24 @@ PlainReal plain_real_number(const char* bytes, int w, int d, int k, bool blank_z
         if (significant == 0)
             while (at < w && bytes[at] == '0')
                 ++at;
-        int room = PLAIN_DIGITS - significant;
-        int bound = w - at > room ? at + room : w;
-        int first = at;
-        for (; at < bound && is_digit_byte(bytes[at]); ++at)
-            value = value * 10 + static_cast<unsigned>(bytes[at] - '0');
-        significant += at - first;
+        at = gather_digit_run(bytes, at, w, readable, PLAIN_DIGITS, value, significant);
         int later_begin = at;
-        for (; at < w && is_digit_byte(bytes[at]); ++at)
-            later_nonzero = later_nonzero || bytes[at] != '0';
+        at = pass_digit_run(bytes, at, w, readable, later_nonzero);
         later_count += at - later_begin;
         return at - begin;
     };
-    int digit_count = digit_run(i);
-    int fraction_digits = 0;
-    bool point = i < w && bytes[i] == '.';
+    int digit_count = scan.digit_count;
+    int fraction_digits = scan.fraction_digits;
+    bool point = scan.point;
+    if (!point) {
+        digit_count += digit_run(i);
+        point = i < w && bytes[i] == '.';
+        i += point ? 1 : 0;
+    }
     if (point) {
-        ++i;
-        fraction_digits = digit_run(i);
-        digit_count += fraction_digits;
+        int run = digit_run(i);
+        fraction_digits += run;
+        digit_count += run;
     }
     if (digit_count == 0)
         return UNDECIDED;
@@ -520,7 +537,8 @@ bool read_plain_real_item(const FormatCursor& cursor, const InputItem& item)
     // holds; a field cut short by the record end or a comma is shaped again
     // without the bytes from there on.
     int n = run.length < w ? run.length : w;
-    ShapedReal shaped = plain_real_field_of_common_shape(run.bytes, n, d, k, blank_zero);
+    MantissaScan scanned;
+    ShapedReal shaped = plain_real_field_of_common_shape(run.bytes, n, run.length, d, k, blank_zero, scanned);
     if (n == w && shaped.shape == PlainShape::DECIDED && store_plain_real(item, shaped.real)) {
         unit.consume_input(w);
         return true;
@@ -532,7 +550,13 @@ bool read_plain_real_item(const FormatCursor& cursor, const InputItem& item)
     // it ends must be where the field ends.
     if (shaped.shape == PlainShape::OTHER && !field_stop[static_cast<unsigned char>(run.bytes[shaped.stop])]) {
         int end = 0;
-        PlainReal number = plain_real_number(run.bytes, n, d, k, blank_zero, end);
+        // The longer scan goes on from the common one when the mantissa's
+        // first digit is not 0: then all the digits it gathered are
+        // significant. Otherwise it starts anew.
+        MantissaScan start = mantissa_scan_start(run.bytes, n);
+        if (scanned.digit_count > 0 && run.bytes[start.at] >= '1' && run.bytes[start.at] <= '9')
+            start = scanned;
+        PlainReal number = plain_real_number(run.bytes, n, run.length, start, d, k, blank_zero, end);
         FieldExtent extent{end, false, false, end == w};
         if (end < n && run.bytes[end] == ',')
             extent.comma = extent.known = true;
@@ -547,13 +571,14 @@ bool read_plain_real_item(const FormatCursor& cursor, const InputItem& item)
     if (!extent.known || extent.length == 0)
         return false;
     if (extent.length < n && shaped.stop >= extent.length)
-        shaped = plain_real_field_of_common_shape(run.bytes, extent.length, d, k, blank_zero);
+        shaped = plain_real_field_of_common_shape(run.bytes, extent.length, run.length, d, k, blank_zero, scanned);
     PlainReal plain = shaped.real;
     if (shaped.shape == PlainShape::BLANK_INSIDE)
         plain = plain_real_field_with_blanks(run.bytes, extent.length, d, k, blank_zero);
     else if (shaped.shape == PlainShape::OTHER) {
         int end = 0;
-        plain = plain_real_number(run.bytes, extent.length, d, k, blank_zero, end);
+        plain = plain_real_number(run.bytes, extent.length, run.length,
+                                  mantissa_scan_start(run.bytes, extent.length), d, k, blank_zero, end);
         if (end != extent.length)
             return false;
     }
@@ -563,12 +588,26 @@ bool read_plain_real_item(const FormatCursor& cursor, const InputItem& item)
     return true;
 }
 
+// A field the scanner kept (one cut short by the end of the bytes held,
+// most often) is most often one number whole: the scanner keeps no blank,
+// and the 0 it puts after a sign or before a point changes no value. It is
+// read by the same one pass; the general conversion takes what that pass
+// leaves, and reports its faults.
+PlainReal plain_real_text(const char* text, int length, int d, int k)
+{
+    int end = 0;
+    PlainReal number = plain_real_number(text, length, length, mantissa_scan_start(text, length), d, k, false, end);
+    return end == length ? number : UNDECIDED;
+}
+
 void read_real_item(const FormatCursor& cursor, const InputItem& item)
 {
     if (read_plain_real_item(cursor, item))
         return;
     char text[FIELD_TEXT_SIZE];
     int length = read_real_field(cursor, ItemType::Real64, text);
+    if (store_plain_real(item, plain_real_text(text, length, cursor.d, cursor.scale_factor)))
+        return;
     store_real_text(item, text, length, cursor.d, cursor.scale_factor);
 }
 

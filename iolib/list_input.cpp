@@ -482,17 +482,21 @@ bool repeat_count(Int64& count)
     return true;
 }
 
-// The common real value, read where it stands: a sign, digits with at
-// most one point, at most PLAIN_DIGITS of them, and then in the same run a
-// blank, comma, slash or record end. It is the text the word scan would
-// keep, and it is converted as store_real_value converts it. A value of
-// any other shape ("*", an exponent, a longer mantissa, a run that ends
-// first), or one the fast conversion cannot decide, is left untaken.
+// The common real value, read where it stands: blanks and, when a
+// separator is due, one comma with blanks around it; then a sign, digits
+// with at most one point, at most PLAIN_DIGITS of them, and then in the
+// same run a blank, comma, slash or record end. It is the value that
+// find_value and the word scan would come to, and it is converted as
+// store_real_value converts it. Anything else (a null, a slash, "*", an
+// exponent, a longer mantissa, a run that ends first, a CR), or a value
+// the fast conversion cannot decide, is left untaken for them.
 constexpr int PLAIN_DIGITS = 19;
 
-bool is_digit_byte(char c)
+int skip_plain_blanks(const char* bytes, int i, int length)
 {
-    return static_cast<unsigned>(c - '0') <= 9;
+    while (i < length && (bytes[i] == ' ' || bytes[i] == '\t'))
+        ++i;
+    return i;
 }
 
 bool read_plain_real_value(const InputItem& item)
@@ -500,24 +504,23 @@ bool read_plain_real_value(const InputItem& item)
     InputRun run = input().buffered_input();
     const char* bytes = run.bytes;
     int length = run.length;
-    int i = 0;
+    int i = skip_plain_blanks(bytes, 0, length);
+    if (i < length && bytes[i] == ',' && list.separator_due)
+        i = skip_plain_blanks(bytes, i + 1, length);
     bool negative = false;
     if (i < length && (bytes[i] == '+' || bytes[i] == '-')) {
         negative = bytes[i] == '-';
         ++i;
     }
-    int first = i;
     std::uint64_t digits = 0;
-    for (; i < length && is_digit_byte(bytes[i]); ++i)
-        digits = digits * 10 + static_cast<unsigned>(bytes[i] - '0');
-    int digit_count = i - first;
+    int digit_count = 0;
+    // One digit more than PLAIN_DIGITS is gathered, to show the mantissa too long.
+    i = gather_digit_run(bytes, i, length, length, PLAIN_DIGITS + 1, digits, digit_count);
     int fraction_digits = 0;
     if (i < length && bytes[i] == '.') {
-        int fraction_begin = ++i;
-        for (; i < length && is_digit_byte(bytes[i]); ++i)
-            digits = digits * 10 + static_cast<unsigned>(bytes[i] - '0');
-        fraction_digits = i - fraction_begin;
-        digit_count += fraction_digits;
+        int integer_digits = digit_count;
+        i = gather_digit_run(bytes, i + 1, length, length, PLAIN_DIGITS + 1, digits, digit_count);
+        fraction_digits = digit_count - integer_digits;
     }
     if (digit_count == 0 || digit_count > PLAIN_DIGITS || i >= length)
         return false;
@@ -548,6 +551,11 @@ bool read_plain_real_value(const InputItem& item)
     return true;
 }
 
+bool is_real(ItemType type)
+{
+    return type == ItemType::Real64 || type == ItemType::Real32;
+}
+
 // first is the value's first byte, not yet taken. Decimal digits and "*"
 // make a repeat count: r*c is r copies of c, and r* followed by a separator
 // r null values. Most values are a word, taken in one pass that stops
@@ -555,7 +563,7 @@ bool read_plain_real_value(const InputItem& item)
 void read_value(const InputItem& item, int first)
 {
     clear_value();
-    if ((item.type == ItemType::Real64 || item.type == ItemType::Real32) && read_plain_real_value(item))
+    if (is_real(item.type) && read_plain_real_value(item))
         return;
     if (is_delimiter(first) || first == '(') {
         scan_constant(item.type, first);
@@ -587,6 +595,12 @@ void read_list_directed_item(const InputItem& item)
 {
     if (list.slash_seen)
         return;
+    // Most values are plain reals, and are read before the separator is
+    // looked for on its own.
+    if (list.repeats_left == 0 && is_real(item.type) && read_plain_real_value(item)) {
+        list.separator_due = true;
+        return;
+    }
     if (list.repeats_left > 0) {
         --list.repeats_left;
         if (!list.repeating_null)

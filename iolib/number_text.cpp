@@ -147,13 +147,9 @@ int read_exponent(const char* text, int i, int length, Int64& exponent)
     return j;
 }
 
-// True when the 8 bytes are all decimal digits: a byte below "0" shows
-// its top bit after the subtraction (the lowest such byte borrows from
-// none), one above "9" after the addition or, from 0xBA up, the subtraction.
 bool eight_digits(Uint64 chunk)
 {
-    constexpr Uint64 TOP_BITS = 0x8080808080808080ULL;
-    return (((chunk - 0x3030303030303030ULL) | (chunk + 0x4646464646464646ULL)) & TOP_BITS) == 0;
+    return leading_digit_count(chunk) == 8;
 }
 
 // Digits beyond the leading ones only count, and only whether one of them
@@ -162,8 +158,7 @@ int skip_later_digits(const char* text, int i, int length, bool& nonzero)
 {
     constexpr Uint64 EIGHT_ZEROS = 0x3030303030303030ULL;
     while (length - i >= 8) {
-        Uint64 chunk;
-        std::memcpy(&chunk, text + i, sizeof chunk);
+        Uint64 chunk = eight_bytes(text + i);
         if (!eight_digits(chunk))
             break;
         nonzero = nonzero || chunk != EIGHT_ZEROS;
@@ -174,27 +169,15 @@ int skip_later_digits(const char* text, int i, int length, bool& nonzero)
     return i;
 }
 
-// The value of 8 digit bytes, the first in the lowest byte: neighbouring
-// digits, then pairs, then fours are joined in place, each step one
-// multiplication whose lanes cannot carry into one another.
-Uint64 value_of_eight_digits(Uint64 chunk)
-{
-    Uint64 digits = chunk - 0x3030303030303030ULL;
-    Uint64 pairs = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FF00FFULL;
-    Uint64 fours = (pairs * 100 + (pairs >> 16)) & 0x0000FFFF0000FFFFULL;
-    return (fours * 10000 + (fours >> 32)) & 0xFFFFFFFFULL;
-}
-
 // Takes the 8 bytes from i into value when there are 8 and all are digits.
 bool gather_eight_digits(const char* text, int i, int length, Uint64& value)
 {
     if (length - i < 8)
         return false;
-    Uint64 chunk;
-    std::memcpy(&chunk, text + i, sizeof chunk);
+    Uint64 chunk = eight_bytes(text + i);
     if (!eight_digits(chunk))
         return false;
-    value = value * 100000000 + value_of_eight_digits(chunk);
+    value = value * 100000000 + eight_digit_value(chunk - 0x3030303030303030ULL);
     return true;
 }
 
@@ -515,22 +498,15 @@ RealText parse_real_text_exact_path(const char* text, int length, int d, int k)
     return parse_real(text, length, d, k, false);
 }
 
-Real32 round_to_real32(Real64 value)
+// Outside the range the processor's conversion serves (subnormal results,
+// values beyond the largest, infinities and NaNs) the integer steps decide
+// without raising anything.
+Real32 round_to_real32_in_integers(Real64 value)
 {
     constexpr Uint32 REAL32_SIGN_BIT = 0x80000000U;
     constexpr Uint32 REAL32_LARGEST_BITS = 0x7F7FFFFFU;
     constexpr int REAL32_LOWEST_BIT = -149;
     Uint64 bits = std::bit_cast<Uint64>(value);
-    // Between the smallest normal and the largest finite Real32 the
-    // processor's conversion rounds to nearest (ties to even) and can
-    // neither overflow nor underflow, so it is this rounding, in one step.
-    // Outside (subnormal results, values beyond the largest, infinities
-    // and NaNs) the integer steps below decide without raising anything.
-    constexpr Uint64 REAL32_SMALLEST_NORMAL_AS_REAL64_BITS = 0x3810000000000000ULL;
-    constexpr Uint64 REAL32_LARGEST_AS_REAL64_BITS = 0x47EFFFFFE0000000ULL;
-    Uint64 magnitude = bits & ~REAL64_SIGN_BIT;
-    if (magnitude >= REAL32_SMALLEST_NORMAL_AS_REAL64_BITS && magnitude <= REAL32_LARGEST_AS_REAL64_BITS)
-        return static_cast<Real32>(value);
     Uint32 sign = (bits & REAL64_SIGN_BIT) != 0 ? REAL32_SIGN_BIT : 0;
     int biased_exponent = static_cast<int>(bits >> 52 & 0x7FF);
     if (biased_exponent == 0x7FF)
@@ -554,9 +530,4 @@ Real32 round_to_real32(Real64 value)
     if (result > REAL32_LARGEST_BITS)
         result = REAL32_LARGEST_BITS;
     return std::bit_cast<Real32>(sign | static_cast<Uint32>(result));
-}
-
-bool beyond_real32_input_limit(Real64 value)
-{
-    return (std::bit_cast<Uint64>(value) & ~REAL64_SIGN_BIT) > REAL32_INPUT_LIMIT_BITS;
 }

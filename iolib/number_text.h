@@ -3,7 +3,9 @@
 // formatted and list-directed input.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "iolib.h"
 
@@ -53,9 +55,135 @@ RealText parse_real_text_exact_path(const char* text, int length, int d, int k);
 // 0x47EFFFFFE0000001: one unit in the last place of a Real64 above the
 // largest finite Real32. A value read into a Real32 must not exceed it.
 constexpr unsigned long long REAL32_INPUT_LIMIT_BITS = 0x47EFFFFFE0000001ULL;
-bool beyond_real32_input_limit(Real64 value);
+constexpr unsigned long long REAL64_SIGN_BIT_MASK = 0x8000000000000000ULL;
+inline bool beyond_real32_input_limit(Real64 value)
+{
+    return (std::bit_cast<std::uint64_t>(value) & ~REAL64_SIGN_BIT_MASK) > REAL32_INPUT_LIMIT_BITS;
+}
 
 // The Real32 nearest to a Real64 (ties to even), in integer arithmetic: a
 // value beyond the largest finite Real32 gives the largest finite Real32,
-// one too small gives a subnormal or zero with its sign.
-Real32 round_to_real32(Real64 value);
+// one too small gives a subnormal or zero with its sign. Between the
+// smallest normal and the largest finite Real32 the processor's
+// conversion rounds to nearest (ties to even) and can neither overflow nor
+// underflow, so it is this rounding, in one step, inline for the fields
+// that all come this way; the rest take the integer steps.
+Real32 round_to_real32_in_integers(Real64 value);
+inline Real32 round_to_real32(Real64 value)
+{
+    constexpr std::uint64_t REAL32_SMALLEST_NORMAL_AS_REAL64_BITS = 0x3810000000000000ULL;
+    constexpr std::uint64_t REAL32_LARGEST_AS_REAL64_BITS = 0x47EFFFFFE0000000ULL;
+    std::uint64_t magnitude = std::bit_cast<std::uint64_t>(value) & ~REAL64_SIGN_BIT_MASK;
+    if (magnitude >= REAL32_SMALLEST_NORMAL_AS_REAL64_BITS && magnitude <= REAL32_LARGEST_AS_REAL64_BITS)
+        return static_cast<Real32>(value);
+    return round_to_real32_in_integers(value);
+}
+
+// ---------------------------------------------------------------------------
+// Digits where they stand, eight bytes at a time: the scanners of plain
+// fields and values read a number in the unit's bytes, and may load any 8
+// bytes that end within those it holds (readable), though the number ends
+// sooner. Each step is one load, one test and one multiplication, where a
+// byte loop takes a test and a branch per digit.
+
+// The eight bytes from bytes on, the first in the lowest byte.
+inline std::uint64_t eight_bytes(const char* bytes)
+{
+    std::uint64_t chunk;
+    std::memcpy(&chunk, bytes, sizeof chunk);
+    return chunk;
+}
+
+// How many of the eight, from the first, are decimal digits. A byte below
+// "0" shows its top bit after the subtraction, one above "9" after the
+// addition or, from 0xBA up, the subtraction; a borrow or a carry reaches
+// only the bytes above the first such byte, and so does not move it.
+inline int leading_digit_count(std::uint64_t chunk)
+{
+    constexpr std::uint64_t TOP_BITS = 0x8080808080808080ULL;
+    std::uint64_t others = ((chunk - 0x3030303030303030ULL) | (chunk + 0x4646464646464646ULL)) & TOP_BITS;
+    return others == 0 ? 8 : std::countr_zero(others) >> 3;
+}
+
+// The value of eight digit values (0 to 9 each), the first in the lowest
+// byte: neighbours, then pairs, then fours are joined in place, each step
+// one multiplication whose lanes cannot carry into one another.
+inline std::uint64_t eight_digit_value(std::uint64_t digits)
+{
+    std::uint64_t pairs = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FF00FFULL;
+    std::uint64_t fours = (pairs * 100 + (pairs >> 16)) & 0x0000FFFF0000FFFFULL;
+    return (fours * 10000 + (fours >> 32)) & 0xFFFFFFFFULL;
+}
+
+// The value of the first count (1 to 8) bytes of the eight, all digits:
+// they move to the top, above zeros that add nothing. The bytes after
+// them, whatever they are, are shifted out.
+inline std::uint64_t leading_digits_value(std::uint64_t chunk, int count)
+{
+    return eight_digit_value((chunk - 0x3030303030303030ULL) << (8 * (8 - count)));
+}
+
+inline constexpr std::uint64_t DIGIT_STEP_POWERS[] = {1, 10, 100, 1000, 10000, 100000, 1000000,
+                                                     10000000, 100000000};
+
+inline bool is_digit_byte(char c)
+{
+    return static_cast<unsigned>(c - '0') <= 9;
+}
+
+// The run of digits from i on, before end, joined to value while
+// digit_count stays at most largest_count. Returns where the run stops: at
+// a byte that is not a digit, at end, or at the digit that would pass
+// largest_count (at most 19, so that value cannot wrap).
+inline int gather_digit_run(const char* bytes, int i, int end, int readable, int largest_count,
+                            std::uint64_t& value, int& digit_count)
+{
+    while (readable - i >= 8) {
+        std::uint64_t chunk = eight_bytes(bytes + i);
+        int count = leading_digit_count(chunk);
+        int room = largest_count - digit_count;
+        count = count < room ? count : room;
+        count = count < end - i ? count : end - i;
+        digit_count += count;
+        if (count == 8) {
+            value = value * 100000000 + eight_digit_value(chunk - 0x3030303030303030ULL);
+            i += 8;
+            continue;
+        }
+        // A short run costs less byte by byte than shifted into place.
+        if (count >= 4) {
+            value = value * DIGIT_STEP_POWERS[count] + leading_digits_value(chunk, count);
+            return i + count;
+        }
+        for (int stop = i + count; i < stop; ++i)
+            value = value * 10 + static_cast<unsigned>(bytes[i] - '0');
+        return i;
+    }
+    for (; i < end && digit_count < largest_count && is_digit_byte(bytes[i]); ++i) {
+        value = value * 10 + static_cast<unsigned>(bytes[i] - '0');
+        ++digit_count;
+    }
+    return i;
+}
+
+// The run of digits from i on, before end, that only count; nonzero is
+// set when one of them is not 0. Returns where the run stops.
+inline int pass_digit_run(const char* bytes, int i, int end, int readable, bool& nonzero)
+{
+    constexpr std::uint64_t EIGHT_ZEROS = 0x3030303030303030ULL;
+    while (readable - i >= 8) {
+        std::uint64_t chunk = eight_bytes(bytes + i);
+        int count = leading_digit_count(chunk);
+        count = count < end - i ? count : end - i;
+        if (count <= 0)
+            return i;
+        std::uint64_t taken = count == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * count)) - 1;
+        nonzero = nonzero || ((chunk ^ EIGHT_ZEROS) & taken) != 0;
+        i += count;
+        if (count < 8)
+            return i;
+    }
+    for (; i < end && is_digit_byte(bytes[i]); ++i)
+        nonzero = nonzero || bytes[i] != '0';
+    return i;
+}

@@ -560,4 +560,89 @@ TEST(RoundToReal32, ClampsAboveTheLargestReal32)
     EXPECT_EQ(round_to_real32(1e300), FLT_MAX);
 }
 
+// ---------------------------------------------------------------------------
+// Digits in place
+
+// The byte loop the eight-byte steps stand for: the digits from i before
+// end, at most largest_count of them in all, and whether a digit past
+// them is not 0.
+struct DigitRunCase {
+    int stop;
+    std::uint64_t value;
+    int digit_count;
+};
+
+DigitRunCase gathered_byte_by_byte(const std::string& text, int i, int end, int largest_count, int digit_count)
+{
+    std::uint64_t value = 0;
+    for (; i < end && digit_count < largest_count && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = value * 10 + static_cast<unsigned>(text[i] - '0');
+        ++digit_count;
+    }
+    return DigitRunCase{i, value, digit_count};
+}
+
+// Every byte value at every place of the eight, behind digits and before
+// any bytes: the count stops at the first byte that is not a digit, and
+// the value of the digits before it is theirs, whatever follows.
+TEST(DigitsInPlace, EveryByteStopsTheRunOrJoinsItWhereverItStands)
+{
+    std::mt19937_64 random(11);
+    for (int place = 0; place < 8; ++place) {
+        for (int byte = 0; byte < 256; ++byte) {
+            std::string text(8, '0');
+            for (int i = 0; i < 8; ++i)
+                text[static_cast<size_t>(i)] = i < place ? static_cast<char>('0' + random() % 10)
+                                                         : static_cast<char>(random() % 256);
+            text[static_cast<size_t>(place)] = static_cast<char>(byte);
+            SCOPED_TRACE(std::to_string(place) + " " + std::to_string(byte));
+            std::uint64_t chunk = eight_bytes(text.data());
+            DigitRunCase expected = gathered_byte_by_byte(text, 0, 8, 8, 0);
+            EXPECT_EQ(leading_digit_count(chunk), expected.stop);
+            if (expected.stop > 0) {
+                EXPECT_EQ(leading_digits_value(chunk, expected.stop), expected.value);
+            }
+        }
+    }
+}
+
+// Runs of every length from every start, cut by the end, the count allowed
+// and the bytes that may be read, against the byte loop.
+TEST(DigitsInPlace, RunsGatherAndPassAsTheByteLoopDoes)
+{
+    std::mt19937_64 random(12);
+    for (int trial = 0; trial < 20000; ++trial) {
+        int length = 1 + static_cast<int>(random() % 40);
+        std::string text;
+        for (int i = 0; i < length; ++i)
+            text += random() % 6 == 0 ? ".E -"[random() % 4] : static_cast<char>('0' + random() % 10);
+        if (random() % 3 == 0) {  // runs of zeros
+            for (char& c : text) {
+                if (c != '0' && random() % 2 == 0)
+                    c = '0';
+            }
+        }
+        int readable = 1 + static_cast<int>(random() % static_cast<unsigned>(length));
+        int end = 1 + static_cast<int>(random() % static_cast<unsigned>(readable));
+        int i = static_cast<int>(random() % static_cast<unsigned>(end));
+        int before = static_cast<int>(random() % 20);
+        int largest_count = before + static_cast<int>(random() % (20 - static_cast<unsigned>(before)));
+        SCOPED_TRACE(text + " " + std::to_string(i) + " " + std::to_string(end) + " " +
+                     std::to_string(readable) + " " + std::to_string(largest_count));
+        DigitRunCase expected = gathered_byte_by_byte(text, i, end, largest_count, before);
+        std::uint64_t value = 0;
+        int digit_count = before;
+        EXPECT_EQ(gather_digit_run(text.data(), i, end, readable, largest_count, value, digit_count), expected.stop);
+        EXPECT_EQ(value, expected.value);
+        EXPECT_EQ(digit_count, expected.digit_count);
+
+        DigitRunCase passed = gathered_byte_by_byte(text, i, end, 1 << 30, 0);
+        bool nonzero_expected = text.substr(static_cast<size_t>(i), static_cast<size_t>(passed.stop - i))
+                                    .find_first_not_of('0') != std::string::npos;
+        bool nonzero = false;
+        EXPECT_EQ(pass_digit_run(text.data(), i, end, readable, nonzero), passed.stop);
+        EXPECT_EQ(nonzero, nonzero_expected);
+    }
+}
+
 }  // namespace
