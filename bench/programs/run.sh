@@ -6,17 +6,18 @@
 # compiled format_to and one write per record (when Debian's libfmt-dev
 # is there), and against the floor of the same write of a constant record
 # alone. Builds what it
-# compares; run from anywhere. Each comparison runs in three rounds and
-# reports the median of the rounds with their spread (min to max).
-# Usage: bench/programs/run.sh [RUNS [BULK_RUNS]]   (runs of each program
-# per round: of the start-up comparison, 2000 by default, and of the bulk
-# ones, 21 by default)
+# compares; run from anywhere. Each comparison runs in rounds (three by
+# default) and reports the median of the rounds with their spread (min to
+# max).
+# Usage: bench/programs/run.sh [RUNS [BULK_RUNS [ROUNDS]]]   (runs of each
+# program per round: of the start-up comparison, 2000 by default, and of
+# the bulk ones, 21 by default)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 runs=${1:-2000}
 bulk_runs=${2:-21}
-rounds=3
+rounds=${3:-3}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
