@@ -499,7 +499,7 @@ int skip_plain_blanks(const char* bytes, int i, int length)
     return i;
 }
 
-bool read_plain_real_value(const InputItem& item)
+[[gnu::always_inline]] inline bool read_plain_real_value(const InputItem& item)
 {
     InputRun run = input().buffered_input();
     const char* bytes = run.bytes;
