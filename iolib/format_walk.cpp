@@ -318,11 +318,6 @@ void write_field(FormatCursor& cursor, Int32 blanks, const char* text, int lengt
     cursor.pending_skip = 0;
 }
 
-bool is_data_edit_descriptor(DescriptorKind kind)
-{
-    return zentra::format_rules::is_data_kind(kind);
-}
-
 void refuse_item_type(const FormatCursor& cursor, Int32 refusal)
 {
     raise_error(refusal, statement_kind(cursor));

@@ -65,7 +65,10 @@ inline void add_pending_skip(FormatCursor& cursor, long long positions)
     cursor.pending_skip = total < 0 ? 0 : static_cast<Int32>(total);
 }
 
-bool is_data_edit_descriptor(DescriptorKind kind);
+inline bool is_data_edit_descriptor(DescriptorKind kind)
+{
+    return zentra::format_rules::is_data_kind(kind);
+}
 
 // An item whose type the cursor's descriptor does not edit ends the
 // statement (6205 to 6210, by the item's type), by the same rule that

@@ -79,13 +79,17 @@ bool is_delimiter(int c)
 // The bytes that end an undelimited value: blanks, a comma, a slash and a
 // record end; and Ctrl-Z, which is end of file wherever a value may stand.
 // The first scan of a value also stops at "*", which may end a repeat
-// count: one table serves both, as bits.
+// count; and the plain read of a real passes the blanks and tabs before
+// it. One table serves all three, as bits.
 constexpr unsigned char WORD_END = 1;
 constexpr unsigned char STAR = 2;
+constexpr unsigned char PLAIN_BLANK = 4;
 constexpr std::array<unsigned char, 256> WORD_STOPS = [] {
     std::array<unsigned char, 256> stops{};
     for (int c : {int{' '}, int{'\t'}, int{','}, int{'/'}, CR, LF, CTRL_Z})
         stops[static_cast<std::size_t>(c)] = WORD_END;
+    stops[' '] |= PLAIN_BLANK;
+    stops['\t'] |= PLAIN_BLANK;
     stops['*'] = STAR;
     return stops;
 }();
@@ -102,7 +106,7 @@ bool not_word_end(int c)
 
 bool not_word_end_or_star(int c)
 {
-    return WORD_STOPS[static_cast<std::size_t>(c)] == 0;
+    return (WORD_STOPS[static_cast<std::size_t>(c)] & (WORD_END | STAR)) == 0;
 }
 
 // A separator may follow a value; Ctrl-Z there is end of file.
@@ -494,12 +498,12 @@ constexpr int PLAIN_DIGITS = 19;
 
 int skip_plain_blanks(const char* bytes, int i, int length)
 {
-    while (i < length && (bytes[i] == ' ' || bytes[i] == '\t'))
+    while (i < length && (WORD_STOPS[static_cast<unsigned char>(bytes[i])] & PLAIN_BLANK) != 0)
         ++i;
     return i;
 }
 
-bool read_plain_real_value(const InputItem& item)
+[[gnu::always_inline]] inline bool read_plain_real_value(const InputItem& item)
 {
     InputRun run = input().buffered_input();
     const char* bytes = run.bytes;
