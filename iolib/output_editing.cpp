@@ -312,20 +312,22 @@ void write_item(FormatCursor& cursor, const IoItem& item, char* field)
 // Whether the plan's fields serve the items, each a real or an integer
 // its field takes, and with no reversion: the statement then goes by the
 // plan, and the walk would have written the same.
+// Every type the statements capture has a bit; a value outside them takes
+// none, and is refused.
+bool field_takes(const OutputPlan& plan, int n, ItemType type)
+{
+    auto value = static_cast<UInt32>(type);
+    return value < 32 && (plan.field_types[n] & (UInt32{1} << value)) != 0;
+}
+
 bool plan_serves(const OutputPlan& plan, const IoItem* items, int item_count)
 {
     if (plan.steps == nullptr || item_count > plan.field_count)
         return false;
-    UInt32 refused = 0;
-    for (int n = 0; n < item_count; ++n) {
-        // Every type the statements capture has a bit; a value outside them
-        // takes none, and is refused.
-        auto type = static_cast<UInt32>(items[n].type);
-        UInt32 bit = type < 32 ? UInt32{1} << type : 0;
-        refused |= ~plan.field_types[n] & bit;
-        refused |= bit == 0;
-    }
-    return refused == 0;
+    bool refused = false;
+    for (int n = 0; n < item_count; ++n)
+        refused |= !field_takes(plan, n, items[n].type);
+    return !refused;
 }
 
 int planned_field_text(const OutputStep& step, const IoItem& item, char* field)
@@ -408,26 +410,33 @@ void put_planned_field(FormatCursor& cursor, const OutputStep& step, char* field
 }
 
 // How far a statement has gone through its plan: the next step, the next
-// item, and whether it is done (every step written, or a field reached
-// that no item is left for).
+// item, whether it is done (every step written, or a field reached that no
+// item is left for), and whether the plan refused the items, having
+// written nothing.
 struct PlanProgress {
     Int32 step;
     int item;
     bool done;
+    bool refused;
 };
 
 // The plan written straight into the room the unit holds at the record's
 // end, which takes the longest record the plan can write: no step asks for
 // room, and the record's length is counted in once. A field whose text
 // does not fit its width stops it, for the steps to place the rest. The
-// field buffer has SHORT_TEXT blanks in front of it.
+// items are checked against their fields as they come, the two commonest
+// pairs needing no check: the bytes count only once appended, so an item
+// the plan refuses, or one left over at its end, leaves the record as it
+// was. The field buffer has SHORT_TEXT blanks in front of it.
 PlanProgress run_plan_in_room(const OutputPlan& plan, const IoItem* items, int item_count, RecordUnit& unit,
                               char* field)
 {
-    PlanProgress progress{0, 0, false};
+    PlanProgress progress{0, 0, false, false};
     char* start = unit.room_at_end(plan.longest_record);
-    if (start == nullptr)
+    if (start == nullptr) {
+        progress.refused = !plan_serves(plan, items, item_count);
         return progress;
+    }
     char* out = start;
     for (; progress.step < plan.step_count; ++progress.step) {
         const OutputStep& step = plan.steps[progress.step];
@@ -445,9 +454,13 @@ PlanProgress run_plan_in_room(const OutputPlan& plan, const IoItem* items, int i
         else if (item.type == ItemType::Int32 && step.descriptor == EDIT_I && step.d >= 0
                  && step.d <= LARGEST_MINIMUM_DIGITS)
             length = edit_integer(item.int32, step.d, false, field);
-        else
+        else if (field_takes(plan, progress.item, item.type))
             length = planned_field_text(step, item, field);
+        else
+            return PlanProgress{0, 0, false, true};
         if (length < 0 || length > step.w) {
+            if (!plan_serves(plan, items, item_count))
+                return PlanProgress{0, 0, false, true};
             out -= step.text_length;  // the steps put the text again, then the field
             break;
         }
@@ -463,6 +476,8 @@ PlanProgress run_plan_in_room(const OutputPlan& plan, const IoItem* items, int i
         }
         out += total;
     }
+    if (progress.step == plan.step_count && progress.item < item_count)
+        return PlanProgress{0, 0, false, true};  // the items go on past the plan: they revert
     unit.appended(out - start);
     progress.done = progress.step == plan.step_count || progress.item == item_count;
     return progress;
@@ -502,8 +517,10 @@ bool run_formatted_output(const FormatProgram& program, const IoItem* items, int
     // hold, which is the same only at the record's end: a statement that
     // continues a record left at an earlier column walks. A plan that its
     // room serves needs no cursor.
-    if (unit.at_record_end() && plan_serves(program.plan, items, item_count)) {
-        PlanProgress progress = run_plan_in_room(program.plan, items, item_count, unit, field);
+    PlanProgress progress{0, 0, false, true};
+    if (unit.at_record_end() && program.plan.steps != nullptr)
+        progress = run_plan_in_room(program.plan, items, item_count, unit, field);
+    if (!progress.refused) {
         if (!progress.done) {
             FormatCursor cursor;
             start_format(cursor, program, false, false, unit);
