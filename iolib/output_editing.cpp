@@ -377,6 +377,20 @@ void copy_ends(char* to, const char* from, std::size_t n)
     }
 }
 
+// With slack, SHORT_TEXT bytes readable at from and writable at to, a
+// short text is one move of SHORT_TEXT bytes: the bytes behind it are
+// written over by the next step, or lie past the record's end, uncounted.
+template <bool Slack>
+[[gnu::always_inline]] inline void copy_into_room(char* to, const char* from, std::size_t n)
+{
+    if (Slack && n <= SHORT_TEXT)
+        std::memcpy(to, from, SHORT_TEXT);
+    else
+        copy_short(to, from, n);
+}
+
+static_assert(PLAN_TEXT_SLACK >= static_cast<Int32>(SHORT_TEXT));
+
 void fill_blanks(char* to, std::size_t n)
 {
     if (n > SHORT_TEXT)
@@ -421,26 +435,23 @@ struct PlanProgress {
 };
 
 // The plan written straight into the room the unit holds at the record's
-// end, which takes the longest record the plan can write: no step asks for
-// room, and the record's length is counted in once. A field whose text
-// does not fit its width stops it, for the steps to place the rest. The
-// items are checked against their fields as they come, the two commonest
-// pairs needing no check: the bytes count only once appended, so an item
-// the plan refuses, or one left over at its end, leaves the record as it
-// was. The field buffer has SHORT_TEXT blanks in front of it.
-PlanProgress run_plan_in_room(const OutputPlan& plan, const IoItem* items, int item_count, RecordUnit& unit,
-                              char* field)
+// end from start, which takes the longest record the plan can write (and
+// SHORT_TEXT bytes more with Slack): no step asks for room, and the
+// record's length is counted in once. A field whose text does not fit its
+// width stops it, for the steps to place the rest. The items are checked
+// against their fields as they come, the two commonest pairs needing no
+// check: the bytes count only once appended, so an item the plan refuses,
+// or one left over at its end, leaves the record as it was. The field
+// buffer has SHORT_TEXT blanks in front of it.
+template <bool Slack>
+PlanProgress run_plan_at(const OutputPlan& plan, const IoItem* items, int item_count, RecordUnit& unit, char* field,
+                         char* start)
 {
     PlanProgress progress{0, 0, false, false};
-    char* start = unit.room_at_end(plan.longest_record);
-    if (start == nullptr) {
-        progress.refused = !plan_serves(plan, items, item_count);
-        return progress;
-    }
     char* out = start;
     for (; progress.step < plan.step_count; ++progress.step) {
         const OutputStep& step = plan.steps[progress.step];
-        copy_short(out, plan.texts + step.text_offset, static_cast<std::size_t>(step.text_length));
+        copy_into_room<Slack>(out, plan.texts + step.text_offset, static_cast<std::size_t>(step.text_length));
         out += step.text_length;
         if (step.kind == STEP_TEXT)
             continue;
@@ -469,7 +480,7 @@ PlanProgress run_plan_in_room(const OutputPlan& plan, const IoItem* items, int i
         // the field buffer: a short field is one copy.
         auto total = static_cast<std::size_t>(step.skip) + static_cast<std::size_t>(step.w);
         if (total <= SHORT_TEXT) {
-            copy_short(out, field + length - total, total);
+            copy_into_room<Slack>(out, field + length - total, total);
         } else {
             fill_blanks(out, total - static_cast<std::size_t>(length));
             copy_short(out + (total - length), field, static_cast<std::size_t>(length));
@@ -481,6 +492,17 @@ PlanProgress run_plan_in_room(const OutputPlan& plan, const IoItem* items, int i
     unit.appended(out - start);
     progress.done = progress.step == plan.step_count || progress.item == item_count;
     return progress;
+}
+
+// Most records leave room to spare, and their short texts move as words.
+PlanProgress run_plan_in_room(const OutputPlan& plan, const IoItem* items, int item_count, RecordUnit& unit,
+                              char* field)
+{
+    if (char* start = unit.room_at_end(plan.longest_record + SHORT_TEXT))
+        return run_plan_at<true>(plan, items, item_count, unit, field, start);
+    if (char* start = unit.room_at_end(plan.longest_record))
+        return run_plan_at<false>(plan, items, item_count, unit, field, start);
+    return PlanProgress{0, 0, false, !plan_serves(plan, items, item_count)};
 }
 
 // The texts and fields of the plan from where the statement stands, each
