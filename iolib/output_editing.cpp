@@ -449,10 +449,16 @@ PlanProgress run_plan_at(const OutputPlan& plan, const IoItem* items, int item_c
 {
     PlanProgress progress{0, 0, false, false};
     char* out = start;
-    for (; progress.step < plan.step_count; ++progress.step) {
-        const OutputStep& step = plan.steps[progress.step];
-        copy_into_room<Slack>(out, plan.texts + step.text_offset, static_cast<std::size_t>(step.text_length));
-        out += step.text_length;
+    // Held apart from the plan: the bytes written could be the plan's for
+    // all the compiler knows, which would have it read them again.
+    const OutputStep* steps = plan.steps;
+    const Int32 step_count = plan.step_count;
+    const char* texts = plan.texts;
+    for (; progress.step < step_count; ++progress.step) {
+        const OutputStep& step = steps[progress.step];
+        const Int32 text_length = step.text_length;
+        copy_into_room<Slack>(out, texts + step.text_offset, static_cast<std::size_t>(text_length));
+        out += text_length;
         if (step.kind == STEP_TEXT)
             continue;
         if (progress.item == item_count)
@@ -472,7 +478,7 @@ PlanProgress run_plan_at(const OutputPlan& plan, const IoItem* items, int item_c
         if (length < 0 || length > step.w) {
             if (!plan_serves(plan, items, item_count))
                 return PlanProgress{0, 0, false, true};
-            out -= step.text_length;  // the steps put the text again, then the field
+            out -= text_length;  // the steps put the text again, then the field
             break;
         }
         ++progress.item;
@@ -487,10 +493,10 @@ PlanProgress run_plan_at(const OutputPlan& plan, const IoItem* items, int item_c
         }
         out += total;
     }
-    if (progress.step == plan.step_count && progress.item < item_count)
+    if (progress.step == step_count && progress.item < item_count)
         return PlanProgress{0, 0, false, true};  // the items go on past the plan: they revert
     unit.appended(out - start);
-    progress.done = progress.step == plan.step_count || progress.item == item_count;
+    progress.done = progress.step == step_count || progress.item == item_count;
     return progress;
 }
 
