@@ -309,17 +309,17 @@ void write_item(FormatCursor& cursor, const IoItem& item, char* field)
     }
 }
 
-// Whether the plan's fields serve the items, each a real or an integer
-// its field takes, and with no reversion: the statement then goes by the
-// plan, and the walk would have written the same.
-// Every type the statements capture has a bit; a value outside them takes
-// none, and is refused.
+// Whether field n takes an item of the type. Every type the statements
+// capture has a bit; a value outside them takes none, and is refused.
 bool field_takes(const OutputPlan& plan, int n, ItemType type)
 {
     auto value = static_cast<UInt32>(type);
     return value < 32 && (plan.field_types[n] & (UInt32{1} << value)) != 0;
 }
 
+// Whether the plan's fields serve the items, each a real or an integer
+// its field takes, and with no reversion: the statement then goes by the
+// plan, and the walk would have written the same.
 bool plan_serves(const OutputPlan& plan, const IoItem* items, int item_count)
 {
     if (plan.steps == nullptr || item_count > plan.field_count)
@@ -504,7 +504,7 @@ PlanProgress run_plan_at(const OutputPlan& plan, const IoItem* items, int item_c
 PlanProgress run_plan_in_room(const OutputPlan& plan, const IoItem* items, int item_count, RecordUnit& unit,
                               char* field)
 {
-    if (char* start = unit.room_at_end(plan.longest_record + SHORT_TEXT))
+    if (char* start = unit.spare_room_at_end(plan.longest_record + SHORT_TEXT))
         return run_plan_at<true>(plan, items, item_count, unit, field, start);
     if (char* start = unit.room_at_end(plan.longest_record))
         return run_plan_at<false>(plan, items, item_count, unit, field, start);
