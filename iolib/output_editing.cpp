@@ -483,10 +483,13 @@ PlanProgress run_plan_at(const OutputPlan& plan, const IoItem* items, int item_c
         }
         ++progress.item;
         // The blanks in front of the field's text are the ones in front of
-        // the field buffer: a short field is one copy.
+        // the field buffer: a short field is one copy. It moves by its
+        // length, not as a whole word: the editor has just stored its bytes
+        // a few at a time, and a wide load of them waits for every store
+        // (slower in wall time, for fewer instructions).
         auto total = static_cast<std::size_t>(step.skip) + static_cast<std::size_t>(step.w);
         if (total <= SHORT_TEXT) {
-            copy_into_room<Slack>(out, field + length - total, total);
+            copy_short(out, field + length - total, total);
         } else {
             fill_blanks(out, total - static_cast<std::size_t>(length));
             copy_short(out + (total - length), field, static_cast<std::size_t>(length));
