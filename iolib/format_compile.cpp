@@ -128,6 +128,8 @@ struct ArenaStore {
 
 // A plan of no steps still has a place to point at.
 constexpr OutputStep NO_STEPS[1] = {};
+// The texts of a plan before any plan had one.
+constexpr char NO_TEXTS[PLAN_TEXT_SLACK] = {};
 
 // A plan is kept small: a format that repeats its fields or its blanks
 // beyond these runs through the walk, whose work between items is bounded.
@@ -170,7 +172,7 @@ struct PlanBuilder {
         // come before the store has any.
         if (total > text_length) {
             arena.step_texts = static_cast<char*>(
-                reserved_block(arena.step_texts, arena.step_text_capacity, total, 1, MAX_PLAN_TEXT));
+                reserved_block(arena.step_texts, arena.step_text_capacity, total + PLAN_TEXT_SLACK, 1, MAX_PLAN_TEXT));
             char* out = arena.step_texts + text_length;
             std::memset(out, ' ', static_cast<size_t>(pending_blanks));
             if (length > 0)
@@ -265,11 +267,14 @@ OutputPlan plan_output(const EditDescriptor* entries, Int32 entry_count, const c
     PlanBuilder builder{0, 0, 0, 0, false, 0};
     for (Int32 i = 0; i < entry_count; ++i) {
         const EditDescriptor& entry = entries[i];
+        // Every text of this plan is in the store; with none, it may be
+        // unmade, and its texts are the empty ones.
+        const char* texts = arena.step_texts != nullptr ? arena.step_texts : NO_TEXTS;
         if (entry.kind == FORMAT_END && builder.step_count == 0)
-            return OutputPlan{NO_STEPS, 0, 0, arena.step_texts, arena.field_types, 0};
+            return OutputPlan{NO_STEPS, 0, 0, texts, arena.field_types, 0};
         if (entry.kind == FORMAT_END)
             return OutputPlan{arena.steps, merge_texts_into_fields(arena.steps, builder.step_count),
-                              builder.field_count, arena.step_texts, arena.field_types, builder.longest_record};
+                              builder.field_count, texts, arena.field_types, builder.longest_record};
         if (!builder.add(entry, literal_texts))
             return NO_PLAN;
     }

@@ -47,11 +47,14 @@ constexpr UInt32 item_type_bit(ItemType type)
 {
     return UInt32{1} << static_cast<int>(type);
 }
+// Bytes readable from the start of each text of a plan, however short the
+// text: a statement moves a short text as one word of that size.
+constexpr Int32 PLAN_TEXT_SLACK = 32;
 struct OutputPlan {
     const OutputStep* steps;  // null when the format does not run straight
     Int32 step_count;
     Int32 field_count;
-    const char* texts;
+    const char* texts;  // PLAN_TEXT_SLACK bytes readable behind the last
     const UInt32* field_types;  // for each field in turn, the item types it edits
     // The bytes of all the steps when every field's text fits its width:
     // room for them at the record's end lets a statement write its record

@@ -91,6 +91,8 @@ void MemoryUnit::start_output_record()
     out_position = 0;
     out_length = 0;
     out_floor = 0;
+    // An area is the program's; the store of lines is the unit's.
+    out_room_is_own = lines;
     if (lines) {
         past_last_record = false;
         out_bytes = store;

@@ -309,6 +309,14 @@ void write_item(FormatCursor& cursor, const IoItem& item, char* field)
     }
 }
 
+// Whether field n takes an item of the type. Every type the statements
+// capture has a bit; a value outside them takes none, and is refused.
+bool field_takes(const OutputPlan& plan, int n, ItemType type)
+{
+    auto value = static_cast<UInt32>(type);
+    return value < 32 && (plan.field_types[n] & (UInt32{1} << value)) != 0;
+}
+
 // Whether the plan's fields serve the items, each a real or an integer
 // its field takes, and with no reversion: the statement then goes by the
 // plan, and the walk would have written the same.
@@ -316,16 +324,10 @@ bool plan_serves(const OutputPlan& plan, const IoItem* items, int item_count)
 {
     if (plan.steps == nullptr || item_count > plan.field_count)
         return false;
-    UInt32 refused = 0;
-    for (int n = 0; n < item_count; ++n) {
-        // Every type the statements capture has a bit; a value outside them
-        // takes none, and is refused.
-        auto type = static_cast<UInt32>(items[n].type);
-        UInt32 bit = type < 32 ? UInt32{1} << type : 0;
-        refused |= ~plan.field_types[n] & bit;
-        refused |= bit == 0;
-    }
-    return refused == 0;
+    bool refused = false;
+    for (int n = 0; n < item_count; ++n)
+        refused |= !field_takes(plan, n, items[n].type);
+    return !refused;
 }
 
 int planned_field_text(const OutputStep& step, const IoItem& item, char* field)
@@ -375,6 +377,20 @@ void copy_ends(char* to, const char* from, std::size_t n)
     }
 }
 
+// With slack, SHORT_TEXT bytes readable at from and writable at to, a
+// short text is one move of SHORT_TEXT bytes: the bytes behind it are
+// written over by the next step, or lie past the record's end, uncounted.
+template <bool Slack>
+[[gnu::always_inline]] inline void copy_into_room(char* to, const char* from, std::size_t n)
+{
+    if (Slack && n <= SHORT_TEXT)
+        std::memcpy(to, from, SHORT_TEXT);
+    else
+        copy_short(to, from, n);
+}
+
+static_assert(PLAN_TEXT_SLACK >= static_cast<Int32>(SHORT_TEXT));
+
 void fill_blanks(char* to, std::size_t n)
 {
     if (n > SHORT_TEXT)
@@ -408,31 +424,41 @@ void put_planned_field(FormatCursor& cursor, const OutputStep& step, char* field
 }
 
 // How far a statement has gone through its plan: the next step, the next
-// item, and whether it is done (every step written, or a field reached
-// that no item is left for).
+// item, whether it is done (every step written, or a field reached that no
+// item is left for), and whether the plan refused the items, having
+// written nothing.
 struct PlanProgress {
     Int32 step;
     int item;
     bool done;
+    bool refused;
 };
 
 // The plan written straight into the room the unit holds at the record's
-// end, which takes the longest record the plan can write: no step asks for
-// room, and the record's length is counted in once. A field whose text
-// does not fit its width stops it, for the steps to place the rest. The
-// field buffer has SHORT_TEXT blanks in front of it.
-PlanProgress run_plan_in_room(const OutputPlan& plan, const IoItem* items, int item_count, RecordUnit& unit,
-                              char* field)
+// end from start, which takes the longest record the plan can write (and
+// SHORT_TEXT bytes more with Slack): no step asks for room, and the
+// record's length is counted in once. A field whose text does not fit its
+// width stops it, for the steps to place the rest. The items are checked
+// against their fields as they come, the two commonest pairs needing no
+// check: the bytes count only once appended, so an item the plan refuses,
+// or one left over at its end, leaves the record as it was. The field
+// buffer has SHORT_TEXT blanks in front of it.
+template <bool Slack>
+PlanProgress run_plan_at(const OutputPlan& plan, const IoItem* items, int item_count, RecordUnit& unit, char* field,
+                         char* start)
 {
-    PlanProgress progress{0, 0, false};
-    char* start = unit.room_at_end(plan.longest_record);
-    if (start == nullptr)
-        return progress;
+    PlanProgress progress{0, 0, false, false};
     char* out = start;
-    for (; progress.step < plan.step_count; ++progress.step) {
-        const OutputStep& step = plan.steps[progress.step];
-        copy_short(out, plan.texts + step.text_offset, static_cast<std::size_t>(step.text_length));
-        out += step.text_length;
+    // Held apart from the plan: the bytes written could be the plan's for
+    // all the compiler knows, which would have it read them again.
+    const OutputStep* steps = plan.steps;
+    const Int32 step_count = plan.step_count;
+    const char* texts = plan.texts;
+    for (; progress.step < step_count; ++progress.step) {
+        const OutputStep& step = steps[progress.step];
+        const Int32 text_length = step.text_length;
+        copy_into_room<Slack>(out, texts + step.text_offset, static_cast<std::size_t>(text_length));
+        out += text_length;
         if (step.kind == STEP_TEXT)
             continue;
         if (progress.item == item_count)
@@ -445,15 +471,22 @@ PlanProgress run_plan_in_room(const OutputPlan& plan, const IoItem* items, int i
         else if (item.type == ItemType::Int32 && step.descriptor == EDIT_I && step.d >= 0
                  && step.d <= LARGEST_MINIMUM_DIGITS)
             length = edit_integer(item.int32, step.d, false, field);
-        else
+        else if (field_takes(plan, progress.item, item.type))
             length = planned_field_text(step, item, field);
+        else
+            return PlanProgress{0, 0, false, true};
         if (length < 0 || length > step.w) {
-            out -= step.text_length;  // the steps put the text again, then the field
+            if (!plan_serves(plan, items, item_count))
+                return PlanProgress{0, 0, false, true};
+            out -= text_length;  // the steps put the text again, then the field
             break;
         }
         ++progress.item;
         // The blanks in front of the field's text are the ones in front of
-        // the field buffer: a short field is one copy.
+        // the field buffer: a short field is one copy. It moves by its
+        // length, not as a whole word: the editor has just stored its bytes
+        // a few at a time, and a wide load of them waits for every store
+        // (slower in wall time, for fewer instructions).
         auto total = static_cast<std::size_t>(step.skip) + static_cast<std::size_t>(step.w);
         if (total <= SHORT_TEXT) {
             copy_short(out, field + length - total, total);
@@ -463,9 +496,22 @@ PlanProgress run_plan_in_room(const OutputPlan& plan, const IoItem* items, int i
         }
         out += total;
     }
+    if (progress.step == step_count && progress.item < item_count)
+        return PlanProgress{0, 0, false, true};  // the items go on past the plan: they revert
     unit.appended(out - start);
-    progress.done = progress.step == plan.step_count || progress.item == item_count;
+    progress.done = progress.step == step_count || progress.item == item_count;
     return progress;
+}
+
+// Most records leave room to spare, and their short texts move as words.
+PlanProgress run_plan_in_room(const OutputPlan& plan, const IoItem* items, int item_count, RecordUnit& unit,
+                              char* field)
+{
+    if (char* start = unit.spare_room_at_end(plan.longest_record + SHORT_TEXT))
+        return run_plan_at<true>(plan, items, item_count, unit, field, start);
+    if (char* start = unit.room_at_end(plan.longest_record))
+        return run_plan_at<false>(plan, items, item_count, unit, field, start);
+    return PlanProgress{0, 0, false, !plan_serves(plan, items, item_count)};
 }
 
 // The texts and fields of the plan from where the statement stands, each
@@ -502,8 +548,10 @@ bool run_formatted_output(const FormatProgram& program, const IoItem* items, int
     // hold, which is the same only at the record's end: a statement that
     // continues a record left at an earlier column walks. A plan that its
     // room serves needs no cursor.
-    if (unit.at_record_end() && plan_serves(program.plan, items, item_count)) {
-        PlanProgress progress = run_plan_in_room(program.plan, items, item_count, unit, field);
+    PlanProgress progress{0, 0, false, true};
+    if (unit.at_record_end() && program.plan.steps != nullptr)
+        progress = run_plan_in_room(program.plan, items, item_count, unit, field);
+    if (!progress.refused) {
         if (!progress.done) {
             FormatCursor cursor;
             start_format(cursor, program, false, false, unit);

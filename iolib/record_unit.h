@@ -175,6 +175,13 @@ public:
             return nullptr;
         return out_bytes - out_first_held + out_length;
     }
+    // The same when the room past the record's end is the unit's own, and
+    // may hold bytes never counted: not where it is the program's memory,
+    // which a statement that fails must leave as it wrote it.
+    char* spare_room_at_end(long long length)
+    {
+        return out_room_is_own ? room_at_end(length) : nullptr;
+    }
     void appended(long long length)
     {
         out_length += length;
@@ -351,6 +358,7 @@ protected:
     long long out_position = 0;  // columns before the position
     long long out_length = 0;    // the record's length so far
     long long out_floor = 0;     // columns a move left never goes back into
+    bool out_room_is_own = true;  // see spare_room_at_end
     bool holds_record = false;
     bool last_record_open = false;
 

@@ -43,6 +43,8 @@ const std::vector<AreaCase> AREA_CASES = {
     {"(I3,T1,'*',TR2,F5.1)", 12, 1, {"*42  2.5    "}, 0, 0, 6205},
     {"(I3,TL2,'-',T20,:,F4.1,A2)", 8, 2, {" -2     ", "########"}, 0, 0, 6213},
     {"(I3,T40/F4.1,A2/)", 6, 2, {" 42   ", " 2.5ab"}, 0, 0, 6214},  // the third record is past the last
+    // The text meets F after two fields written: the columns behind them stay.
+    {"(I3,F5.1,F4.1)", 48, 1, {" 42  2.5" + std::string(40, '#')}, 0, 0, 6205},
 };
 
 TEST(MemoryRecords, WriteIntoAnArea)

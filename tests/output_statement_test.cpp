@@ -260,6 +260,8 @@ TEST(FormattedOutput, APlanWritesWhatTheWalkWrites)
         {"' ',F600.2,I600.520)", {real(1.5f), integer(5)}},  // wider than the field buffer
         {"' ',F30.25,F6.2)", {real(0.1f), real64(99.995)}},
         {"' ',F10.2)", {real(1.0f), real(2.0f)}},            // reverts: both walk
+        {"' ','c=',F5.1,G6.2,I3)", {real(1.5f), characters("ab"), integer(1)}},  // G takes text as A
+        {"' ',F3.1,'x',G4.1)", {real(99.0f), logical(true)}},  // asterisks, then G as L
         {"'ab',F3.1,'cd',I2,'ef')", {real(99.0f), integer(123)}},  // asterisks behind a text
         {"' ',F12.2,F20.12,F20.13,F3.0)", {real(123456789.0f), real(0.1f), real(0.1f), real(-0.4f)}},
     };
