@@ -8,10 +8,9 @@ target=$1
 seeds=$2
 seconds=$3
 corpus=$(mktemp -d)
-trap 'rm -rf "$corpus"' EXIT
+trap 'rm -rf "$corpus" "$corpus.log"' EXIT
 cp "$seeds"/* "$corpus"/ 2>/dev/null
 "$target" -max_total_time="$seconds" -max_len=4096 -rss_limit_mb=2048 -timeout=10 "$corpus" >"$corpus.log" 2>&1
 status=$?
 if [ "$status" -eq 0 ]; then tail -3 "$corpus.log"; else cat "$corpus.log"; fi
-rm -f "$corpus.log"
 exit "$status"
