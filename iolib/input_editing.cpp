@@ -537,7 +537,9 @@ bool read_plain_real_item(const FormatCursor& cursor, const InputItem& item)
     // holds; a field cut short by the record end or a comma is shaped again
     // without the bytes from there on.
     int n = run.length < w ? run.length : w;
-    MantissaScan scanned;
+    // Left empty when the shape is given up after the whole field (a value
+    // the fast conversion cannot decide): the longer scan then starts anew.
+    MantissaScan scanned{};
     ShapedReal shaped = plain_real_field_of_common_shape(run.bytes, n, run.length, d, k, blank_zero, scanned);
     if (n == w && shaped.shape == PlainShape::DECIDED && store_plain_real(item, shaped.real)) {
         unit.consume_input(w);

@@ -551,19 +551,17 @@ bool run_formatted_output(const FormatProgram& program, const IoItem* items, int
     PlanProgress progress{0, 0, false, true};
     if (unit.at_record_end() && program.plan.steps != nullptr)
         progress = run_plan_in_room(program.plan, items, item_count, unit, field);
-    if (!progress.refused) {
-        if (!progress.done) {
-            FormatCursor cursor;
-            start_format(cursor, program, false, false, unit);
-            run_plan(cursor, program.plan, items, item_count, field, progress);
-        }
-    } else {
+    if (progress.refused) {
         FormatCursor cursor;
         start_format(cursor, program, false, false, unit);
         for (int n = 0; n < item_count; ++n)
             write_item(cursor, items[n], field);
         finish_format(cursor);
         left_open = left_open || cursor.no_advance_passed;
+    } else if (!progress.done) {
+        FormatCursor cursor;
+        start_format(cursor, program, false, false, unit);
+        run_plan(cursor, program.plan, items, item_count, field, progress);
     }
     unit.set_last_record_open(left_open);
     unit.end_output_record();

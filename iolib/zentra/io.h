@@ -260,7 +260,7 @@ template <bool InPlace = false, class T>
 std::int32_t put_value(const T& value)
 {
     if constexpr (!output_value<T>) {
-        return 0;  // refused, with its message, in put_all
+        return 0;  // refused, with its message, in put_values
     } else if constexpr (output_item<T>) {
         if constexpr (InPlace && output_item_type_v<T> == ItemType::Char && !std::is_same_v<T, char>)
             return put_in_place(text_of(value));
@@ -318,13 +318,19 @@ std::int32_t get_value(T&& destination)
     }
 }
 
-template <class... Values>
-std::int32_t put_all(const Values&... values)
+template <bool InPlace, class... Values>
+std::int32_t put_values(const Values&... values)
 {
     static_assert((output_value<Values> && ...), ZENTRA_REFUSED_OUTPUT);
     std::int32_t first = 0;
-    ((first = first_of(first, put_value(values))), ...);
+    ((first = first_of(first, put_value<InPlace>(values))), ...);
     return first;
+}
+
+template <class... Values>
+std::int32_t put_all(const Values&... values)
+{
+    return put_values<false>(values...);
 }
 
 // For a statement that ends before its arguments do, and whose
@@ -332,10 +338,7 @@ std::int32_t put_all(const Values&... values)
 template <class... Values>
 std::int32_t put_all_in_place(const Values&... values)
 {
-    static_assert((output_value<Values> && ...), ZENTRA_REFUSED_OUTPUT);
-    std::int32_t first = 0;
-    ((first = first_of(first, put_value<true>(values))), ...);
-    return first;
+    return put_values<true>(values...);
 }
 
 template <class... Destinations>
