@@ -225,7 +225,7 @@ struct PlainReal {
 
 constexpr PlainReal UNDECIDED{0.0, false};
 
-PlainReal plain_real_value(std::uint64_t value, std::int64_t power, bool negative)
+[[gnu::always_inline]] inline PlainReal plain_real_value(std::uint64_t value, std::int64_t power, bool negative)
 {
     std::uint64_t sign = negative ? 0x8000000000000000ULL : 0;
     if (value == 0)
@@ -257,12 +257,7 @@ inline bool skip_to_digits(const char* bytes, int w, int& i)
 {
     while (i < w && bytes[i] == ' ')
         ++i;
-    bool negative = false;
-    if (i < w && (bytes[i] == '+' || bytes[i] == '-')) {
-        negative = bytes[i] == '-';
-        ++i;
-    }
-    return negative;
+    return skip_sign(bytes, i, w);
 }
 
 // Where the scan of a field's mantissa stands: at at, value holding its
@@ -293,23 +288,19 @@ MantissaScan mantissa_scan_start(const char* bytes, int w)
 // something other than a blank (a mantissa that goes on past them, an
 // exponent), the scan so far is left in other, as if all its digits were
 // significant.
-inline ShapedReal plain_real_field_of_common_shape(const char* bytes, int w, int readable, int d, int k,
+[[gnu::always_inline]] inline ShapedReal plain_real_field_of_common_shape(const char* bytes, int w, int readable, int d, int k,
                                                    bool blank_zero, MantissaScan& other)
 {
-    int i = 0;
+    int i = skip_blank_run(bytes, 0, w, readable);
     bool negative = skip_to_digits(bytes, w, i);
     // A mantissa longer than PLAIN_DIGITS is given up at its next digit:
     // the runs stop there, and the digit found shows it.
-    std::uint64_t value = 0;
-    int digit_count = 0;
-    i = gather_digit_run(bytes, i, w, readable, PLAIN_DIGITS, value, digit_count);
-    int fraction_digits = 0;
-    bool point = i < w && bytes[i] == '.';
-    if (point) {
-        int integer_digits = digit_count;
-        i = gather_digit_run(bytes, i + 1, w, readable, PLAIN_DIGITS, value, digit_count);
-        fraction_digits = digit_count - integer_digits;
-    }
+    MantissaRun mantissa = gather_mantissa(bytes, i, w, readable, PLAIN_DIGITS);
+    i = mantissa.stop;
+    std::uint64_t value = mantissa.value;
+    int digit_count = mantissa.digit_count;
+    int fraction_digits = mantissa.fraction_digits;
+    bool point = mantissa.point;
     if (i < w && bytes[i] != ' ') {
         other = MantissaScan{negative, i, value, digit_count, digit_count, point, fraction_digits};
         return ShapedReal{UNDECIDED, PlainShape::OTHER, i};
