@@ -292,7 +292,7 @@ MantissaScan mantissa_scan_start(const char* bytes, int w)
                                                    bool blank_zero, MantissaScan& other)
 {
     int i = skip_blank_run(bytes, 0, w, readable);
-    bool negative = skip_to_digits(bytes, w, i);
+    bool negative = skip_sign(bytes, i, w);
     // A mantissa longer than PLAIN_DIGITS is given up at its next digit:
     // the runs stop there, and the digit found shows it.
     MantissaRun mantissa = gather_mantissa(bytes, i, w, readable, PLAIN_DIGITS);
@@ -490,9 +490,14 @@ bool store_plain_real(const InputItem& item, PlainReal plain)
     if (!plain.decided)
         return false;
     if (item.type == ItemType::Real32) {
-        if (beyond_real32_input_limit(plain.value))
+        // Within the normal range the processor's conversion is the
+        // rounding; beyond the input limit the general path reports.
+        if (within_real32_normal_range(plain.value))
+            *static_cast<Real32*>(item.destination) = static_cast<Real32>(plain.value);
+        else if (beyond_real32_input_limit(plain.value))
             return false;
-        *static_cast<Real32*>(item.destination) = round_to_real32(plain.value);
+        else
+            *static_cast<Real32*>(item.destination) = round_to_real32_in_integers(plain.value);
     } else {
         *static_cast<Real64*>(item.destination) = plain.value;
     }

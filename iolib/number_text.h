@@ -69,12 +69,16 @@ inline bool beyond_real32_input_limit(Real64 value)
 // underflow, so it is this rounding, in one step, inline for the fields
 // that all come this way; the rest take the integer steps.
 Real32 round_to_real32_in_integers(Real64 value);
-inline Real32 round_to_real32(Real64 value)
+inline bool within_real32_normal_range(Real64 value)
 {
     constexpr std::uint64_t REAL32_SMALLEST_NORMAL_AS_REAL64_BITS = 0x3810000000000000ULL;
     constexpr std::uint64_t REAL32_LARGEST_AS_REAL64_BITS = 0x47EFFFFFE0000000ULL;
     std::uint64_t magnitude = std::bit_cast<std::uint64_t>(value) & ~REAL64_SIGN_BIT_MASK;
-    if (magnitude >= REAL32_SMALLEST_NORMAL_AS_REAL64_BITS && magnitude <= REAL32_LARGEST_AS_REAL64_BITS)
+    return magnitude >= REAL32_SMALLEST_NORMAL_AS_REAL64_BITS && magnitude <= REAL32_LARGEST_AS_REAL64_BITS;
+}
+inline Real32 round_to_real32(Real64 value)
+{
+    if (within_real32_normal_range(value))
         return static_cast<Real32>(value);
     return round_to_real32_in_integers(value);
 }
