@@ -191,6 +191,40 @@ std::uint64_t read_radix_field(const FormatCursor& cursor, int digit_bits, int i
 
 // The item takes the bits as they stand: FF under Z2 is -1 in an Int8.
 
+// A plain integer field: blanks, an optional sign, digits and blanks, all
+// w of them in the bytes the unit holds, at most PLAIN_INTEGER_DIGITS
+// digits, no blank after them under BZ, and a value the item holds. The
+// scanner would keep the same number (without its leading zeros, which
+// change no value), so it is read where it stands; anything else, and any
+// fault, is left to the scanner. Nothing is taken until the value is
+// stored. The descriptor has been checked.
+constexpr int PLAIN_INTEGER_DIGITS = 19;  // 10^19 - 1 fits 64 bits
+
+bool read_plain_integer_item(const FormatCursor& cursor, const InputItem& item)
+{
+    int w = cursor.w;
+    if (!is_data_edit_descriptor(cursor.kind) || w <= 0 || w >= FIELD_TEXT_LIMIT)
+        return false;
+    RecordUnit& unit = *cursor.unit;
+    InputRun run = unit.peek_input_run();
+    if (run.length < w)
+        return false;
+    const char* bytes = run.bytes;
+    int i = skip_blank_run(bytes, 0, w, run.length);
+    bool negative = skip_sign(bytes, i, w);
+    std::uint64_t magnitude = 0;
+    int digit_count = 0;
+    i = gather_digit_run(bytes, i, w, run.length, PLAIN_INTEGER_DIGITS, magnitude, digit_count);
+    if (digit_count == 0)
+        return false;
+    if (i < w && (cursor.blank_zero || skip_blank_run(bytes, i, w, run.length) != w))
+        return false;
+    if (!store_integer_magnitude(item, magnitude, negative))
+        return false;
+    unit.consume_input(w);
+    return true;
+}
+
 // Q takes no characters: the count is of those the next fields may take.
 void read_integer_item(const FormatCursor& cursor, const InputItem& item)
 {
@@ -203,6 +237,10 @@ void read_integer_item(const FormatCursor& cursor, const InputItem& item)
         store_integer_bits(item, read_radix_field(cursor, digit_bits, integer_type_bits(item.type)));
         return;
     }
+    // The check read_integer_field makes first.
+    require_descriptor_for<true>(cursor, ItemType::Int32);
+    if (read_plain_integer_item(cursor, item))
+        return;
     char text[FIELD_TEXT_SIZE];
     int length = read_integer_field(cursor, text);
     store_integer_text(item, text, length);
