@@ -393,4 +393,85 @@ TEST(PlainIntegerInput, ReadsAsTheScannerKeepsTheField)
     }
 }
 
+// The text the scanner keeps of a real field, or the fault that ends the
+// scan (6097 for a field too long to keep).
+std::string scanned_real_text(const std::string& record, int w, bool blank_zero, Int32& fault)
+{
+    MemoryUnit unit;
+    char kept[FIELD_TEXT_SIZE];
+    fault = 0;
+    try {
+        unit.bind_input_lines(record.data(), static_cast<Int32>(record.size()));
+        unit.start_input_statement(false);
+        int length = scan_numeric_field(unit, w, FieldCategory::REAL, blank_zero, kept);
+        if (length == FIELD_TOO_LONG) {
+            fault = 6097;
+            return std::string();
+        }
+        return std::string(kept, static_cast<size_t>(length));
+    } catch (const RaisedCondition& raised) {
+        fault = raised.number;
+        return std::string();
+    }
+}
+
+// Random fields of the shapes read in place and of those that are not,
+// under F and E with implied decimals, scale factors, BN and BZ, into a
+// Real64 and a Real32: each as the exact conversion of the text the
+// scanner keeps, with the same fault.
+TEST(PlainRealInput, RandomFieldsReadAsTheExactConversionOfTheKeptText)
+{
+    std::mt19937_64 random(22);
+    const char others[] = "+-.E-dD,\tx";
+    const int scale_factors[] = {0, 0, 1, -2, 3};
+    for (int trial = 0; trial < 20000; ++trial) {
+        int length = static_cast<int>(random() % 34);
+        std::string record;
+        for (int i = 0; i < length; ++i) {
+            unsigned pick = static_cast<unsigned>(random() % 12);
+            record += pick < 3   ? ' '
+                      : pick < 4 ? '.'
+                      : pick < 5 ? "+-"[random() % 2]
+                      : pick < 11 ? static_cast<char>('0' + random() % 10)
+                                  : others[random() % (sizeof others - 1)];
+        }
+        if (random() % 4 == 0)
+            record += "\n7";
+        int w = 1 + static_cast<int>(random() % 30);
+        int d = static_cast<int>(random() % 4);
+        int k = scale_factors[random() % 5];
+        bool blank_zero = random() % 3 == 0;
+        std::string format = "(" + std::to_string(k) + "P," + (blank_zero ? "BZ," : "") +
+                             (random() % 2 == 0 ? "F" : "E") + std::to_string(w) + "." + std::to_string(d) + ")";
+        SCOPED_TRACE(format + " on \"" + record + "\"");
+        Int32 fault = 0;
+        std::string kept = scanned_real_text(record, w, blank_zero, fault);
+        RealText exact = parse_real_text_exact_path(kept.data(), static_cast<int>(kept.size()), d, k);
+        Int32 expected = fault != 0 ? fault : exact.overflowed ? 6102 : !exact.fully_used ? 6103 : 0;
+
+        Real64 wide = 77;
+        Int32 status = begin_read_lines(record.data(), static_cast<Int32>(record.size()), format.c_str(), -1,
+                                        RETURN_ON_READ_ERROR | RETURN_ON_END_OF_FILE);
+        if (status == 0)
+            get_item(&wide);
+        status = end_read();
+        EXPECT_EQ(status, expected);
+        if (status == 0 && expected == 0) {
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(wide), std::bit_cast<std::uint64_t>(exact.value));
+        }
+        Real32 narrow = 77;
+        status = begin_read_lines(record.data(), static_cast<Int32>(record.size()), format.c_str(), -1,
+                                  RETURN_ON_READ_ERROR | RETURN_ON_END_OF_FILE);
+        if (status == 0)
+            get_item(&narrow);
+        status = end_read();
+        if (expected == 0 && beyond_real32_input_limit(exact.value))
+            expected = 6104;
+        EXPECT_EQ(status, expected);
+        if (status == 0 && expected == 0) {
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(narrow), std::bit_cast<std::uint32_t>(round_to_real32(exact.value)));
+        }
+    }
+}
+
 }  // namespace
