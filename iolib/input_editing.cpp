@@ -326,8 +326,9 @@ MantissaScan mantissa_scan_start(const char* bytes, int w)
 // something other than a blank (a mantissa that goes on past them, an
 // exponent), the scan so far is left in other, as if all its digits were
 // significant.
-[[gnu::always_inline]] inline ShapedReal plain_real_field_of_common_shape(const char* bytes, int w, int readable, int d, int k,
-                                                   bool blank_zero, MantissaScan& other)
+[[gnu::always_inline]] inline ShapedReal plain_real_field_of_common_shape(const char* bytes, int w, int readable,
+                                                                         int d, int k, bool blank_zero,
+                                                                         MantissaScan& other)
 {
     int i = skip_blank_run(bytes, 0, w, readable);
     bool negative = skip_sign(bytes, i, w);

@@ -217,8 +217,8 @@ struct MantissaRun {
 [[gnu::always_inline]] inline MantissaRun gather_mantissa(const char* bytes, int i, int end, int readable,
                                                         int largest_count)
 {
-    // Locals, not the result's fields: stores through the bytes could
-    // otherwise be taken to change them.
+    // Locals, made the result at the end: kept in its fields, they went
+    // through memory at every step.
     std::uint64_t value = 0;
     int digit_count = 0;
     bool point = false;
