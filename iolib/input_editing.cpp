@@ -191,6 +191,40 @@ std::uint64_t read_radix_field(const FormatCursor& cursor, int digit_bits, int i
 
 // The item takes the bits as they stand: FF under Z2 is -1 in an Int8.
 
+// A plain integer field: blanks, an optional sign, digits and blanks, all
+// w of them in the bytes the unit holds, at most PLAIN_INTEGER_DIGITS
+// digits, no blank after them under BZ, and a value the item holds. The
+// scanner would keep the same number (without its leading zeros, which
+// change no value), so it is read where it stands; anything else, and any
+// fault, is left to the scanner. Nothing is taken until the value is
+// stored. The descriptor has been checked.
+constexpr int PLAIN_INTEGER_DIGITS = 19;  // 10^19 - 1 fits 64 bits
+
+bool read_plain_integer_item(const FormatCursor& cursor, const InputItem& item)
+{
+    int w = cursor.w;
+    if (!is_data_edit_descriptor(cursor.kind) || w <= 0 || w >= FIELD_TEXT_LIMIT)
+        return false;
+    RecordUnit& unit = *cursor.unit;
+    InputRun run = unit.peek_input_run();
+    if (run.length < w)
+        return false;
+    const char* bytes = run.bytes;
+    int i = skip_blank_run(bytes, 0, w, run.length);
+    bool negative = skip_sign(bytes, i, w);
+    std::uint64_t magnitude = 0;
+    int digit_count = 0;
+    i = gather_digit_run(bytes, i, w, run.length, PLAIN_INTEGER_DIGITS, magnitude, digit_count);
+    if (digit_count == 0)
+        return false;
+    if (i < w && (cursor.blank_zero || skip_blank_run(bytes, i, w, run.length) != w))
+        return false;
+    if (!store_integer_magnitude(item, magnitude, negative))
+        return false;
+    unit.consume_input(w);
+    return true;
+}
+
 // Q takes no characters: the count is of those the next fields may take.
 void read_integer_item(const FormatCursor& cursor, const InputItem& item)
 {
@@ -203,6 +237,10 @@ void read_integer_item(const FormatCursor& cursor, const InputItem& item)
         store_integer_bits(item, read_radix_field(cursor, digit_bits, integer_type_bits(item.type)));
         return;
     }
+    // The check read_integer_field makes first.
+    require_descriptor_for<true>(cursor, ItemType::Int32);
+    if (read_plain_integer_item(cursor, item))
+        return;
     char text[FIELD_TEXT_SIZE];
     int length = read_integer_field(cursor, text);
     store_integer_text(item, text, length);
@@ -225,7 +263,7 @@ struct PlainReal {
 
 constexpr PlainReal UNDECIDED{0.0, false};
 
-PlainReal plain_real_value(std::uint64_t value, std::int64_t power, bool negative)
+[[gnu::always_inline]] inline PlainReal plain_real_value(std::uint64_t value, std::int64_t power, bool negative)
 {
     std::uint64_t sign = negative ? 0x8000000000000000ULL : 0;
     if (value == 0)
@@ -257,12 +295,7 @@ inline bool skip_to_digits(const char* bytes, int w, int& i)
 {
     while (i < w && bytes[i] == ' ')
         ++i;
-    bool negative = false;
-    if (i < w && (bytes[i] == '+' || bytes[i] == '-')) {
-        negative = bytes[i] == '-';
-        ++i;
-    }
-    return negative;
+    return skip_sign(bytes, i, w);
 }
 
 // Where the scan of a field's mantissa stands: at at, value holding its
@@ -293,23 +326,20 @@ MantissaScan mantissa_scan_start(const char* bytes, int w)
 // something other than a blank (a mantissa that goes on past them, an
 // exponent), the scan so far is left in other, as if all its digits were
 // significant.
-inline ShapedReal plain_real_field_of_common_shape(const char* bytes, int w, int readable, int d, int k,
-                                                   bool blank_zero, MantissaScan& other)
+[[gnu::always_inline]] inline ShapedReal plain_real_field_of_common_shape(const char* bytes, int w, int readable,
+                                                                         int d, int k, bool blank_zero,
+                                                                         MantissaScan& other)
 {
-    int i = 0;
-    bool negative = skip_to_digits(bytes, w, i);
+    int i = skip_blank_run(bytes, 0, w, readable);
+    bool negative = skip_sign(bytes, i, w);
     // A mantissa longer than PLAIN_DIGITS is given up at its next digit:
     // the runs stop there, and the digit found shows it.
-    std::uint64_t value = 0;
-    int digit_count = 0;
-    i = gather_digit_run(bytes, i, w, readable, PLAIN_DIGITS, value, digit_count);
-    int fraction_digits = 0;
-    bool point = i < w && bytes[i] == '.';
-    if (point) {
-        int integer_digits = digit_count;
-        i = gather_digit_run(bytes, i + 1, w, readable, PLAIN_DIGITS, value, digit_count);
-        fraction_digits = digit_count - integer_digits;
-    }
+    MantissaRun mantissa = gather_mantissa(bytes, i, w, readable, PLAIN_DIGITS);
+    i = mantissa.stop;
+    std::uint64_t value = mantissa.value;
+    int digit_count = mantissa.digit_count;
+    int fraction_digits = mantissa.fraction_digits;
+    bool point = mantissa.point;
     if (i < w && bytes[i] != ' ') {
         other = MantissaScan{negative, i, value, digit_count, digit_count, point, fraction_digits};
         return ShapedReal{UNDECIDED, PlainShape::OTHER, i};
@@ -499,9 +529,14 @@ bool store_plain_real(const InputItem& item, PlainReal plain)
     if (!plain.decided)
         return false;
     if (item.type == ItemType::Real32) {
-        if (beyond_real32_input_limit(plain.value))
+        // Within the normal range the processor's conversion is the
+        // rounding; beyond the input limit the general path reports.
+        if (within_real32_normal_range(plain.value))
+            *static_cast<Real32*>(item.destination) = static_cast<Real32>(plain.value);
+        else if (beyond_real32_input_limit(plain.value))
             return false;
-        *static_cast<Real32*>(item.destination) = round_to_real32(plain.value);
+        else
+            *static_cast<Real32*>(item.destination) = round_to_real32_in_integers(plain.value);
     } else {
         *static_cast<Real64*>(item.destination) = plain.value;
     }

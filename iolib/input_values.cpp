@@ -74,6 +74,15 @@ void store_integer_text(const InputItem& item, const char* text, int length)
     store_integer_bits(item, bits);
 }
 
+bool store_integer_magnitude(const InputItem& item, UInt64 magnitude, bool negative)
+{
+    IntegerRange range = range_of(item.type);
+    if (magnitude > (negative ? range.largest_negative : range.largest_positive))
+        return false;
+    store_integer_bits(item, negative ? 0 - magnitude : magnitude);
+    return true;
+}
+
 void store_integer(const InputItem& item, Int32 value)
 {
     IntegerRange range = range_of(item.type);

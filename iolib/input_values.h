@@ -37,6 +37,10 @@ void store_integer(const InputItem& item, Int32 value);
 // The bits of an integer item of the item's size, its sign in them.
 void store_integer_bits(const InputItem& item, UInt64 bits);
 void store_integer_text(const InputItem& item, const char* text, int length);
+// A magnitude and its sign into an integer item, as store_integer_text
+// stores the text of that number; returns false, storing nothing, when
+// the item cannot hold it.
+bool store_integer_magnitude(const InputItem& item, UInt64 magnitude, bool negative);
 
 // A real text read with d implied decimals and scale factor k. Overflow is
 // 6102, a text that is not all number bad_text, and a value bound for a

@@ -511,21 +511,13 @@ int skip_plain_blanks(const char* bytes, int i, int length)
     int i = skip_plain_blanks(bytes, 0, length);
     if (i < length && bytes[i] == ',' && list.separator_due)
         i = skip_plain_blanks(bytes, i + 1, length);
-    bool negative = false;
-    if (i < length && (bytes[i] == '+' || bytes[i] == '-')) {
-        negative = bytes[i] == '-';
-        ++i;
-    }
-    std::uint64_t digits = 0;
-    int digit_count = 0;
+    bool negative = skip_sign(bytes, i, length);
     // One digit more than PLAIN_DIGITS is gathered, to show the mantissa too long.
-    i = gather_digit_run(bytes, i, length, length, PLAIN_DIGITS + 1, digits, digit_count);
-    int fraction_digits = 0;
-    if (i < length && bytes[i] == '.') {
-        int integer_digits = digit_count;
-        i = gather_digit_run(bytes, i + 1, length, length, PLAIN_DIGITS + 1, digits, digit_count);
-        fraction_digits = digit_count - integer_digits;
-    }
+    MantissaRun mantissa = gather_mantissa(bytes, i, length, length, PLAIN_DIGITS + 1);
+    i = mantissa.stop;
+    std::uint64_t digits = mantissa.value;
+    int digit_count = mantissa.digit_count;
+    int fraction_digits = mantissa.fraction_digits;
     if (digit_count == 0 || digit_count > PLAIN_DIGITS || i >= length)
         return false;
     int next = static_cast<unsigned char>(bytes[i]);

@@ -69,12 +69,16 @@ inline bool beyond_real32_input_limit(Real64 value)
 // underflow, so it is this rounding, in one step, inline for the fields
 // that all come this way; the rest take the integer steps.
 Real32 round_to_real32_in_integers(Real64 value);
-inline Real32 round_to_real32(Real64 value)
+inline bool within_real32_normal_range(Real64 value)
 {
     constexpr std::uint64_t REAL32_SMALLEST_NORMAL_AS_REAL64_BITS = 0x3810000000000000ULL;
     constexpr std::uint64_t REAL32_LARGEST_AS_REAL64_BITS = 0x47EFFFFFE0000000ULL;
     std::uint64_t magnitude = std::bit_cast<std::uint64_t>(value) & ~REAL64_SIGN_BIT_MASK;
-    if (magnitude >= REAL32_SMALLEST_NORMAL_AS_REAL64_BITS && magnitude <= REAL32_LARGEST_AS_REAL64_BITS)
+    return magnitude >= REAL32_SMALLEST_NORMAL_AS_REAL64_BITS && magnitude <= REAL32_LARGEST_AS_REAL64_BITS;
+}
+inline Real32 round_to_real32(Real64 value)
+{
+    if (within_real32_normal_range(value))
         return static_cast<Real32>(value);
     return round_to_real32_in_integers(value);
 }
@@ -164,6 +168,105 @@ inline int gather_digit_run(const char* bytes, int i, int end, int readable, int
         ++digit_count;
     }
     return i;
+}
+
+// Steps over a sign at i, before end; returns whether it is minus. Half
+// the values of a file may carry one, so the step is taken without a
+// branch that would guess it.
+inline bool skip_sign(const char* bytes, int& i, int end)
+{
+    if (i >= end)
+        return false;
+    char c = bytes[i];
+    i += (c == '+') | (c == '-');
+    return c == '-';
+}
+
+// The blanks from i on, before end, eight at a time: returns where they
+// stop.
+inline int skip_blank_run(const char* bytes, int i, int end, int readable)
+{
+    constexpr std::uint64_t EIGHT_BLANKS = 0x2020202020202020ULL;
+    while (readable - i >= 8) {
+        std::uint64_t others = eight_bytes(bytes + i) ^ EIGHT_BLANKS;
+        int count = others == 0 ? 8 : std::countr_zero(others) >> 3;
+        count = count < end - i ? count : end - i;
+        i += count;
+        if (count < 8)
+            return i;
+    }
+    while (i < end && bytes[i] == ' ')
+        ++i;
+    return i;
+}
+
+// A mantissa where it stands: digits, then a point and digits or not, from
+// i on before end. It is what a run before the point and one after it
+// give (stop, value and digit_count as gather_digit_run leaves them), in
+// fewer steps: the point is stepped over inside an eight-byte step, the
+// bytes after it moved down one place (the same bytes read from one place
+// further on), so that the digits on both sides of it join in one chunk.
+struct MantissaRun {
+    int stop;
+    std::uint64_t value;
+    int digit_count;
+    bool point;
+    int fraction_digits;  // after the point
+};
+
+[[gnu::always_inline]] inline MantissaRun gather_mantissa(const char* bytes, int i, int end, int readable,
+                                                        int largest_count)
+{
+    // Locals, made the result at the end: kept in its fields, they went
+    // through memory at every step.
+    std::uint64_t value = 0;
+    int digit_count = 0;
+    bool point = false;
+    int integer_digits = 0;
+    bool stopped = false;
+    // A step reads nine bytes: the eight, and the eight after a point.
+    while (readable - i >= 9) {
+        std::uint64_t chunk = eight_bytes(bytes + i);
+        int count = leading_digit_count(chunk);
+        int room = end - i;
+        int before_point = count;
+        bool point_here = !point && count < 8 && count < room && bytes[i + count] == '.';
+        if (point_here) {
+            std::uint64_t before = (std::uint64_t{1} << (8 * count)) - 1;  // count is below 8
+            chunk = (chunk & before) | (eight_bytes(bytes + i + 1) & ~before);
+            count = leading_digit_count(chunk);
+            room -= 1;
+        }
+        count = count < room ? count : room;
+        // A run that would pass largest_count is cut where the runs cut it.
+        if (digit_count + count > largest_count)
+            break;
+        if (point_here) {
+            point = true;
+            integer_digits = digit_count + before_point;
+        }
+        if (count == 8)
+            value = value * 100000000 + eight_digit_value(chunk - 0x3030303030303030ULL);
+        else if (count > 0)
+            value = value * DIGIT_STEP_POWERS[count] + leading_digits_value(chunk, count);
+        digit_count += count;
+        i += count + (point_here ? 1 : 0);
+        if (count < 8) {
+            stopped = true;
+            break;
+        }
+    }
+    if (!stopped) {
+        if (!point) {
+            i = gather_digit_run(bytes, i, end, readable, largest_count, value, digit_count);
+            point = i < end && bytes[i] == '.';
+            integer_digits = digit_count;
+            i += point ? 1 : 0;
+        }
+        if (point)
+            i = gather_digit_run(bytes, i, end, readable, largest_count, value, digit_count);
+    }
+    return MantissaRun{i, value, digit_count, point, point ? digit_count - integer_digits : 0};
 }
 
 // The run of digits from i on, before end, that only count; nonzero is

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "iolib.h"
 #include "number_text.h"
 #include "console_unit.h"
+#include "errors.h"
+#include "memory_unit.h"
 
 namespace {
 
@@ -251,6 +254,221 @@ TEST(PlainRealInput, ReadsAsTheExactConversionOfTheKeptText)
         bool beyond = beyond_real32_input_limit(exact.value);
         EXPECT_EQ(status, row.error != 0 ? row.error : beyond ? 6104 : 0);
         if (status == 0) {
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(narrow), std::bit_cast<std::uint32_t>(round_to_real32(exact.value)));
+        }
+    }
+}
+
+// What the scanner keeps of an I field and what the integer grammar makes
+// of it: the status the statement ends with (the fault's number) and the
+// stored value. The reference for the fields read where they stand.
+struct IntegerOutcome {
+    Int32 status;
+    UInt64 value;  // the item's bits
+};
+
+struct IntegerItemType {
+    ItemType type;
+    UInt64 largest_positive;
+    UInt64 largest_negative;
+};
+
+IntegerOutcome scanned_integer(const std::string& record, int w, bool blank_zero, const IntegerItemType& type)
+{
+    MemoryUnit unit;
+    char kept[FIELD_TEXT_SIZE];
+    int length = 0;
+    try {
+        unit.bind_input_lines(record.data(), static_cast<Int32>(record.size()));
+        unit.start_input_statement(false);
+        length = scan_numeric_field(unit, w, FieldCategory::INTEGER, blank_zero, kept);
+    } catch (const RaisedCondition& raised) {
+        return IntegerOutcome{raised.number, 0};
+    }
+    if (length == FIELD_TOO_LONG)
+        return IntegerOutcome{6097, 0};
+    WideIntegerText parsed = parse_wide_integer_text(kept, length, type.largest_positive, type.largest_negative);
+    switch (parsed.status) {
+    case INTEGER_VALID:
+        break;
+    case INTEGER_OVERFLOW:
+        return IntegerOutcome{6100, 0};
+    case INTEGER_SECOND_HASH:
+        return IntegerOutcome{6302, 0};
+    case INTEGER_BAD_RADIX:
+        return IntegerOutcome{6303, 0};
+    case INTEGER_BAD_CHARACTER:
+        return IntegerOutcome{6101, 0};
+    }
+    UInt64 bits = parsed.negative ? 0 - parsed.magnitude : parsed.magnitude;
+    if (type.largest_positive < ~UInt64{0} >> 1)  // the item's bits, as it holds them
+        bits &= type.largest_positive + type.largest_negative;
+    return IntegerOutcome{0, bits};
+}
+
+IntegerOutcome read_integer_item(const std::string& record, const std::string& format, const IntegerItemType& type)
+{
+    unsigned char stored[8] = {};
+    Int32 status = begin_read_lines(record.data(), static_cast<Int32>(record.size()), format.c_str(), -1,
+                                    RETURN_ON_READ_ERROR | RETURN_ON_END_OF_FILE);
+    if (status == 0) {
+        switch (type.type) {
+        case ItemType::Int8: get_item(reinterpret_cast<Int8*>(stored)); break;
+        case ItemType::UInt8: get_item(reinterpret_cast<UInt8*>(stored)); break;
+        case ItemType::Int16: get_item(reinterpret_cast<Int16*>(stored)); break;
+        case ItemType::UInt32: get_item(reinterpret_cast<UInt32*>(stored)); break;
+        case ItemType::Int64: get_item(reinterpret_cast<Int64*>(stored)); break;
+        default: get_item(reinterpret_cast<Int32*>(stored)); break;
+        }
+    }
+    status = end_read();
+    UInt64 bits = 0;
+    std::memcpy(&bits, stored, sizeof bits);
+    int item_bits = type.type == ItemType::Int8 || type.type == ItemType::UInt8 ? 8
+                    : type.type == ItemType::Int16                              ? 16
+                    : type.type == ItemType::Int64                              ? 64
+                                                                                : 32;
+    if (item_bits < 64)
+        bits &= (UInt64{1} << item_bits) - 1;
+    return IntegerOutcome{status, status == 0 ? bits : 0};
+}
+
+// Fields of blanks, signs, digits and the bytes that make a field other
+// than plain, under BN and BZ, for items of several sizes: each is read
+// as the scanner keeps it, whether or not it is read where it stands.
+TEST(PlainIntegerInput, ReadsAsTheScannerKeepsTheField)
+{
+    const IntegerItemType types[] = {
+        {ItemType::Int8, 127, 128},
+        {ItemType::UInt8, 255, 0},
+        {ItemType::Int16, 32767, 32768},
+        {ItemType::Int32, 2147483647, 2147483648ULL},
+        {ItemType::UInt32, 4294967295ULL, 0},
+        {ItemType::Int64, 9223372036854775807ULL, 9223372036854775808ULL},
+    };
+    // Each item's limits, on both sides, and a magnitude of more digits
+    // than the plain read takes.
+    const struct {
+        const char* record;
+        int w;
+        int type;
+    } edges[] = {
+        {"  127", 5, 0}, {"  128", 5, 0}, {" -128", 5, 0}, {" -129", 5, 0}, {"  255", 5, 1}, {"  256", 5, 1},
+        {"   -0", 5, 1}, {"   -1", 5, 1}, {"-32768", 6, 2}, {"4294967295", 10, 4}, {"4294967296", 10, 4},
+        {"9223372036854775807", 19, 5}, {"9223372036854775808", 19, 5}, {"-9223372036854775808", 20, 5},
+        {"-9223372036854775809", 20, 5}, {"00000000000000000000127", 23, 0}, {"99999999999999999999", 20, 5},
+    };
+    for (const auto& edge : edges) {
+        SCOPED_TRACE(edge.record);
+        const IntegerItemType& type = types[edge.type];
+        std::string format = "(I" + std::to_string(edge.w) + ")";
+        IntegerOutcome expected = scanned_integer(edge.record, edge.w, false, type);
+        IntegerOutcome read = read_integer_item(edge.record, format, type);
+        EXPECT_EQ(read.status, expected.status);
+        EXPECT_EQ(read.value, expected.value);
+    }
+    std::mt19937_64 random(21);
+    const char others[] = " \t+-#A.,x\r";
+    for (int trial = 0; trial < 20000; ++trial) {
+        int length = static_cast<int>(random() % 28);
+        std::string record;
+        for (int i = 0; i < length; ++i) {
+            unsigned pick = static_cast<unsigned>(random() % 10);
+            record += pick < 3   ? ' '
+                      : pick < 4 ? "+-"[random() % 2]
+                      : pick < 9 ? static_cast<char>('0' + random() % 10)
+                                 : others[random() % (sizeof others - 1)];
+        }
+        if (random() % 4 == 0)
+            record += "\n7";  // a record after it
+        int w = 1 + static_cast<int>(random() % 24);
+        bool blank_zero = random() % 3 == 0;
+        const IntegerItemType& type = types[random() % (sizeof types / sizeof types[0])];
+        std::string format = std::string(blank_zero ? "(BZ,I" : "(I") + std::to_string(w) + ")";
+        SCOPED_TRACE(format + " on \"" + record + "\" into type " + std::to_string(static_cast<int>(type.type)));
+        IntegerOutcome expected = scanned_integer(record, w, blank_zero, type);
+        IntegerOutcome read = read_integer_item(record, format, type);
+        EXPECT_EQ(read.status, expected.status);
+        EXPECT_EQ(read.value, expected.value);
+    }
+}
+
+// The text the scanner keeps of a real field, or the fault that ends the
+// scan (6097 for a field too long to keep).
+std::string scanned_real_text(const std::string& record, int w, bool blank_zero, Int32& fault)
+{
+    MemoryUnit unit;
+    char kept[FIELD_TEXT_SIZE];
+    fault = 0;
+    try {
+        unit.bind_input_lines(record.data(), static_cast<Int32>(record.size()));
+        unit.start_input_statement(false);
+        int length = scan_numeric_field(unit, w, FieldCategory::REAL, blank_zero, kept);
+        if (length == FIELD_TOO_LONG) {
+            fault = 6097;
+            return std::string();
+        }
+        return std::string(kept, static_cast<size_t>(length));
+    } catch (const RaisedCondition& raised) {
+        fault = raised.number;
+        return std::string();
+    }
+}
+
+// Random fields of the shapes read in place and of those that are not,
+// under F and E with implied decimals, scale factors, BN and BZ, into a
+// Real64 and a Real32: each as the exact conversion of the text the
+// scanner keeps, with the same fault.
+TEST(PlainRealInput, RandomFieldsReadAsTheExactConversionOfTheKeptText)
+{
+    std::mt19937_64 random(22);
+    const char others[] = "+-.E-dD,\tx";
+    const int scale_factors[] = {0, 0, 1, -2, 3};
+    for (int trial = 0; trial < 20000; ++trial) {
+        int length = static_cast<int>(random() % 34);
+        std::string record;
+        for (int i = 0; i < length; ++i) {
+            unsigned pick = static_cast<unsigned>(random() % 12);
+            record += pick < 3   ? ' '
+                      : pick < 4 ? '.'
+                      : pick < 5 ? "+-"[random() % 2]
+                      : pick < 11 ? static_cast<char>('0' + random() % 10)
+                                  : others[random() % (sizeof others - 1)];
+        }
+        if (random() % 4 == 0)
+            record += "\n7";
+        int w = 1 + static_cast<int>(random() % 30);
+        int d = static_cast<int>(random() % 4);
+        int k = scale_factors[random() % 5];
+        bool blank_zero = random() % 3 == 0;
+        std::string format = "(" + std::to_string(k) + "P," + (blank_zero ? "BZ," : "") +
+                             (random() % 2 == 0 ? "F" : "E") + std::to_string(w) + "." + std::to_string(d) + ")";
+        SCOPED_TRACE(format + " on \"" + record + "\"");
+        Int32 fault = 0;
+        std::string kept = scanned_real_text(record, w, blank_zero, fault);
+        RealText exact = parse_real_text_exact_path(kept.data(), static_cast<int>(kept.size()), d, k);
+        Int32 expected = fault != 0 ? fault : exact.overflowed ? 6102 : !exact.fully_used ? 6103 : 0;
+
+        Real64 wide = 77;
+        Int32 status = begin_read_lines(record.data(), static_cast<Int32>(record.size()), format.c_str(), -1,
+                                        RETURN_ON_READ_ERROR | RETURN_ON_END_OF_FILE);
+        if (status == 0)
+            get_item(&wide);
+        status = end_read();
+        EXPECT_EQ(status, expected);
+        if (status == 0 && expected == 0) {
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(wide), std::bit_cast<std::uint64_t>(exact.value));
+        }
+        Real32 narrow = 77;
+        status = begin_read_lines(record.data(), static_cast<Int32>(record.size()), format.c_str(), -1,
+                                  RETURN_ON_READ_ERROR | RETURN_ON_END_OF_FILE);
+        if (status == 0)
+            get_item(&narrow);
+        status = end_read();
+        if (expected == 0 && beyond_real32_input_limit(exact.value))
+            expected = 6104;
+        EXPECT_EQ(status, expected);
+        if (status == 0 && expected == 0) {
             EXPECT_EQ(std::bit_cast<std::uint32_t>(narrow), std::bit_cast<std::uint32_t>(round_to_real32(exact.value)));
         }
     }

@@ -645,4 +645,40 @@ TEST(DigitsInPlace, RunsGatherAndPassAsTheByteLoopDoes)
     }
 }
 
+// A mantissa with its point is what the run before the point and the run
+// after it give, wherever the point, the end, the readable bytes and the
+// count allowed cut it.
+TEST(DigitsInPlace, MantissaGathersAsTheRunsBesideItsPointDo)
+{
+    std::mt19937_64 random(13);
+    for (int trial = 0; trial < 200000; ++trial) {
+        int length = 1 + static_cast<int>(random() % 48);
+        std::string text;
+        for (int i = 0; i < length; ++i)
+            text += random() % 5 == 0 ? "..E -\n"[random() % 6] : static_cast<char>('0' + random() % 10);
+        int readable = 1 + static_cast<int>(random() % static_cast<unsigned>(length));
+        int end = 1 + static_cast<int>(random() % static_cast<unsigned>(readable));
+        int i = static_cast<int>(random() % static_cast<unsigned>(end));
+        int largest_count = random() % 2 == 0 ? 19 + static_cast<int>(random() % 2) : static_cast<int>(random() % 20);
+        SCOPED_TRACE(text + " " + std::to_string(i) + " " + std::to_string(end) + " " +
+                     std::to_string(readable) + " " + std::to_string(largest_count));
+        std::uint64_t value = 0;
+        int digit_count = 0;
+        int stop = gather_digit_run(text.data(), i, end, readable, largest_count, value, digit_count);
+        bool point = stop < end && text[static_cast<size_t>(stop)] == '.';
+        int fraction_digits = 0;
+        if (point) {
+            int integer_digits = digit_count;
+            stop = gather_digit_run(text.data(), stop + 1, end, readable, largest_count, value, digit_count);
+            fraction_digits = digit_count - integer_digits;
+        }
+        MantissaRun run = gather_mantissa(text.data(), i, end, readable, largest_count);
+        EXPECT_EQ(run.stop, stop);
+        EXPECT_EQ(run.value, value);
+        EXPECT_EQ(run.digit_count, digit_count);
+        EXPECT_EQ(run.point, point);
+        EXPECT_EQ(run.fraction_digits, fraction_digits);
+    }
+}
+
 }  // namespace
