@@ -9,6 +9,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
+source "$here/programs/link_as_programs.sh"
 base=${1:-cb3c5be}
 rounds=${2:-5}
 work="$root/build/input_speed"
@@ -24,8 +25,9 @@ build_side() {
     cmake --build "$work/$side" --target iolib >/dev/null
     local lib="$work/$side/iolib/libiolib.a"
     c++ -std=c++20 -O2 -I"$src/iolib" -o "$work/input_speed_$side" "$here/input_speed/input_speed.cpp" "$lib"
-    c++ -std=c++20 -O2 -static -Wl,--defsym=_ZN9__gnu_cxx27__verbose_terminate_handlerEv=abort \
-        -Wl,-T,"$src/programs/startup_path.ld" -I"$src/iolib" -o "$work/console_f60_$side" \
+    local link_args
+    mapfile -t link_args < <(program_link_args "$src")
+    c++ -std=c++20 -O2 "${link_args[@]}" -I"$src/iolib" -o "$work/console_f60_$side" \
         "$here/input_speed/console_f60.cpp" "$lib"
 }
 build_side before "$work/before_src"

@@ -6,6 +6,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
+source "$here/link_as_programs.sh"
 base=${1:-main}
 records=200000
 work=$(mktemp -d)
@@ -19,8 +20,9 @@ build_side() {
     local tree=$1 build=$2
     (cd "$tree" && cmake --preset programs -B "$build" >/dev/null)
     cmake --build "$build" -j4 --target iolib >/dev/null
-    c++ -std=c++20 -O2 -static -Wl,--defsym=_ZN9__gnu_cxx27__verbose_terminate_handlerEv=abort \
-        -Wl,-T,"$tree/programs/startup_path.ld" -I"$tree/iolib" -o "$build/bulk_output" \
+    local link_args
+    mapfile -t link_args < <(program_link_args "$tree")
+    c++ -std=c++20 -O2 "${link_args[@]}" -I"$tree/iolib" -o "$build/bulk_output" \
         "$here/bulk_output.cpp" "$build/iolib/libiolib.a"
 }
 build_side "$work/base" "$work/base/build/programs"

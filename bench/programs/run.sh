@@ -15,6 +15,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
+source "$here/link_as_programs.sh"
 runs=${1:-2000}
 bulk_runs=${2:-21}
 rounds=${3:-3}
@@ -32,8 +33,9 @@ build_bulk_pair() {
     local suffix=$1
     shift
     cc -O2 -static "$@" -o "$work/bulk_baseline$suffix" "$here/bulk_baseline.c"
-    c++ -std=c++20 -O2 -static "$@" -Wl,--defsym=_ZN9__gnu_cxx27__verbose_terminate_handlerEv=abort \
-        -Wl,-T,"$root/programs/startup_path.ld" -I"$root/iolib" -o "$work/bulk_output$suffix" \
+    local link_args
+    mapfile -t link_args < <(program_link_args "$root")
+    c++ -std=c++20 -O2 "$@" "${link_args[@]}" -I"$root/iolib" -o "$work/bulk_output$suffix" \
         "$here/bulk_output.cpp" "$root/build/programs/iolib/libiolib.a"
 }
 build_bulk_pair ""
