@@ -511,7 +511,12 @@ void set_up_input()
         start_format(statement.cursor, *statement.format, true, false, unit);
     else
         start_list_directed_input(unit);
-    unit.start_input_statement(holds_input_record());
+    // Most statements read a file unit's records: its set-up is called
+    // directly.
+    if (statement.file != nullptr && statement.records == statement.file)
+        statement.file->start_input_statement(holds_input_record());
+    else
+        unit.start_input_statement(holds_input_record());
     statement.state = StatementState::Transferring;
 }
 
