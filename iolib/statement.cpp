@@ -235,7 +235,7 @@ void report_condition(const RaisedCondition& condition)
 // condition is the statement's status or its report. A template only
 // because each call hands its work over as a lambda of its own type.
 template <typename Work>
-Int32 run_returning_conditions(Work work)
+[[gnu::always_inline]] inline Int32 run_returning_conditions(Work work)
 {
     try {
         work();
@@ -308,8 +308,8 @@ void check_memory_binding(const MemoryBinding& memory)
 
 // The begin checks and the format. The statement is begun before them, so
 // that a returned condition still leaves a statement whose end call comes.
-void check_and_compile(const char* format_text, Int32 format_length, const char* advance_text,
-                       Int32 advance_length)
+[[gnu::always_inline]] inline void check_and_compile(const char* format_text, Int32 format_length,
+                                                     const char* advance_text, Int32 advance_length)
 {
     Direction kind = statement.kind;
     if (statement.unformatted && statement.unit_designator == default_unit_of(kind))
