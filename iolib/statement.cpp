@@ -699,7 +699,9 @@ void finish_input()
         finish_format(statement.cursor);
         unit.keep_input_record();
     }
-    statement.characters_taken = unit.characters_taken();
+    // Only the size target reports them.
+    if (statement.size_target != nullptr)
+        statement.characters_taken = unit.characters_taken();
 }
 
 // The statement lets its unit go: a file unit closed while the statement
