@@ -464,7 +464,7 @@ RecordUnit& bound_direct_records(FileUnit& file)
 // next statement continues; an input record also when Q counts what is
 // left of it.
 // The unit held since the begin passes its hold on to the selection.
-RecordUnit& select_unit()
+[[gnu::noinline]] RecordUnit& select_unit_slowly()
 {
     RecordUnit* unit = nullptr;
     RecordUnit* reserved = statement.reserved;
@@ -486,6 +486,34 @@ RecordUnit& select_unit()
     if (statement.file != nullptr && statement.place == BinaryPlace::RECORD && !statement.unformatted)
         statement.records = &bound_direct_records(*statement.file);
     return *statement.records;
+}
+
+// Most statements are on the console, or formatted or list-directed in
+// sequence on a file unit that they held since their begin and that is
+// ready as it stands: selected here, inline, as the long way would select
+// them.
+[[gnu::always_inline]] inline RecordUnit& select_unit()
+{
+    RecordUnit* reserved = statement.reserved;
+    Int32 designator = statement.unit_designator;
+    if (designator == default_unit_of(statement.kind)) {
+        statement.reserved = nullptr;
+        statement.unit = reserved;
+        statement.records = reserved;
+        return *reserved;
+    }
+    if (designator != MEMORY_DESIGNATOR && reserved != nullptr && !statement.unformatted
+        && statement.place == BinaryPlace::NEXT) {
+        auto* file = static_cast<FileUnit*>(reserved);
+        if (file->ready_for(error_kind()) && !file->unformatted && file->access != FileAccess::DIRECT) {
+            statement.reserved = nullptr;
+            statement.file = file;
+            statement.unit = file;
+            statement.records = file;
+            return *file;
+        }
+    }
+    return select_unit_slowly();
 }
 
 bool holds_record()
