@@ -38,8 +38,8 @@ namespace {
 
 void remember_compile(const char* text, Int32 length, Int32 read_length)
 {
-    last_compile.text =
-        static_cast<char*>(reserved_block(last_compile.text, last_compile.capacity, read_length + 1L, 1, FIRST_TEXT_CAPACITY));
+    last_compile.text = static_cast<char*>(
+        reserved_block(last_compile.text, last_compile.capacity, read_length + 1L, 1, FIRST_TEXT_CAPACITY));
     if (read_length > 0)
         std::memcpy(last_compile.text, text, static_cast<size_t>(read_length));
     last_compile.text[read_length] = '\0';

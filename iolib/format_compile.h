@@ -102,7 +102,7 @@ extern constinit thread_local FormatProgram last_program;
 // The front and the back word of length bytes (size <= length <= 2 *
 // size), which overlap.
 template <typename Word>
-bool same_ends(const char* a, const char* b, size_t length)
+bool same_format_ends(const char* a, const char* b, size_t length)
 {
     Word a_front = 0, b_front = 0, a_back = 0, b_back = 0;
     std::memcpy(&a_front, a, sizeof(Word));
@@ -113,12 +113,12 @@ bool same_ends(const char* a, const char* b, size_t length)
 }
 
 // Most format texts are 4 to 16 bytes: compared without a call.
-inline bool same_bytes(const char* a, const char* b, size_t length)
+inline bool same_format_bytes(const char* a, const char* b, size_t length)
 {
     if (length >= 8 && length <= 16)
-        return same_ends<UInt64>(a, b, length);
+        return same_format_ends<UInt64>(a, b, length);
     if (length >= 4 && length < 8)
-        return same_ends<UInt32>(a, b, length);
+        return same_format_ends<UInt32>(a, b, length);
     return std::memcmp(a, b, length) == 0;
 }
 
@@ -141,7 +141,7 @@ inline const FormatProgram& compile_format(const char* text, Int32 length)
         length = 0;
     const LastCompile& last = last_compile;
     if (last.valid && length == last.length
-        && (last.read_length == 0 || same_bytes(text, last.text, static_cast<size_t>(last.read_length))))
+        && (last.read_length == 0 || same_format_bytes(text, last.text, static_cast<size_t>(last.read_length))))
         return last_program;
     return compile_anew(text, length);
 }
