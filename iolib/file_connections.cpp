@@ -60,10 +60,6 @@ Int32 unit_count = 0;
 // (the file is not connected under another number) still holds when it
 // connects. Held while opening a file, never while waiting for a unit.
 std::mutex change_lock;
-// The unit the thread last found, so that a statement on the unit of the
-// statement before it finds it without the table: checked under the
-// unit's lock, for it may have been disconnected or connected anew since.
-constinit thread_local FileUnit* last_found = nullptr;
 long scratch_names_used = 0;
 
 using TableGuard = std::lock_guard<std::mutex>;
@@ -370,8 +366,8 @@ void disconnect(FileUnit& unit, bool remove, StatementKind kind)
         unit.table_index = -1;
         unit.connected = false;
     }
-    if (last_found == &unit)
-        last_found = nullptr;
+    if (last_found_unit == &unit)
+        last_found_unit = nullptr;
     unit.handle = -1;
     unit.go_to(0);
     unit.destroy_when_released();
@@ -580,7 +576,7 @@ void connect(Int32 number, const Connection& wanted, const char* path, Int32 pat
         *number_slot(number) = &unit;
         place_by_file(file_slots, file_slot_capacity, &unit);
     }
-    last_found = &unit;
+    last_found_unit = &unit;
     unit.release();
 }
 
@@ -647,29 +643,21 @@ void clear_answers(FileInquiry& inquiry)
 
 }  // namespace
 
-FileUnit* hold_file_unit(Int32 number)
+constinit thread_local FileUnit* last_found_unit = nullptr;
+
+FileUnit* hold_file_unit_by_table(Int32 number)
 {
-    FileUnit* unit = last_found;
-    bool guessed = unit != nullptr;
     for (;;) {
-        if (unit == nullptr) {
-            unit = find_connected(number);
-            if (unit == nullptr)
-                return nullptr;
-        }
+        FileUnit* unit = find_connected(number);
+        if (unit == nullptr)
+            return nullptr;
         unit->hold();
         if (unit->connected && unit->number == number) {
-            last_found = unit;
+            last_found_unit = unit;
             return unit;
         }
-        // Disconnected while this thread waited, or another unit than the
-        // last one found: looked up again.
+        // Disconnected while this thread waited: looked up again.
         unit->release();
-        unit = nullptr;
-        if (guessed) {
-            guessed = false;
-            last_found = nullptr;
-        }
     }
 }
 
@@ -975,6 +963,6 @@ bool close_all_file_units()
         file_slots = nullptr;
         file_slot_capacity = 0;
     }
-    last_found = nullptr;
+    last_found_unit = nullptr;
     return all_closed;
 }

@@ -5,10 +5,33 @@
 #include "errors.h"
 #include "file_unit.h"
 
+// The unit the thread last found, so that a statement on the unit of the
+// statement before it finds it without the table: checked under the
+// unit's lock, for it may have been disconnected or connected anew since.
+// Its object is never given back while the process runs.
+extern constinit thread_local FileUnit* last_found_unit;
+
+// The same, when the unit last found is not the one: looked up in the
+// table.
+FileUnit* hold_file_unit_by_table(Int32 number);
+
 // The unit connected under the number, held for the caller (another
 // thread's statement or file call on it is waited for; the thread's own
 // is not), or null when none is.
-FileUnit* hold_file_unit(Int32 number);
+inline FileUnit* hold_file_unit(Int32 number)
+{
+    FileUnit* unit = last_found_unit;
+    if (unit != nullptr) {
+        unit->hold();
+        if (unit->connected && unit->number == number)
+            return unit;
+        // Disconnected while this thread waited, or another unit than the
+        // one last found.
+        unit->release();
+        last_found_unit = nullptr;
+    }
+    return hold_file_unit_by_table(number);
+}
 
 using HeldFileUnit = Held<FileUnit>;
 

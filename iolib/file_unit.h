@@ -53,7 +53,13 @@ public:
 
     const char* report_name() const override { return name; }
     void start_output_statement(bool holds) override;
-    void start_input_statement(bool holds) override;
+    void start_input_statement(bool holds) override
+    {
+        require_connected(KIND_READ);
+        holds_input = holds;
+        begin_reading(KIND_READ);
+        in_taken_base = -input_column();
+    }
 
     void end_output_record() override;
     void continue_output_record() override;
@@ -228,6 +234,7 @@ private:
 
     // ---- Input records (file_input.cpp)
     void switch_to_reading(StatementKind kind);
+    [[gnu::noinline]] void end_input_record_slowly();
     void repair_now(StatementKind kind);
     int next_input_char_slowly(Int32 end_of_file_error) override;
     void refill_input_run() override;

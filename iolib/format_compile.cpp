@@ -29,71 +29,25 @@ struct FormatArena {
 
 constinit thread_local FormatArena arena = {nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};
 
-// The text of the last compile that reached the outermost closing
-// parenthesis, as far as it was read, and its length. A statement whose
-// text agrees with both compiles to the program the arena still holds, so
-// it takes that program as it stands. A text with a fault is compiled
-// again every time: it ends the statement when the walk reaches it, so its
-// speed does not matter.
-struct LastCompile {
-    char* text;
-    long capacity;
-    Int32 read_length;
-    Int32 length;
-    bool valid;
-    // The text was read to its length and holds no zero byte, and a zero
-    // byte follows it: a text that ends at its zero byte agrees with it
-    // when a comparison that stops there finds them the same.
-    bool terminated_whole;
-};
+}  // namespace
 
-constinit thread_local LastCompile last = {nullptr, 0, 0, 0, false, false};
-// The program of the last compile, over the arena.
-constinit thread_local FormatProgram program = {};
+constinit thread_local LastCompile last_compile = {nullptr, 0, 0, 0, false, false};
+constinit thread_local FormatProgram last_program = {};
 
-// The front and the back word of length bytes (size <= length <= 2 *
-// size), which overlap.
-template <typename Word>
-bool same_ends(const char* a, const char* b, size_t length)
-{
-    Word a_front = 0, b_front = 0, a_back = 0, b_back = 0;
-    std::memcpy(&a_front, a, sizeof(Word));
-    std::memcpy(&b_front, b, sizeof(Word));
-    std::memcpy(&a_back, a + length - sizeof(Word), sizeof(Word));
-    std::memcpy(&b_back, b + length - sizeof(Word), sizeof(Word));
-    return ((a_front ^ b_front) | (a_back ^ b_back)) == 0;
-}
-
-// Most format texts are 4 to 16 bytes: compared without a call.
-bool same_bytes(const char* a, const char* b, size_t length)
-{
-    if (length >= 8 && length <= 16)
-        return same_ends<UInt64>(a, b, length);
-    if (length >= 4 && length < 8)
-        return same_ends<UInt32>(a, b, length);
-    return std::memcmp(a, b, length) == 0;
-}
-
-// The bytes compared lie within the length the caller gave: the old
-// text's read length, never more than the new text's own length.
-bool same_as_last(const char* text, Int32 length)
-{
-    return last.valid && length == last.length
-           && (last.read_length == 0 || same_bytes(text, last.text, static_cast<size_t>(last.read_length)));
-}
+namespace {
 
 void remember_compile(const char* text, Int32 length, Int32 read_length)
 {
-    last.text =
-        static_cast<char*>(reserved_block(last.text, last.capacity, read_length + 1L, 1, FIRST_TEXT_CAPACITY));
+    last_compile.text = static_cast<char*>(
+        reserved_block(last_compile.text, last_compile.capacity, read_length + 1L, 1, FIRST_TEXT_CAPACITY));
     if (read_length > 0)
-        std::memcpy(last.text, text, static_cast<size_t>(read_length));
-    last.text[read_length] = '\0';
-    last.terminated_whole =
-        read_length == length && std::memchr(last.text, '\0', static_cast<size_t>(read_length)) == nullptr;
-    last.read_length = read_length;
-    last.length = length;
-    last.valid = true;
+        std::memcpy(last_compile.text, text, static_cast<size_t>(read_length));
+    last_compile.text[read_length] = '\0';
+    last_compile.terminated_whole =
+        read_length == length && std::memchr(last_compile.text, '\0', static_cast<size_t>(read_length)) == nullptr;
+    last_compile.read_length = read_length;
+    last_compile.length = length;
+    last_compile.valid = true;
 }
 
 void reserve_entries(long needed)
@@ -281,12 +235,13 @@ OutputPlan plan_output(const EditDescriptor* entries, Int32 entry_count, const c
     return NO_PLAN;
 }
 
-// A text that differs from the last one compiled.
-[[gnu::noinline]] const FormatProgram& compile_anew(const char* text, Int32 length)
+}  // namespace
+
+const FormatProgram& compile_anew(const char* text, Int32 length)
 {
     // The arena is about to be rewritten, and a compile cut short by
     // exhausted memory must leave nothing to reuse.
-    last.valid = false;
+    last_compile.valid = false;
     reserve_entries(FIRST_ENTRY_CAPACITY);
     reserve_text(FIRST_TEXT_CAPACITY);
     ArenaStore store;
@@ -299,28 +254,14 @@ OutputPlan plan_output(const EditDescriptor* entries, Int32 entry_count, const c
         counts_record = counts_record || zentra::format_rules::is_count_descriptor(entry.kind, entry.sub_kind);
     }
     OutputPlan plan = plan_output(arena.entries, result.entry_count, arena.texts);
-    program = FormatProgram{arena.entries, result.entry_count, arena.texts, moves_left, counts_record, plan};
+    last_program = FormatProgram{arena.entries, result.entry_count, arena.texts, moves_left, counts_record, plan};
     if (result.fault == 0)
         remember_compile(text, length, result.read_length);
-    return program;
+    return last_program;
 }
 
-}  // namespace
-
-const FormatProgram& compile_format(const char* text, Int32 length)
+const FormatProgram& compile_measured_format(const char* text)
 {
-    if (text == nullptr || length < 0)
-        length = 0;
-    if (same_as_last(text, length))
-        return program;
-    return compile_anew(text, length);
-}
-
-const FormatProgram& compile_terminated_format(const char* text)
-{
-    if (last.valid && last.terminated_whole
-        && std::strncmp(text, last.text, static_cast<size_t>(last.length) + 1) == 0)
-        return program;
     return compile_format(text, static_cast<Int32>(std::strlen(text)));
 }
 
@@ -330,9 +271,9 @@ void release_format_storage()
     platform::release_block(arena.texts);
     platform::release_block(arena.steps);
     platform::release_block(arena.step_texts);
-    platform::release_block(last.text);
+    platform::release_block(last_compile.text);
     platform::release_block(arena.field_types);
     arena = FormatArena{nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};
-    last = LastCompile{nullptr, 0, 0, 0, false, false};
-    program = FormatProgram{};
+    last_compile = LastCompile{nullptr, 0, 0, 0, false, false};
+    last_program = FormatProgram{};
 }

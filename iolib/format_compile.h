@@ -3,6 +3,9 @@
 // compilation stopped, and the walk raises it if it gets that far.
 #pragma once
 
+#include <cstddef>
+#include <cstring>
+
 #include "iolib.h"
 #include "format_rules.h"
 
@@ -75,15 +78,82 @@ struct FormatProgram {
     OutputPlan plan = {nullptr, 0, 0, nullptr, nullptr, 0};
 };
 
+// The text of the last compile that reached the outermost closing
+// parenthesis, as far as it was read, and its length. A statement whose
+// text agrees with both compiles to the program the arena still holds, so
+// it takes that program as it stands. A text with a fault is compiled
+// again every time: it ends the statement when the walk reaches it, so its
+// speed does not matter. The thread's own, as the arena is.
+struct LastCompile {
+    char* text;
+    long capacity;
+    Int32 read_length;
+    Int32 length;
+    bool valid;
+    // The text was read to its length and holds no zero byte, and a zero
+    // byte follows it: a text that ends at its zero byte agrees with it
+    // when a comparison that stops there finds them the same.
+    bool terminated_whole;
+};
+extern constinit thread_local LastCompile last_compile;
+// The program of the last compile, over the arena.
+extern constinit thread_local FormatProgram last_program;
+
+// The front and the back word of length bytes (size <= length <= 2 *
+// size), which overlap.
+template <typename Word>
+bool same_format_ends(const char* a, const char* b, size_t length)
+{
+    Word a_front = 0, b_front = 0, a_back = 0, b_back = 0;
+    std::memcpy(&a_front, a, sizeof(Word));
+    std::memcpy(&b_front, b, sizeof(Word));
+    std::memcpy(&a_back, a + length - sizeof(Word), sizeof(Word));
+    std::memcpy(&b_back, b + length - sizeof(Word), sizeof(Word));
+    return ((a_front ^ b_front) | (a_back ^ b_back)) == 0;
+}
+
+// Most format texts are 4 to 16 bytes: compared without a call.
+inline bool same_format_bytes(const char* a, const char* b, size_t length)
+{
+    if (length >= 8 && length <= 16)
+        return same_format_ends<UInt64>(a, b, length);
+    if (length >= 4 && length < 8)
+        return same_format_ends<UInt32>(a, b, length);
+    return std::memcmp(a, b, length) == 0;
+}
+
+// A text that differs from the last one compiled, or follows a fault.
+const FormatProgram& compile_anew(const char* text, Int32 length);
+const FormatProgram& compile_measured_format(const char* text);
+
 // Compiles length bytes at text. The storage behind the program is the
 // library's and stays valid until the next compile_format or
 // release_format_storage. A text that agrees, byte for byte as far as the
 // last compile read it and in its length, with the last one that compiled
-// without a fault gets that program again, with no compile and no memory.
+// without a fault gets that program again, with no compile and no memory:
+// that is decided inline, at the statement's begin. The bytes compared lie
+// within the length the caller gave: the old text's read length, never
+// more than the new text's own length.
 // Raises 6700 when memory cannot be had.
-const FormatProgram& compile_format(const char* text, Int32 length);
+inline const FormatProgram& compile_format(const char* text, Int32 length)
+{
+    if (text == nullptr || length < 0)
+        length = 0;
+    const LastCompile& last = last_compile;
+    if (last.valid && length == last.length
+        && (last.read_length == 0 || same_format_bytes(text, last.text, static_cast<size_t>(last.read_length))))
+        return last_program;
+    return compile_anew(text, length);
+}
 // The same for a text that ends at its zero byte. The comparison with the
 // last text stops at that byte, so the text is measured only when it is
 // compiled.
-const FormatProgram& compile_terminated_format(const char* text);
+inline const FormatProgram& compile_terminated_format(const char* text)
+{
+    const LastCompile& last = last_compile;
+    if (last.valid && last.terminated_whole
+        && std::strncmp(text, last.text, static_cast<size_t>(last.length) + 1) == 0)
+        return last_program;
+    return compile_measured_format(text);
+}
 void release_format_storage();

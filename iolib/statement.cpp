@@ -235,7 +235,7 @@ void report_condition(const RaisedCondition& condition)
 // condition is the statement's status or its report. A template only
 // because each call hands its work over as a lambda of its own type.
 template <typename Work>
-Int32 run_returning_conditions(Work work)
+[[gnu::always_inline]] inline Int32 run_returning_conditions(Work work)
 {
     try {
         work();
@@ -308,8 +308,8 @@ void check_memory_binding(const MemoryBinding& memory)
 
 // The begin checks and the format. The statement is begun before them, so
 // that a returned condition still leaves a statement whose end call comes.
-void check_and_compile(const char* format_text, Int32 format_length, const char* advance_text,
-                       Int32 advance_length)
+[[gnu::always_inline]] inline void check_and_compile(const char* format_text, Int32 format_length,
+                                                     const char* advance_text, Int32 advance_length)
 {
     Direction kind = statement.kind;
     if (statement.unformatted && statement.unit_designator == default_unit_of(kind))
@@ -464,7 +464,7 @@ RecordUnit& bound_direct_records(FileUnit& file)
 // next statement continues; an input record also when Q counts what is
 // left of it.
 // The unit held since the begin passes its hold on to the selection.
-RecordUnit& select_unit()
+[[gnu::noinline]] RecordUnit& select_unit_slowly()
 {
     RecordUnit* unit = nullptr;
     RecordUnit* reserved = statement.reserved;
@@ -486,6 +486,34 @@ RecordUnit& select_unit()
     if (statement.file != nullptr && statement.place == BinaryPlace::RECORD && !statement.unformatted)
         statement.records = &bound_direct_records(*statement.file);
     return *statement.records;
+}
+
+// Most statements are on the console, or formatted or list-directed in
+// sequence on a file unit that they held since their begin and that is
+// ready as it stands: selected here, inline, as the long way would select
+// them.
+[[gnu::always_inline]] inline RecordUnit& select_unit()
+{
+    RecordUnit* reserved = statement.reserved;
+    Int32 designator = statement.unit_designator;
+    if (designator == default_unit_of(statement.kind)) {
+        statement.reserved = nullptr;
+        statement.unit = reserved;
+        statement.records = reserved;
+        return *reserved;
+    }
+    if (designator != MEMORY_DESIGNATOR && reserved != nullptr && !statement.unformatted
+        && statement.place == BinaryPlace::NEXT) {
+        auto* file = static_cast<FileUnit*>(reserved);
+        if (file->ready_for(error_kind()) && !file->unformatted && file->access != FileAccess::DIRECT) {
+            statement.reserved = nullptr;
+            statement.file = file;
+            statement.unit = file;
+            statement.records = file;
+            return *file;
+        }
+    }
+    return select_unit_slowly();
 }
 
 bool holds_record()
@@ -511,7 +539,12 @@ void set_up_input()
         start_format(statement.cursor, *statement.format, true, false, unit);
     else
         start_list_directed_input(unit);
-    unit.start_input_statement(holds_input_record());
+    // Most statements read a file unit's records: its set-up is called
+    // directly.
+    if (statement.file != nullptr && statement.records == statement.file)
+        statement.file->start_input_statement(holds_input_record());
+    else
+        unit.start_input_statement(holds_input_record());
     statement.state = StatementState::Transferring;
 }
 
@@ -694,7 +727,9 @@ void finish_input()
         finish_format(statement.cursor);
         unit.keep_input_record();
     }
-    statement.characters_taken = unit.characters_taken();
+    // Only the size target reports them.
+    if (statement.size_target != nullptr)
+        statement.characters_taken = unit.characters_taken();
 }
 
 // The statement lets its unit go: a file unit closed while the statement

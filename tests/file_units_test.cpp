@@ -1158,3 +1158,82 @@ TEST_F(FileUnits, ClosingTheUnitOfAStatementInProgressEndsItsTransfer)
 }
 
 }  // namespace
+
+namespace {
+
+// A statement first tries the unit its thread found last, and must see
+// through every change of the connections since: another unit between, a
+// close, an object reused for another number, a reopen under the same
+// number on another file.
+TEST_F(FileUnits, AStatementFindsItsUnitThroughEveryChangeOfConnections)
+{
+    make_file(path("a"), "a1\na2\na3\n");
+    make_file(path("b"), "b1\nb2\n");
+    make_file(path("c"), "c1\n");
+    make_file(path("d"), "d1\n");
+    // Each step: a file call (open, close or none), then a read and what
+    // it gives.
+    struct Step {
+        char call;  // 'o' open, 'c' close, '-' none
+        Int32 unit;
+        const char* file;
+        Int32 read_unit;
+        const char* expected;
+    };
+    const Step steps[] = {
+        {'o', 7, "a", 7, "a1"},
+        {'o', 8, "b", 8, "b1"},
+        {'-', 0, nullptr, 7, "a2"},  // the other unit between
+        {'-', 0, nullptr, 8, "b2"},
+        {'c', 7, nullptr, 7, "status 6300"},  // the unit last found closed
+        {'o', 9, "c", 7, "status 6300"},      // its object may serve 9 now
+        {'-', 0, nullptr, 9, "c1"},
+        {'o', 7, "d", 7, "d1"},  // reopened under the same number
+        {'c', 8, nullptr, 8, "status 6300"},
+        {'o', 8, "a", 8, "a1"},  // a new connection reads from the start
+        {'-', 0, nullptr, 8, "a2"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(1, step.call) + " " + std::to_string(step.unit) + ", read "
+                     + std::to_string(step.read_unit));
+        if (step.call == 'o') {
+            ASSERT_EQ(open_unit(step.unit, path(step.file)), 0);
+        } else if (step.call == 'c') {
+            ASSERT_EQ(close_file(step.unit, TextArgument{}, RETURN), 0);
+        }
+        EXPECT_EQ(read_record(step.read_unit), step.expected);
+    }
+}
+
+// Most records end at an LF in the run of plain bytes, which has its own
+// short way; records that end in CR LF, at the end of a buffer or of the
+// file, or without an LF, take the long one. Each value read, one record a
+// statement, list-directed and under a format alike, across buffers.
+TEST_F(FileUnits, RecordsEndAtTheirLineEndsWhereverTheyStand)
+{
+    std::string bytes;
+    constexpr Int32 RECORDS = 30000;
+    for (Int32 i = 0; i < RECORDS; ++i)
+        bytes += std::to_string(i) + (i % 7 == 3 ? "\r\n" : i == RECORDS - 1 ? "" : "\n");
+    std::string name = path("records");
+    make_file(name, bytes);
+    for (const char* format : {static_cast<const char*>(nullptr), "(I8)"}) {
+        SCOPED_TRACE(format == nullptr ? "list-directed" : format);
+        ASSERT_EQ(open_unit(7, name), 0);
+        Int32 wrong = 0;
+        for (Int32 i = 0; i < RECORDS; ++i) {
+            Int32 value = -1;
+            Int32 status = status_of([&] {
+                noted(begin_read(7, format, -1, nullptr, 0, nullptr, ALL_READ_CONDITIONS));
+                noted(get_item(&value));
+                noted(end_read());
+            });
+            if ((status != 0 || value != i) && wrong++ < 3)
+                ADD_FAILURE() << "record " << i << ": status " << status << ", value " << value;
+        }
+        EXPECT_EQ(read_record(7), "status 6501");
+        ASSERT_EQ(close_file(7, TextArgument{}, RETURN), 0);
+    }
+}
+
+}  // namespace

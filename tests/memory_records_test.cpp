@@ -156,6 +156,36 @@ TEST(MemoryRecords, FormatJoinsItsRecordsByLineEnds)
     EXPECT_EQ(zentra::format("(A)", long_text), long_text);
 }
 
+// A statement whose format is the last one's takes its compiled program
+// again: a caller's buffer rewritten with another text at the same address
+// is compiled anew, whether its length is given or it ends at its zero
+// byte, and a text agreeing only in its first bytes is another text.
+TEST(MemoryRecords, AFormatRewrittenInItsBufferIsCompiledAnew)
+{
+    struct Case {
+        const char* format;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"(I3)", "  7"}, {"(I5)", "    7"}, {"(I3)", "  7"}, {"(I3,'x')", "  7x"},
+        {"(I3,'y')", "  7y"}, {"(I3)", "  7"}, {"(I3)   ", "  7"}, {"(1X,I2)", "  7"}, {"(I1)", "7"},
+    };
+    char buffer[32];
+    for (bool terminated : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.format) + (terminated ? ", to its zero byte" : ", its length given"));
+            std::memset(buffer, 'Z', sizeof buffer);
+            std::memcpy(buffer, c.format, std::strlen(c.format) + 1);
+            Int32 length = terminated ? -1 : static_cast<Int32>(std::strlen(c.format));
+            ASSERT_EQ(begin_write_lines(buffer, length, RETURN_ON_WRITE_ERROR), 0);
+            put_item(Int32{7});
+            ASSERT_EQ(end_write(), 0);
+            WrittenLines lines = written_lines();
+            EXPECT_EQ(std::string(lines.text, static_cast<size_t>(lines.length)), c.expected);
+        }
+    }
+}
+
 struct ReadCase {
     const char* text;
     const char* format;
