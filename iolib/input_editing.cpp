@@ -319,7 +319,7 @@ MantissaScan mantissa_scan_start(const char* bytes, int w)
 // something other than a blank (a mantissa that goes on past them, an
 // exponent), the scan so far is left in other, as if all its digits were
 // significant.
-inline ShapedReal plain_real_field_of_common_shape(const char* bytes, int w, int readable, int d, int k,
+[[gnu::always_inline]] inline ShapedReal plain_real_field_of_common_shape(const char* bytes, int w, int readable, int d, int k,
                                                    bool blank_zero, MantissaScan& other)
 {
     int i = 0;
@@ -426,7 +426,8 @@ PlainReal plain_real_number(const char* bytes, int w, int readable, const Mantis
         if (significant == 0)
             while (at < w && bytes[at] == '0')
                 ++at;
-        at = gather_digit_run(bytes, at, w, readable, PLAIN_DIGITS, value, significant);
+        if (significant < PLAIN_DIGITS)
+            at = gather_digit_run(bytes, at, w, readable, PLAIN_DIGITS, value, significant);
         int later_begin = at;
         at = pass_digit_run(bytes, at, w, readable, later_nonzero);
         later_count += at - later_begin;
@@ -456,11 +457,23 @@ PlainReal plain_real_number(const char* bytes, int w, int readable, const Mantis
             exponent_negative = bytes[j] == '-';
             ++j;
         }
+        // The digits at once where eight bytes can be loaded; a longer
+        // run is the general scan's, and is not gathered past its limit.
         int exponent_begin = j;
-        for (; j < w && is_digit_byte(bytes[j]); ++j)
-            exponent = exponent * 10 + (bytes[j] - '0');
-        if (j == exponent_begin || j - exponent_begin > PLAIN_EXPONENT_DIGITS)
-            return UNDECIDED;
+        if (readable - j >= 8) {
+            std::uint64_t chunk = eight_bytes(bytes + j);
+            int count = leading_digit_count(chunk);
+            count = count < w - j ? count : w - j;
+            if (count <= 0 || count > PLAIN_EXPONENT_DIGITS)
+                return UNDECIDED;
+            exponent = static_cast<std::int64_t>(leading_digits_value(chunk, count));
+            j += count;
+        } else {
+            for (; j < w && is_digit_byte(bytes[j]) && j - exponent_begin <= PLAIN_EXPONENT_DIGITS; ++j)
+                exponent = exponent * 10 + (bytes[j] - '0');
+            if (j == exponent_begin || j - exponent_begin > PLAIN_EXPONENT_DIGITS)
+                return UNDECIDED;
+        }
         exponent = exponent_negative ? -exponent : exponent;
         exponent_written = true;
         i = j;
