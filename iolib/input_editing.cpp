@@ -408,8 +408,9 @@ bool is_exponent_letter(char c)
     return c == 'E' || c == 'e' || c == 'D' || c == 'd';
 }
 
-PlainReal plain_real_number(const char* bytes, int w, int readable, const MantissaScan& scan, int d, int k,
-                            bool blank_zero, int& end)
+[[gnu::always_inline]] inline PlainReal plain_real_number(const char* bytes, int w, int readable,
+                                                         const MantissaScan& scan, int d, int k, bool blank_zero,
+                                                         int& end)
 {
     int i = scan.at;
     bool negative = scan.negative;
@@ -497,6 +498,14 @@ PlainReal plain_real_number(const char* bytes, int w, int readable, const Mantis
     return PlainReal{std::bit_cast<Real64>(nearest.bits | sign), true};
 }
 
+// The same for the fields that come this way less often, which share one
+// copy; the long fields of the common paths have it inline.
+[[gnu::noinline]] PlainReal plain_real_number_apart(const char* bytes, int w, int readable, const MantissaScan& scan,
+                                                    int d, int k, bool blank_zero, int& end)
+{
+    return plain_real_number(bytes, w, readable, scan, d, k, blank_zero, end);
+}
+
 // The bytes that end a numeric field early or that the scanner treats
 // apart: the record end, the comma, Ctrl-Z and the tab.
 constexpr std::array<bool, 256> field_stop = [] {
@@ -566,7 +575,8 @@ void take_plain_field(RecordUnit& unit, const FieldExtent& extent)
 PlainReal plain_real_text(const char* text, int length, int d, int k)
 {
     int end = 0;
-    PlainReal number = plain_real_number(text, length, length, mantissa_scan_start(text, length), d, k, false, end);
+    PlainReal number =
+        plain_real_number_apart(text, length, length, mantissa_scan_start(text, length), d, k, false, end);
     return end == length ? number : UNDECIDED;
 }
 
@@ -756,8 +766,8 @@ bool read_plain_real_item(const FormatCursor& cursor, const InputItem& item)
         plain = plain_real_field_with_blanks(run.bytes, extent.length, d, k, blank_zero);
     else if (shaped.shape == PlainShape::OTHER) {
         int end = 0;
-        plain = plain_real_number(run.bytes, extent.length, run.length,
-                                  mantissa_scan_start(run.bytes, extent.length), d, k, blank_zero, end);
+        plain = plain_real_number_apart(run.bytes, extent.length, run.length,
+                                        mantissa_scan_start(run.bytes, extent.length), d, k, blank_zero, end);
         if (end != extent.length)
             return false;
     }
