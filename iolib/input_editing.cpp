@@ -319,8 +319,9 @@ MantissaScan mantissa_scan_start(const char* bytes, int w)
 // something other than a blank (a mantissa that goes on past them, an
 // exponent), the scan so far is left in other, as if all its digits were
 // significant.
-[[gnu::always_inline]] inline ShapedReal plain_real_field_of_common_shape(const char* bytes, int w, int readable, int d, int k,
-                                                   bool blank_zero, MantissaScan& other)
+[[gnu::always_inline]] inline ShapedReal plain_real_field_of_common_shape(const char* bytes, int w, int readable,
+                                                                         int d, int k, bool blank_zero,
+                                                                         MantissaScan& other)
 {
     int i = 0;
     bool negative = skip_to_digits(bytes, w, i);
@@ -568,10 +569,10 @@ void take_plain_field(RecordUnit& unit, const FieldExtent& extent)
     }
 }
 
-// A field the scanner kept is most often one number whole: the scanner keeps no blank,
-// and the 0 it puts after a sign or before a point changes no value. It is
-// read by the same one pass; the general conversion takes what that pass
-// leaves, and reports its faults.
+// A field the scanner kept is most often one number whole: the scanner
+// keeps no blank, and the 0 it puts after a sign or before a point changes
+// no value. It is read by the same one pass; the general conversion takes
+// what that pass leaves, and reports its faults.
 PlainReal plain_real_text(const char* text, int length, int d, int k)
 {
     int end = 0;
