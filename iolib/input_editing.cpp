@@ -122,8 +122,8 @@ ScanStep scan_char(const RecordUnit& unit, FieldText& field, int c, bool real, b
 // Walks bytes of a field (at most available of them) as the scanner does,
 // keeping what the field keeps; taken counts the bytes used, the one that
 // ends the field among them unless it ends before it.
-ScanStep scan_field_bytes(const RecordUnit& unit, FieldText& field, const char* bytes, int available, bool real,
-                          bool blank_zero, int& taken)
+[[gnu::always_inline]] inline ScanStep scan_field_bytes(const RecordUnit& unit, FieldText& field, const char* bytes,
+                                                       int available, bool real, bool blank_zero, int& taken)
 {
     taken = 0;
     ScanStep step = ScanStep::GO_ON;
@@ -683,7 +683,7 @@ PlainReal gathered_real_value(const char* bytes, int length, int d, int k, bool 
     return end == length ? number : UNDECIDED;
 }
 
-void read_gathered_real_item(const FormatCursor& cursor, const InputItem& item, InputRun run)
+[[gnu::noinline]] void read_gathered_real_item(const FormatCursor& cursor, const InputItem& item, InputRun run)
 {
     char bytes[FIELD_TEXT_SIZE + EIGHT_BYTE_PADDING];
     int length = gather_field_bytes(*cursor.unit, run, cursor.w, bytes);
@@ -702,6 +702,34 @@ void read_gathered_real_item(const FormatCursor& cursor, const InputItem& item, 
     if (store_plain_real(item, plain_real_text(text, text_length, d, k)))
         return;
     store_real_text(item, text, text_length, d, k);
+}
+
+// The number read on in the run, from where the common shape left it; a
+// function apart, so that the common shape's short fields need none of its
+// registers.
+[[gnu::noinline]] bool read_long_real_in_run(const FormatCursor& cursor, const InputItem& item, InputRun run, int n,
+                                             const MantissaScan& scanned)
+{
+    RecordUnit& unit = *cursor.unit;
+    int w = cursor.w;
+    int end = 0;
+    // The longer scan goes on from the common one when the mantissa's
+    // first digit is not 0: then all the digits it gathered are
+    // significant. Otherwise it starts anew.
+    MantissaScan start = mantissa_scan_start(run.bytes, n);
+    if (scanned.digit_count > 0 && run.bytes[start.at] >= '1' && run.bytes[start.at] <= '9')
+        start = scanned;
+    PlainReal number =
+        plain_real_number(run.bytes, n, run.length, start, cursor.d, cursor.scale_factor, cursor.blank_zero, end);
+    FieldExtent extent{end, false, false, end == w};
+    if (end < n && run.bytes[end] == ',')
+        extent.comma = extent.known = true;
+    else if (end < n && unit.is_record_end(static_cast<unsigned char>(run.bytes[end])))
+        extent.record_end = extent.known = true;
+    if (!extent.known || extent.length == 0 || !store_plain_real(item, number))
+        return false;
+    take_plain_field(unit, extent);
+    return true;
 }
 
 bool read_plain_real_item(const FormatCursor& cursor, const InputItem& item)
@@ -738,25 +766,8 @@ bool read_plain_real_item(const FormatCursor& cursor, const InputItem& item)
         return false;
     // An exponent or a long mantissa: the number is read, and then where
     // it ends must be where the field ends.
-    if (shaped.shape == PlainShape::OTHER && !field_stop[static_cast<unsigned char>(run.bytes[shaped.stop])]) {
-        int end = 0;
-        // The longer scan goes on from the common one when the mantissa's
-        // first digit is not 0: then all the digits it gathered are
-        // significant. Otherwise it starts anew.
-        MantissaScan start = mantissa_scan_start(run.bytes, n);
-        if (scanned.digit_count > 0 && run.bytes[start.at] >= '1' && run.bytes[start.at] <= '9')
-            start = scanned;
-        PlainReal number = plain_real_number(run.bytes, n, run.length, start, d, k, blank_zero, end);
-        FieldExtent extent{end, false, false, end == w};
-        if (end < n && run.bytes[end] == ',')
-            extent.comma = extent.known = true;
-        else if (end < n && unit.is_record_end(static_cast<unsigned char>(run.bytes[end])))
-            extent.record_end = extent.known = true;
-        if (!extent.known || extent.length == 0 || !store_plain_real(item, number))
-            return false;
-        take_plain_field(unit, extent);
-        return true;
-    }
+    if (shaped.shape == PlainShape::OTHER && !field_stop[static_cast<unsigned char>(run.bytes[shaped.stop])])
+        return read_long_real_in_run(cursor, item, run, n, scanned);
     FieldExtent extent = field_extent(unit, run, w);
     if (!extent.known || extent.length == 0)
         return false;
