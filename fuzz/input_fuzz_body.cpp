@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "../tests/support/console_capture.h"
 #include "format_compile.h"
@@ -273,6 +274,78 @@ void walk_record(const std::string& record, int format_choice, int item_count)
 }
 
 // ---------------------------------------------------------------------------
+// The record's real fields as items, with a console read ending after cut
+// bytes of it (after a first record of pad bytes; none when cut is
+// negative), against the general scan and conversion of each field: the
+// same values, the same error and the same column after each item.
+
+const char* const real_formats[] = {
+    "(F60.0)",          "(BZ,F40.3)",    "(3F12.2)",  "(F7.0,1X,F30.5)",
+    "(2P,F50.2)",       "(E45.0)",       "(G25.3)",   "(BZ,2F20.1)",
+    "(F300.0)",         "(-3P,D33.4)",
+};
+constexpr int REAL_FORMAT_COUNT = sizeof real_formats / sizeof real_formats[0];
+
+struct RealFieldsRead {
+    std::vector<std::uint64_t> bits;
+    std::vector<long long> columns;
+    Int32 error;
+    bool operator==(const RealFieldsRead&) const = default;
+};
+
+RealFieldsRead read_real_fields(const std::string& record, int format_choice, int item_count, int cut,
+                                bool general)
+{
+    std::string input;
+    if (cut >= 0)
+        input = std::string(static_cast<size_t>(RECORD_BUFFER_SIZE - 1 - cut), 'x') + "\n";
+    input += record + "\n" + std::string(SPARE_RECORDS, '\n');
+    ConsoleCapture console(input);
+    RecordUnit& unit = console_input_unit();
+    RealFieldsRead read{{}, {}, 0};
+    try {
+        if (cut >= 0) {
+            unit.start_input_statement(false);
+            unit.end_input_record();
+        }
+        unit.start_input_statement(false);
+        const char* format = real_formats[format_choice % REAL_FORMAT_COUNT];
+        FormatProgram program = compile_format(format, static_cast<Int32>(std::strlen(format)));
+        FormatCursor cursor;
+        start_format(cursor, program, true, false, unit);
+        for (int item = 0; item < item_count; ++item) {
+            Real64 value = 0;
+            if (general) {
+                next_edit_descriptor(cursor);
+                unit.skip_input(cursor.pending_skip);
+                cursor.pending_skip = 0;
+                char text[FIELD_TEXT_SIZE];
+                int length = scan_numeric_field(unit, cursor.w, FieldCategory::REAL, cursor.blank_zero, text);
+                if (length == FIELD_TOO_LONG)
+                    raise_read_error(ERROR_FIELD_TOO_WIDE);
+                value = real_from_text(text, length, cursor.d, cursor.scale_factor, false, ERROR_BAD_REAL);
+            } else {
+                read_formatted_item(cursor, InputItem{ItemType::Real64, &value, 8});
+            }
+            read.bits.push_back(std::bit_cast<std::uint64_t>(value));
+            read.columns.push_back(unit.input_column());
+        }
+    } catch (const RaisedCondition& condition) {
+        read.error = condition.number;
+    }
+    return read;
+}
+
+void check_real_fields(const std::string& record, int format_choice, int item_count, int cut)
+{
+    RealFieldsRead reference = read_real_fields(record, format_choice, item_count, -1, true);
+    check(read_real_fields(record, format_choice, item_count, -1, false) == reference,
+          "real items differ from the general scan");
+    check(read_real_fields(record, format_choice, item_count, cut, false) == reference,
+          "real items cut by a read differ from the general scan");
+}
+
+// ---------------------------------------------------------------------------
 // The text as the input of list-directed statements, Ctrl-Z and all. The
 // steps run below the statement calls, so a statement the text cannot
 // serve ends in the raised condition with its number, never a report.
@@ -400,5 +473,6 @@ void fuzz_input(const std::uint8_t* data, std::size_t size)
         if (c != CTRL_Z && record.size() < 2000)
             record += c;
     walk_record(record, head[2], 1 + head[3] % 6);
+    check_real_fields(record, head[2] / FORMAT_COUNT, 1 + head[3] % 4, (head[0] * 7 + head[1]) % RECORD_BUFFER_SIZE);
     read_list_statements(text, head[2], head[1], 1 + head[3] % 8);
 }

@@ -119,6 +119,32 @@ ScanStep scan_char(const RecordUnit& unit, FieldText& field, int c, bool real, b
     return ScanStep::GO_ON;
 }
 
+// Walks bytes of a field (at most available of them) as the scanner does,
+// keeping what the field keeps; taken counts the bytes used, the one that
+// ends the field among them unless it ends before it.
+[[gnu::always_inline]] inline ScanStep scan_field_bytes(const RecordUnit& unit, FieldText& field, const char* bytes,
+                                                       int available, bool real, bool blank_zero, int& taken)
+{
+    taken = 0;
+    ScanStep step = ScanStep::GO_ON;
+    while (taken < available && step == ScanStep::GO_ON) {
+        // Once a field holds a character most of its bytes are kept as
+        // they stand; before that, a real's leading digits are.
+        int kept = 0;
+        if (!field.empty())
+            kept = field.append_plain(bytes + taken, available - taken);
+        else if (real)
+            kept = field.append_digits(bytes + taken, available - taken);
+        taken += kept;
+        if (kept > 0)
+            continue;
+        step = scan_char(unit, field, static_cast<unsigned char>(bytes[taken]), real, blank_zero);
+        if (step != ScanStep::END_BEFORE)
+            ++taken;
+    }
+    return step;
+}
+
 // ---------------------------------------------------------------------------
 // Item transfer
 
@@ -412,8 +438,9 @@ bool is_exponent_letter(char c)
     return c == 'E' || c == 'e' || c == 'D' || c == 'd';
 }
 
-PlainReal plain_real_number(const char* bytes, int w, int readable, const MantissaScan& scan, int d, int k,
-                            bool blank_zero, int& end)
+[[gnu::always_inline]] inline PlainReal plain_real_number(const char* bytes, int w, int readable,
+                                                         const MantissaScan& scan, int d, int k, bool blank_zero,
+                                                         int& end)
 {
     int i = scan.at;
     bool negative = scan.negative;
@@ -430,7 +457,8 @@ PlainReal plain_real_number(const char* bytes, int w, int readable, const Mantis
         if (significant == 0)
             while (at < w && bytes[at] == '0')
                 ++at;
-        at = gather_digit_run(bytes, at, w, readable, PLAIN_DIGITS, value, significant);
+        if (significant < PLAIN_DIGITS)
+            at = gather_digit_run(bytes, at, w, readable, PLAIN_DIGITS, value, significant);
         int later_begin = at;
         at = pass_digit_run(bytes, at, w, readable, later_nonzero);
         later_count += at - later_begin;
@@ -460,11 +488,23 @@ PlainReal plain_real_number(const char* bytes, int w, int readable, const Mantis
             exponent_negative = bytes[j] == '-';
             ++j;
         }
+        // The digits at once where eight bytes can be loaded; a longer
+        // run is the general scan's, and is not gathered past its limit.
         int exponent_begin = j;
-        for (; j < w && is_digit_byte(bytes[j]); ++j)
-            exponent = exponent * 10 + (bytes[j] - '0');
-        if (j == exponent_begin || j - exponent_begin > PLAIN_EXPONENT_DIGITS)
-            return UNDECIDED;
+        if (readable - j >= 8) {
+            std::uint64_t chunk = eight_bytes(bytes + j);
+            int count = leading_digit_count(chunk);
+            count = count < w - j ? count : w - j;
+            if (count <= 0 || count > PLAIN_EXPONENT_DIGITS)
+                return UNDECIDED;
+            exponent = static_cast<std::int64_t>(leading_digits_value(chunk, count));
+            j += count;
+        } else {
+            for (; j < w && is_digit_byte(bytes[j]) && j - exponent_begin <= PLAIN_EXPONENT_DIGITS; ++j)
+                exponent = exponent * 10 + (bytes[j] - '0');
+            if (j == exponent_begin || j - exponent_begin > PLAIN_EXPONENT_DIGITS)
+                return UNDECIDED;
+        }
         exponent = exponent_negative ? -exponent : exponent;
         exponent_written = true;
         i = j;
@@ -486,6 +526,14 @@ PlainReal plain_real_number(const char* bytes, int w, int readable, const Mantis
     if (!leading_digits_to_binary(LeadingDigits{value, power, later_nonzero}, nearest) || nearest.overflowed)
         return UNDECIDED;
     return PlainReal{std::bit_cast<Real64>(nearest.bits | sign), true};
+}
+
+// The same for the fields that come this way less often, which share one
+// copy; the long fields of the common paths have it inline.
+[[gnu::noinline]] PlainReal plain_real_number_apart(const char* bytes, int w, int readable, const MantissaScan& scan,
+                                                    int d, int k, bool blank_zero, int& end)
+{
+    return plain_real_number(bytes, w, readable, scan, d, k, blank_zero, end);
 }
 
 // The bytes that end a numeric field early or that the scanner treats
@@ -555,6 +603,169 @@ void take_plain_field(RecordUnit& unit, const FieldExtent& extent)
     }
 }
 
+// A field the scanner kept is most often one number whole: the scanner
+// keeps no blank, and the 0 it puts after a sign or before a point changes
+// no value. It is read by the same one pass; the general conversion takes
+// what that pass leaves, and reports its faults.
+PlainReal plain_real_text(const char* text, int length, int d, int k)
+{
+    int end = 0;
+    PlainReal number =
+        plain_real_number_apart(text, length, length, mantissa_scan_start(text, length), d, k, false, end);
+    return end == length ? number : UNDECIDED;
+}
+
+// A field that runs on past the bytes the unit holds: a console read that
+// ends inside it (the console reads one record buffer at a time), or a
+// record that ends before the field's width. Its bytes are gathered once,
+// as the scanner takes them: a run at a time, reading on only while the
+// field still wants a character, up to the record end (stepped over and
+// back), a comma (taken) or Ctrl-Z (taken, and end of file). The one pass
+// then reads them where they stand; only a field it leaves is kept as the
+// scanner keeps it, for the general conversion and its reports.
+constexpr int EIGHT_BYTE_PADDING = 8;  // the loads of the digit runs may reach past the field
+
+inline bool ends_scanned_field(const RecordUnit& unit, char byte)
+{
+    int c = static_cast<unsigned char>(byte);
+    return field_stop[c] && c != '\t' && (c != CR || unit.is_record_end(c));
+}
+
+// Where the first byte from i on, before end, that may end a field is (end
+// when there is none): eight bytes at a time, a byte below a blank or a
+// comma being one, which ends_scanned_field then decides. A borrow of the
+// test reaches only the bytes above the first such byte. The last eight
+// bytes before end are loaded again for a shorter rest, shifted down.
+inline int next_field_end_candidate(const char* bytes, int i, int end)
+{
+    constexpr std::uint64_t ONES = 0x0101010101010101ULL;
+    constexpr std::uint64_t TOP_BITS = 0x8080808080808080ULL;
+    auto candidates = [](std::uint64_t chunk) {
+        std::uint64_t commas = chunk ^ (ONES * ',');
+        return ((chunk - ONES * ' ') & ~chunk & TOP_BITS) | ((commas - ONES) & ~commas & TOP_BITS);
+    };
+    for (; end - i >= 8; i += 8) {
+        std::uint64_t found = candidates(eight_bytes(bytes + i));
+        if (found != 0)
+            return i + (std::countr_zero(found) >> 3);
+    }
+    if (i == end)
+        return end;
+    if (end >= 8) {
+        // The zeros shifted in above the rest are candidates past end.
+        std::uint64_t found = candidates(eight_bytes(bytes + end - 8) >> (8 * (i - (end - 8))));
+        int at = i + (std::countr_zero(found) >> 3);
+        return at < end ? at : end;
+    }
+    for (; i < end; ++i)
+        if (static_cast<unsigned char>(bytes[i]) < ' ' || bytes[i] == ',')
+            return i;
+    return end;
+}
+
+// The field's bytes into bytes (w of them at most), from the run peeked at
+// its start; returns their count.
+int gather_field_bytes(RecordUnit& unit, InputRun run, int w, char* bytes)
+{
+    int length = 0;
+    for (;;) {
+        int available = run.length < w - length ? run.length : w - length;
+        int i = next_field_end_candidate(run.bytes, 0, available);
+        while (i < available && !ends_scanned_field(unit, run.bytes[i]))
+            i = next_field_end_candidate(run.bytes, i + 1, available);
+        std::memcpy(bytes + length, run.bytes, static_cast<size_t>(i));
+        length += i;
+        if (i == available) {
+            unit.consume_input(i);
+            if (length == w)
+                return length;
+            run = unit.peek_input_run();
+            continue;
+        }
+        int c = static_cast<unsigned char>(run.bytes[i]);
+        if (c == ',' || c == CTRL_Z) {
+            unit.consume_input(i + 1);
+            if (c == CTRL_Z)
+                raise_read_error(END_OF_FILE);
+            return length;
+        }
+        unit.consume_input(i);
+        unit.next_input_char();
+        unit.unread_input_char();
+        return length;
+    }
+}
+
+// The gathered bytes hold no byte that ends a field, so they are read as a
+// field whose extent is known.
+PlainReal gathered_real_value(const char* bytes, int length, int d, int k, bool blank_zero)
+{
+    int readable = length + EIGHT_BYTE_PADDING;
+    MantissaScan scanned{};
+    ShapedReal shaped = plain_real_field_of_common_shape(bytes, length, readable, d, k, blank_zero, scanned);
+    if (shaped.shape == PlainShape::DECIDED)
+        return shaped.real;
+    if (shaped.shape == PlainShape::BLANK_INSIDE)
+        return plain_real_field_with_blanks(bytes, length, d, k, blank_zero);
+    if (shaped.stop >= length)
+        return UNDECIDED;
+    MantissaScan start = mantissa_scan_start(bytes, length);
+    if (scanned.digit_count > 0 && bytes[start.at] >= '1' && bytes[start.at] <= '9')
+        start = scanned;
+    int end = 0;
+    PlainReal number = plain_real_number(bytes, length, readable, start, d, k, blank_zero, end);
+    return end == length ? number : UNDECIDED;
+}
+
+[[gnu::noinline]] void read_gathered_real_item(const FormatCursor& cursor, const InputItem& item, InputRun run)
+{
+    char bytes[FIELD_TEXT_SIZE + EIGHT_BYTE_PADDING];
+    int length = gather_field_bytes(*cursor.unit, run, cursor.w, bytes);
+    std::memset(bytes + length, 0, EIGHT_BYTE_PADDING);
+    int d = cursor.d;
+    int k = cursor.scale_factor;
+    if (store_plain_real(item, gathered_real_value(bytes, length, d, k, cursor.blank_zero)))
+        return;
+    char text[FIELD_TEXT_SIZE];
+    FieldText field(text);
+    int taken = 0;
+    scan_field_bytes(*cursor.unit, field, bytes, length, true, cursor.blank_zero, taken);
+    int text_length = field.finish();
+    if (text_length == FIELD_TOO_LONG)
+        raise_read_error(ERROR_FIELD_TOO_WIDE);
+    if (store_plain_real(item, plain_real_text(text, text_length, d, k)))
+        return;
+    store_real_text(item, text, text_length, d, k);
+}
+
+// The number read on in the run, from where the common shape left it; a
+// function apart, so that the common shape's short fields need none of its
+// registers.
+[[gnu::noinline]] bool read_long_real_in_run(const FormatCursor& cursor, const InputItem& item, InputRun run, int n,
+                                             const MantissaScan& scanned)
+{
+    RecordUnit& unit = *cursor.unit;
+    int w = cursor.w;
+    int end = 0;
+    // The longer scan goes on from the common one when the mantissa's
+    // first digit is not 0: then all the digits it gathered are
+    // significant. Otherwise it starts anew.
+    MantissaScan start = mantissa_scan_start(run.bytes, n);
+    if (scanned.digit_count > 0 && run.bytes[start.at] >= '1' && run.bytes[start.at] <= '9')
+        start = scanned;
+    PlainReal number =
+        plain_real_number(run.bytes, n, run.length, start, cursor.d, cursor.scale_factor, cursor.blank_zero, end);
+    FieldExtent extent{end, false, false, end == w};
+    if (end < n && run.bytes[end] == ',')
+        extent.comma = extent.known = true;
+    else if (end < n && unit.is_record_end(static_cast<unsigned char>(run.bytes[end])))
+        extent.record_end = extent.known = true;
+    if (!extent.known || extent.length == 0 || !store_plain_real(item, number))
+        return false;
+    take_plain_field(unit, extent);
+    return true;
+}
+
 bool read_plain_real_item(const FormatCursor& cursor, const InputItem& item)
 {
     // A field that could keep more characters than the scanner holds is
@@ -565,6 +776,10 @@ bool read_plain_real_item(const FormatCursor& cursor, const InputItem& item)
     RecordUnit& unit = *cursor.unit;
     InputRun run = unit.peek_input_run();
     int w = cursor.w;
+    if (run.length > 0 && run.length < w && std::memchr(run.bytes, LF, static_cast<size_t>(run.length)) == nullptr) {
+        read_gathered_real_item(cursor, item, run);
+        return true;
+    }
     int d = cursor.d;
     int k = cursor.scale_factor;
     bool blank_zero = cursor.blank_zero;
@@ -585,25 +800,8 @@ bool read_plain_real_item(const FormatCursor& cursor, const InputItem& item)
         return false;
     // An exponent or a long mantissa: the number is read, and then where
     // it ends must be where the field ends.
-    if (shaped.shape == PlainShape::OTHER && !field_stop[static_cast<unsigned char>(run.bytes[shaped.stop])]) {
-        int end = 0;
-        // The longer scan goes on from the common one when the mantissa's
-        // first digit is not 0: then all the digits it gathered are
-        // significant. Otherwise it starts anew.
-        MantissaScan start = mantissa_scan_start(run.bytes, n);
-        if (scanned.digit_count > 0 && run.bytes[start.at] >= '1' && run.bytes[start.at] <= '9')
-            start = scanned;
-        PlainReal number = plain_real_number(run.bytes, n, run.length, start, d, k, blank_zero, end);
-        FieldExtent extent{end, false, false, end == w};
-        if (end < n && run.bytes[end] == ',')
-            extent.comma = extent.known = true;
-        else if (end < n && unit.is_record_end(static_cast<unsigned char>(run.bytes[end])))
-            extent.record_end = extent.known = true;
-        if (!extent.known || extent.length == 0 || !store_plain_real(item, number))
-            return false;
-        take_plain_field(unit, extent);
-        return true;
-    }
+    if (shaped.shape == PlainShape::OTHER && !field_stop[static_cast<unsigned char>(run.bytes[shaped.stop])])
+        return read_long_real_in_run(cursor, item, run, n, scanned);
     FieldExtent extent = field_extent(unit, run, w);
     if (!extent.known || extent.length == 0)
         return false;
@@ -614,8 +812,8 @@ bool read_plain_real_item(const FormatCursor& cursor, const InputItem& item)
         plain = plain_real_field_with_blanks(run.bytes, extent.length, d, k, blank_zero);
     else if (shaped.shape == PlainShape::OTHER) {
         int end = 0;
-        plain = plain_real_number(run.bytes, extent.length, run.length,
-                                  mantissa_scan_start(run.bytes, extent.length), d, k, blank_zero, end);
+        plain = plain_real_number_apart(run.bytes, extent.length, run.length,
+                                        mantissa_scan_start(run.bytes, extent.length), d, k, blank_zero, end);
         if (end != extent.length)
             return false;
     }
@@ -623,18 +821,6 @@ bool read_plain_real_item(const FormatCursor& cursor, const InputItem& item)
         return false;
     take_plain_field(unit, extent);
     return true;
-}
-
-// A field the scanner kept (one cut short by the end of the bytes held,
-// most often) is most often one number whole: the scanner keeps no blank,
-// and the 0 it puts after a sign or before a point changes no value. It is
-// read by the same one pass; the general conversion takes what that pass
-// leaves, and reports its faults.
-PlainReal plain_real_text(const char* text, int length, int d, int k)
-{
-    int end = 0;
-    PlainReal number = plain_real_number(text, length, length, mantissa_scan_start(text, length), d, k, false, end);
-    return end == length ? number : UNDECIDED;
 }
 
 void read_real_item(const FormatCursor& cursor, const InputItem& item)
@@ -716,22 +902,7 @@ int scan_numeric_field(RecordUnit& unit, int w, FieldCategory category, bool bla
         InputRun run = unit.peek_input_run();
         int available = run.length < w - position ? run.length : w - position;
         int taken = 0;
-        ScanStep step = ScanStep::GO_ON;
-        while (taken < available && step == ScanStep::GO_ON) {
-            // Once a field holds a character most of its bytes are kept as
-            // they stand; before that, a real's leading digits are.
-            int kept = 0;
-            if (!field.empty())
-                kept = field.append_plain(run.bytes + taken, available - taken);
-            else if (real)
-                kept = field.append_digits(run.bytes + taken, available - taken);
-            taken += kept;
-            if (kept > 0)
-                continue;
-            step = scan_char(unit, field, static_cast<unsigned char>(run.bytes[taken]), real, blank_zero);
-            if (step != ScanStep::END_BEFORE)
-                ++taken;
-        }
+        ScanStep step = scan_field_bytes(unit, field, run.bytes, available, real, blank_zero, taken);
         unit.consume_input(taken);
         position += taken;
         if (step == ScanStep::END_OF_FILE)

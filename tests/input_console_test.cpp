@@ -364,6 +364,129 @@ TEST(FormattedInput, CharacterLogicalAndComplexItems)
     }
 }
 
+// What one record of real fields gives through the console: each value's
+// bits (as Real64) or the statement's status, the characters an A8 after
+// them takes, and the next record, which shows where the statement left
+// standard input.
+struct SplitReading {
+    std::vector<std::uint64_t> bits;
+    Int32 status;
+    std::string rest;
+    std::string next;
+    Int32 next_status;
+    Int32 size;
+    bool operator==(const SplitReading&) const = default;
+};
+
+void PrintTo(const SplitReading& reading, std::ostream* out)
+{
+    *out << "status " << reading.status << ", bits";
+    for (std::uint64_t bits : reading.bits)
+        *out << " " << std::hex << bits << std::dec;
+    *out << ", rest «" << reading.rest << "», next «" << reading.next << "» status " << reading.next_status
+         << ", size " << reading.size;
+}
+
+constexpr Int32 RETURN_ON_EVERY_CONDITION = RETURN_ON_END_OF_FILE | RETURN_ON_END_OF_RECORD | RETURN_ON_READ_ERROR;
+
+// The record is read after a first record of pad bytes, which the
+// console's first read of RECORD_BUFFER_SIZE bytes takes with the first
+// cut bytes of this one; none when cut is negative. Non-advancing, a field
+// cut short by the record end is the end-of-record condition, and the size
+// target counts the characters the fields took.
+SplitReading read_cut_record(const std::string& format, const std::string& record, int reals, bool single,
+                             bool advancing, int cut)
+{
+    std::string input;
+    if (cut >= 0)
+        input = std::string(static_cast<size_t>(RECORD_BUFFER_SIZE - 1 - cut), 'x') + "\n";
+    ConsoleCapture console(input + record + "\nnext\n");
+    if (cut >= 0) {
+        char pad = ' ';
+        begin_read(DEFAULT_INPUT_UNIT, "(A1)", -1, nullptr, 0, nullptr, RETURN_ON_EVERY_CONDITION);
+        get_item(&pad, 1);
+        EXPECT_EQ(end_read(), 0);
+    }
+    SplitReading reading{};
+    char rest[8] = {};
+    reading.size = -1;
+    begin_read(DEFAULT_INPUT_UNIT, format.c_str(), -1, advancing ? nullptr : "NO", advancing ? 0 : 2,
+               advancing ? nullptr : &reading.size, RETURN_ON_EVERY_CONDITION);
+    for (int i = 0; i < reals; ++i) {
+        Real64 value = 7.0;
+        Real32 value32 = 7.0f;
+        if (single)
+            get_item(&value32);
+        else
+            get_item(&value);
+        reading.bits.push_back(std::bit_cast<std::uint64_t>(single ? Real64{value32} : value));
+    }
+    get_item(rest, 8);
+    reading.status = end_read();
+    reading.rest.assign(rest, 8);
+    // End of file empties the console's buffer, so what a later read finds
+    // depends on where the reads ended.
+    if (reading.status == 6501)
+        return reading;
+    char next[4] = {};
+    begin_read(DEFAULT_INPUT_UNIT, "(A4)", -1, nullptr, 0, nullptr, RETURN_ON_EVERY_CONDITION);
+    get_item(next, 4);
+    reading.next_status = end_read();
+    reading.next.assign(next, 4);
+    return reading;
+}
+
+// A console read ends inside a record at every position of it: each field
+// reads as it reads whole, values, reports and the input consumed alike.
+TEST(FormattedInput, RealFieldsCutByAReadAtEveryPositionReadAsWhole)
+{
+    struct CutCase {
+        const char* format;
+        std::string record;
+        int reals;
+        bool single;
+    };
+    const std::string digits = "1234567890123456789012345678901234567890";
+    const std::vector<CutCase> cases = {
+        {"(F60.0,A8)", "-1234567890123456789012345.678E-17", 1, false},
+        {"(F60.0,A8)", "+.0000000000000000000000012345678901234567890D+300", 1, false},
+        {"(F60.5,A8)", digits, 1, false},
+        {"(F60.0,A8)", "  " + digits + ".5e-3  ", 1, false},
+        {"(BZ,F60.0,A8)", "  12345678901234567890123.45  ", 1, false},
+        {"(F60.0,A8)", "12345678901234567890123.5-3", 1, false},
+        {"(F60.0,A8)", "1.5+3", 1, false},
+        {"(F60.0,A8)", "1234567890123456789012345E0000000000000000000000000001", 1, false},
+        {"(F60.0,A8)", "1 2345678901234567890123 45.6", 1, false},
+        {"(BZ,F60.0,A8)", "1 2345678901234567890123 45.6", 1, false},
+        {"(F60.0,A8)", "12345678901234567890\t12345.5", 1, false},
+        {"(F30.2,A8)", digits + "abcdefgh", 1, false},
+        {"(2F60.0,A8)", "123456789012345678901234.5,-987654321098765432109876.5E-3", 2, false},
+        {"(F60.0,A8)", "1797693134862315708145274237317043567981E269", 1, false},  // beyond the largest
+        {"(F60.0,A8)", "2.4703282292062327208828439643411068618252990130716238221279284125033775364E-324", 1, false},
+        {"(F60.0,A8)", "12345678901234567890123.4.5", 1, false},
+        {"(F60.0,A8)", "1234567890123456789012E", 1, false},
+        {"(F60.0,A8)", "123456789012345678901234\x1a" "5", 1, false},
+        {"(F60.0,A8)", "123456789012345678901234\r5", 1, false},
+        {"(F60.0,A8)", "3.4028235677973366163753E38", 1, true},   // above the Real32 input limit
+        {"(F60.0,A8)", "3.40282356779733661637E38", 1, true},
+        {"(F300.0,A8)", std::string(200, '9') + ".5E-150", 1, false},  // across two reads
+    };
+    for (const CutCase& c : cases) {
+        for (bool advancing : {true, false}) {
+            SCOPED_TRACE(std::string(c.format) + (advancing ? "" : " non-advancing") + " «" + c.record + "»");
+            SplitReading whole = read_cut_record(c.format, c.record, c.reals, c.single, advancing, -1);
+            for (int cut = 0; cut <= static_cast<int>(c.record.size()) + 1 && cut < RECORD_BUFFER_SIZE; ++cut) {
+                // A read whose third-last byte is Ctrl-Z is end of file
+                // itself, as the Ctrl-Z CR LF typed at a console is.
+                if (cut >= 3 && c.record[static_cast<size_t>(cut - 3)] == '\x1a')
+                    continue;
+                SCOPED_TRACE("cut after " + std::to_string(cut) + " bytes");
+                ASSERT_EQ(read_cut_record(c.format, c.record, c.reals, c.single, advancing, cut), whole);
+            }
+        }
+    }
+}
+
 TEST(FormattedInput, EndOfFileBeforeTheField)
 {
     expect_read_error("(I6)", "", ItemType::Int32, 6501);
