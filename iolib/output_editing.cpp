@@ -560,14 +560,8 @@ long long run_plain_plan(const OutputPlan& plan, const IoItem* items, int item_c
 PlanProgress run_plan_in_room(const OutputPlan& plan, const IoItem* items, int item_count, RecordUnit& unit,
                               char* field)
 {
-    if (char* start = unit.spare_room_at_end(plan.longest_record + SHORT_TEXT)) {
-        long long length = run_plain_plan(plan, items, item_count, start);
-        if (length != NOT_PLAIN) {
-            unit.appended(length);
-            return PlanProgress{0, 0, true, false};
-        }
+    if (char* start = unit.spare_room_at_end(plan.longest_record + SHORT_TEXT))
         return run_plan_at<true>(plan, items, item_count, unit, field, start);
-    }
     if (char* start = unit.room_at_end(plan.longest_record))
         return run_plan_at<false>(plan, items, item_count, unit, field, start);
     return PlanProgress{0, 0, false, !plan_serves(plan, items, item_count)};
@@ -592,10 +586,20 @@ void run_plan(FormatCursor& cursor, const OutputPlan& plan, const IoItem* items,
     }
 }
 
-}  // namespace
+// The statement's record ends: it is left open for the next statement, or
+// it is over.
+bool end_record(RecordUnit& unit, bool left_open)
+{
+    unit.set_last_record_open(left_open);
+    unit.end_output_record();
+    unit.set_last_record_open(false);
+    return left_open;
+}
 
-bool run_formatted_output(const FormatProgram& program, const IoItem* items, int item_count, RecordUnit& unit,
-                          bool advancing)
+// Every record that a plain plan does not write in one pass: the plan's
+// steps, or the walk.
+[[gnu::noinline]] bool run_output_steps(const FormatProgram& program, const IoItem* items, int item_count,
+                                        RecordUnit& unit, bool advancing)
 {
     // The field buffer, reused for every field of the statement, behind
     // blanks for the fields a plan places.
@@ -622,8 +626,25 @@ bool run_formatted_output(const FormatProgram& program, const IoItem* items, int
         start_format(cursor, program, false, false, unit);
         run_plan(cursor, program.plan, items, item_count, field, progress);
     }
-    unit.set_last_record_open(left_open);
-    unit.end_output_record();
-    unit.set_last_record_open(false);
-    return left_open;
+    return end_record(unit, left_open);
+}
+
+}  // namespace
+
+bool run_formatted_output(const FormatProgram& program, const IoItem* items, int item_count, RecordUnit& unit,
+                          bool advancing)
+{
+    // The commonest records take one pass of the plan, before any state of
+    // the steps or the walk is set up.
+    const OutputPlan& plan = program.plan;
+    if (unit.at_record_end() && plan.steps != nullptr) {
+        if (char* start = unit.spare_room_at_end(plan.longest_record + SHORT_TEXT)) {
+            long long length = run_plain_plan(plan, items, item_count, start);
+            if (length != NOT_PLAIN) {
+                unit.appended(length);
+                return end_record(unit, !advancing);
+            }
+        }
+    }
+    return run_output_steps(program, items, item_count, unit, advancing);
 }
