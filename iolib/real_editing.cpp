@@ -407,9 +407,9 @@ ScaledValue scaled_significand(std::uint64_t significand, int fives, int shift)
 
 // The digits of shown / 10^d with the point set in, at out, as
 // edit_fixed_directly writes them: no 0 before the point but under F0
-// forms. Returns the end. Eight digits or fewer come from one word, stored
-// from where it stands by whole words: the field buffer has room behind
-// them, and each store covers the bytes the one before it left over.
+// forms. Returns the end. Eight digits or fewer come from one word in a
+// register, stored by whole words: the field buffer has room behind them,
+// and each store covers the bytes the one before it left over.
 constexpr std::uint64_t EIGHT_DIGITS = 100000000;
 constexpr int WORD_DIGITS = 8;
 
