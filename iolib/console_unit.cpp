@@ -21,19 +21,24 @@ bool output_unit_present = false;
 // Writes all the bytes: a short write is carried on from the byte where it
 // stopped, and a stream that takes no bytes for now is waited for. On
 // failure, error is the errno value (0 when a write moved nothing and gave
-// no cause).
-bool write_all(int handle, const char* bytes, long length, int& error)
+// no cause). Inline, as write_checked is: a record goes out by a call of
+// the system, and every frame between that call and the statement costs
+// again when it returns, far more than the instructions of the frame.
+[[gnu::always_inline]] inline bool write_all(int handle, const char* bytes, long length, int& error)
 {
     process_end::stop_writes_if_reporting();
     while (length > 0) {
-        platform::Transfer done = platform::write_once(handle, bytes, length);
-        if (done.bytes > 0) {
-            bytes += done.bytes;
-            length -= done.bytes;
+        // write_once, with no frame of its own.
+        long moved = platform::write_plainly(handle, bytes, length);
+        if (moved > 0) {
+            bytes += moved;
+            length -= moved;
             continue;
         }
-        error = done.error;
-        if (done.bytes < 0 && platform::name_of_error(error) == platform::SystemError::WOULD_BLOCK) {
+        error = moved < 0 ? platform::last_error() : 0;
+        if (moved < 0 && platform::interrupted(error))
+            continue;
+        if (moved < 0 && platform::name_of_error(error) == platform::SystemError::WOULD_BLOCK) {
             error = platform::wait_until_writable(handle);
             if (error == 0)
                 continue;

@@ -55,11 +55,11 @@ private:
     void clear_input_mark() override { in_mark = -1; }
 
     void start_record(long long first_column);
-    void write_piece();
+    [[gnu::always_inline]] inline void write_piece();
     [[gnu::noinline]] void write_plain_piece(long length, bool record_ends);
     [[gnu::noinline]] void end_plain_record();
     void close_output_record();
-    void write_checked(const char* bytes, long length, StatementKind kind);
+    [[gnu::always_inline]] inline void write_checked(const char* bytes, long length, StatementKind kind);
     [[noreturn]] void raise_write_fault(int error, StatementKind kind);
     void write_line_end(StatementKind kind);
     long input_index() const { return static_cast<long>(in_next - in_storage); }

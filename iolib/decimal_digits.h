@@ -78,24 +78,37 @@ inline int decimal_digit_count(std::uint64_t value)
     return estimate + (value >= DECIMAL_POWERS[estimate]);
 }
 
+// The eight digits of a value below 10^8 as the bytes of one word, zeros
+// in front, the first digit in its lowest byte: both halves of four
+// digits, then their pairs, then their digits, split at once in the lanes
+// of the word.
+// A text built from it is stored from a register, where digits stored a
+// pair at a time and read back in a wide load would wait for every store.
+inline std::uint64_t eight_digit_word(std::uint32_t value)
+{
+    std::uint64_t halves = value / 10000 | static_cast<std::uint64_t>(value % 10000) << 32;
+    std::uint64_t hundreds = (halves * 10486 >> 20) & 0x0000007F0000007FULL;  // each half / 100
+    std::uint64_t pairs = hundreds | (halves - hundreds * 100) << 16;
+    std::uint64_t tens = (pairs * 103 >> 10) & 0x000F000F000F000FULL;  // each pair / 10
+    std::uint64_t digits = tens | (pairs - tens * 10) << 8;
+    return digits | 0x3030303030303030ULL;
+}
+
+// The digits of such a word from the skip-th on, at out: eight bytes are
+// written, those past the digits wanted standing for nothing. skip is 0
+// to 8; at 8 the bytes stand for nothing at all.
+inline void store_digit_word(std::uint64_t word, int skip, char* out)
+{
+    if constexpr (std::endian::native == std::endian::little)
+        word >>= 8 * skip & 63;
+    else
+        word = __builtin_bswap64(word) << (8 * skip & 63);
+    std::memcpy(out, &word, sizeof word);
+}
+
 // Writes exactly count digits of value from out on, the lowest count
 // digits with zeros in front where value has fewer, and returns their end.
 // Inline: the fields it serves are a few digits, fewer than a call costs.
-// The eight digits of a value below 10^8, zeros in front, at out[0..8).
-// A fixed-point fraction of value / 10^6 holds the first two digits above
-// its point, and each multiplication by 100 brings up the next two: one
-// multiplication a pair, where dividing takes several. With the rounding
-// up, the fraction is exact enough for every value below 10^8.
-inline void write_eight_digits(std::uint32_t value, char* out)
-{
-    constexpr std::uint64_t MILLIONTH = 281474977;  // 2^48 / 10^6, rounded up
-    std::uint64_t fraction = (value * MILLIONTH >> 16) + 1;
-    for (int k = 0; k < 8; k += 2) {
-        std::memcpy(out + k, DIGIT_PAIRS + 2 * (fraction >> 32), 2);
-        fraction = (fraction & 0xFFFFFFFF) * 100;
-    }
-}
-
 // Once the value fits 32 bits, as most texts do from the start, the steps
 // divide in 32 bits, which costs less than in 64.
 inline char* write_digits_exactly(std::uint64_t value, int count, char* out)
@@ -126,6 +139,13 @@ inline char* write_digits_exactly(std::uint64_t value, int count, char* out)
 // Text of an integer under Iw.m before placement; returns its length. The
 // text holds max(m, 10) + 1 characters at most; callers size it so.
 int edit_integer(Int32 value, int m, bool plus_sign, char* text);
+// The same text right-justified in place, for an integer of at most eight
+// digits and an m of at most 8 whose text takes no more than room
+// characters: it ends at end, nothing before it is written, and up to 8
+// bytes past end are. Returns its length, or NOT_PLACED with nothing
+// written for any other integer or m.
+constexpr int NOT_PLACED = -4;
+int place_integer(Int32 value, int m, int room, char* end);
 // The same for a magnitude of up to 64 bits and its sign: at most
 // max(m, 20) + 1 characters.
 int edit_integer_magnitude(UInt64 magnitude, bool negative, int m, bool plus_sign, char* text);

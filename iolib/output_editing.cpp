@@ -423,6 +423,25 @@ void put_planned_field(FormatCursor& cursor, const OutputStep& step, char* field
     cursor.unit->appended(total);
 }
 
+// A Real32 under F or an Int32 under I whose text fits its width, written
+// where it stands in the record: blanks over the whole field, then the
+// text over its end. Nothing reads the bytes back, as a copy from the field
+// buffer would, waiting for the editor's stores to land. The field and
+// the bytes written past its end lie in the slack of the room; false, with
+// nothing counted, for any other field.
+[[gnu::always_inline]] inline bool placed_in_record(const OutputStep& step, const IoItem& item, char* out,
+                                                    std::size_t total)
+{
+    bool fixed = item.type == ItemType::Real32 && step.descriptor == EDIT_F;
+    if (!fixed && !(item.type == ItemType::Int32 && step.descriptor == EDIT_I))
+        return false;
+    std::memcpy(out, BLANKS, SHORT_TEXT);
+    char* end = out + total;
+    int length = fixed ? place_plain_fixed(item.real32[0], step.d, step.w, end)
+                       : place_integer(item.int32, step.d, step.w, end);
+    return length != NOT_PLACED;
+}
+
 // How far a statement has gone through its plan: the next step, the next
 // item, whether it is done (every step written, or a field reached that no
 // item is left for), and whether the plan refused the items, having
@@ -503,6 +522,40 @@ PlanProgress run_plan_at(const OutputPlan& plan, const IoItem* items, int item_c
     return progress;
 }
 
+// The commonest records: short texts, and Real32 items under F and Int32
+// items under I whose texts fit their fields, placed_in_record each. The
+// record is written at start, into room to spare, and its length returned
+// for the caller to count in; any other step or item, or items past the
+// plan, give NOT_PLAIN, and the record is written anew by the steps over
+// the bytes left here, which count for nothing.
+constexpr long long NOT_PLAIN = -1;
+
+long long run_plain_plan(const OutputPlan& plan, const IoItem* items, int item_count, char* start)
+{
+    char* out = start;
+    const char* texts = plan.texts;
+    const IoItem* item = items;
+    const IoItem* items_end = items + item_count;
+    const OutputStep* steps_end = plan.steps + plan.step_count;
+    for (const OutputStep* step = plan.steps; step != steps_end; ++step) {
+        auto text_length = static_cast<std::size_t>(step->text_length);
+        if (text_length > SHORT_TEXT)
+            return NOT_PLAIN;
+        std::memcpy(out, texts + step->text_offset, SHORT_TEXT);
+        out += text_length;
+        if (step->kind == STEP_TEXT)
+            continue;
+        if (item == items_end)
+            return out - start;  // the record ends before the first field no item is left for
+        auto total = static_cast<std::size_t>(step->skip) + static_cast<std::size_t>(step->w);
+        if (total > SHORT_TEXT || !placed_in_record(*step, *item, out, total))
+            return NOT_PLAIN;
+        ++item;
+        out += total;
+    }
+    return item == items_end ? out - start : NOT_PLAIN;
+}
+
 // Most records leave room to spare, and their short texts move as words.
 PlanProgress run_plan_in_room(const OutputPlan& plan, const IoItem* items, int item_count, RecordUnit& unit,
                               char* field)
@@ -533,10 +586,20 @@ void run_plan(FormatCursor& cursor, const OutputPlan& plan, const IoItem* items,
     }
 }
 
-}  // namespace
+// The statement's record ends: it is left open for the next statement, or
+// it is over.
+bool end_record(RecordUnit& unit, bool left_open)
+{
+    unit.set_last_record_open(left_open);
+    unit.end_output_record();
+    unit.set_last_record_open(false);
+    return left_open;
+}
 
-bool run_formatted_output(const FormatProgram& program, const IoItem* items, int item_count, RecordUnit& unit,
-                          bool advancing)
+// Every record that a plain plan does not write in one pass: the plan's
+// steps, or the walk.
+[[gnu::noinline]] bool run_output_steps(const FormatProgram& program, const IoItem* items, int item_count,
+                                        RecordUnit& unit, bool advancing)
 {
     // The field buffer, reused for every field of the statement, behind
     // blanks for the fields a plan places.
@@ -563,8 +626,25 @@ bool run_formatted_output(const FormatProgram& program, const IoItem* items, int
         start_format(cursor, program, false, false, unit);
         run_plan(cursor, program.plan, items, item_count, field, progress);
     }
-    unit.set_last_record_open(left_open);
-    unit.end_output_record();
-    unit.set_last_record_open(false);
-    return left_open;
+    return end_record(unit, left_open);
+}
+
+}  // namespace
+
+bool run_formatted_output(const FormatProgram& program, const IoItem* items, int item_count, RecordUnit& unit,
+                          bool advancing)
+{
+    // The commonest records take one pass of the plan, before any state of
+    // the steps or the walk is set up.
+    const OutputPlan& plan = program.plan;
+    if (unit.at_record_end() && plan.steps != nullptr) {
+        if (char* start = unit.spare_room_at_end(plan.longest_record + SHORT_TEXT)) {
+            long long length = run_plain_plan(plan, items, item_count, start);
+            if (length != NOT_PLAIN) {
+                unit.appended(length);
+                return end_record(unit, !advancing);
+            }
+        }
+    }
+    return run_output_steps(program, items, item_count, unit, advancing);
 }

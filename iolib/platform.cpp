@@ -57,6 +57,21 @@ Transfer write_once(int fd, const char* bytes, long length)
     }
 }
 
+long write_plainly(int fd, const char* bytes, long length)
+{
+    return ::write(fd, bytes, static_cast<size_t>(length));
+}
+
+int last_error()
+{
+    return errno;
+}
+
+bool interrupted(int error)
+{
+    return error == EINTR;
+}
+
 int wait_until_writable(int fd)
 {
     return wait_until_ready(fd, POLLOUT);

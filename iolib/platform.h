@@ -18,6 +18,13 @@ struct Transfer {
 // is retried.
 Transfer read_once(int fd, char* buffer, long capacity);
 Transfer write_once(int fd, const char* bytes, long length);
+// The same write with nothing around it, no retry and no outcome taken
+// apart: the system's call itself, made in place of this one, so that it
+// adds no frame for the call to return through. Returns the bytes moved,
+// or -1 with the cause in last_error(), which interrupted() tells.
+long write_plainly(int fd, const char* bytes, long length);
+int last_error();
+bool interrupted(int error);
 
 // Waits until a descriptor that refused bytes for now (a non-blocking
 // stream that is full) can take some again, or reports that it never will.

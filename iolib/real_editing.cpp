@@ -407,23 +407,29 @@ ScaledValue scaled_significand(std::uint64_t significand, int fives, int shift)
 
 // The digits of shown / 10^d with the point set in, at out, as
 // edit_fixed_directly writes them: no 0 before the point but under F0
-// forms. Returns the end. Eight digits or fewer come from one conversion,
-// moved into place by whole words: the field buffer has room behind them.
+// forms. Returns the end. Eight digits or fewer come from one word in a
+// register, stored by whole words: the field buffer has room behind them,
+// and each store covers the bytes the one before it left over.
+constexpr std::uint64_t EIGHT_DIGITS = 100000000;
+constexpr int WORD_DIGITS = 8;
+
+int integer_digits_of(std::uint64_t shown, int d)
+{
+    int shown_digits = decimal_digit_count(shown);
+    return shown_digits > d ? shown_digits - d : 0;
+}
+
 [[gnu::always_inline]] inline char* write_fixed_digits(std::uint64_t shown, int d, char* out)
 {
-    constexpr std::uint64_t EIGHT_DIGITS = 100000000;
-    constexpr int MOVE = 8;
-    if (shown < EIGHT_DIGITS && d <= MOVE) {
-        char digits[2 * MOVE] = {};
-        write_eight_digits(static_cast<std::uint32_t>(shown), digits);
-        int shown_digits = decimal_digit_count(shown);
-        int integer_digits = shown_digits > d ? shown_digits - d : 0;
-        std::memcpy(out, digits + MOVE - d - integer_digits, MOVE);
+    if (shown < EIGHT_DIGITS && d <= WORD_DIGITS) {
+        std::uint64_t digits = eight_digit_word(static_cast<std::uint32_t>(shown));
+        int integer_digits = integer_digits_of(shown, d);
+        store_digit_word(digits, WORD_DIGITS - d - integer_digits, out);
         out += integer_digits;
         if (integer_digits == 0 && d == 0)
             *out++ = '0';  // 0.125 under F3.0 -> "0."
         *out++ = '.';
-        std::memcpy(out, digits + MOVE - d, MOVE);
+        store_digit_word(digits, WORD_DIGITS - d, out);
         return out + d;
     }
     std::uint64_t integer_part = shown / POWERS_OF_TEN[d];
@@ -435,34 +441,50 @@ ScaledValue scaled_significand(std::uint64_t significand, int fives, int shift)
     return write_digits_exactly(shown - integer_part * POWERS_OF_TEN[d], d, out);
 }
 
-[[gnu::always_inline]] inline int edit_short_fixed(Real32 value, int d, bool plus_sign, char* field)
+// The value times 10^d as the text shows it, and whether the text has a
+// minus; taken is false for a value the short path does not serve.
+struct ShortFixed {
+    bool taken;
+    bool negative;
+    std::uint64_t shown;
+};
+
+[[gnu::always_inline]] inline ShortFixed short_fixed(Real32 value, int d)
 {
     std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
     std::uint32_t biased = (bits >> 23) & 0xFF;
     if (biased == 0xFF || d < 0 || d > SHORT_FIXED_DIGITS)
-        return NOT_SHORT_FIXED;
+        return ShortFixed{false, false, 0};
     std::uint64_t fraction = bits & 0x7FFFFF;
     std::uint64_t significand = biased == 0 ? fraction : fraction | 0x800000;
     int shift = (biased == 0 ? -149 : static_cast<int>(biased) - 150) + d;
     ScaledValue scaled = scaled_significand(significand, d, shift);
     if (!scaled.fits)
-        return NOT_SHORT_FIXED;
+        return ShortFixed{false, false, 0};
     std::uint64_t shown = scaled.rounded;
     if (shown > LARGEST_SHORT_FIXED) {
         // More than seven digits: rounded at the seventh, zeros after it.
         int beyond = decimal_digit_count(scaled.whole) - REAL32_MAX_DIGITS;
         if (beyond > d)
-            return NOT_SHORT_FIXED;
+            return ShortFixed{false, false, 0};
         if (beyond > 0)
             shown = scaled_significand(significand, d - beyond, shift - beyond).rounded * POWERS_OF_TEN[beyond];
     }
-    char* out = field;
     // A value that rounds to no nonzero digit loses its sign.
-    if ((bits >> 31) != 0 && shown != 0)
+    return ShortFixed{true, (bits >> 31) != 0 && shown != 0, shown};
+}
+
+[[gnu::always_inline]] inline int edit_short_fixed(Real32 value, int d, bool plus_sign, char* field)
+{
+    ShortFixed fixed = short_fixed(value, d);
+    if (!fixed.taken)
+        return NOT_SHORT_FIXED;
+    char* out = field;
+    if (fixed.negative)
         *out++ = '-';
     else if (plus_sign)
         *out++ = '+';
-    return static_cast<int>(write_fixed_digits(shown, d, out) - field);
+    return static_cast<int>(write_fixed_digits(fixed.shown, d, out) - field);
 }
 
 }  // namespace
@@ -503,6 +525,22 @@ int edit_plain_fixed(Real32 value, int w, int d, char* field)
     if (d <= DIRECT_FIXED_DIGITS && real_significand(value, significand) && fits_directly(significand, descriptor))
         return edit_fixed_directly(significand, REAL32_MAX_DIGITS, descriptor, field);
     return edit_real(value, descriptor, field);
+}
+
+int place_plain_fixed(Real32 value, int d, int room, char* end)
+{
+    ShortFixed fixed = short_fixed(value, d);
+    if (!fixed.taken || fixed.shown >= EIGHT_DIGITS || d > WORD_DIGITS)
+        return NOT_PLACED;
+    int integer_digits = integer_digits_of(fixed.shown, d);
+    int length = (fixed.negative ? 1 : 0) + integer_digits + (integer_digits == 0 && d == 0 ? 1 : 0) + 1 + d;
+    if (length > room)
+        return NOT_PLACED;
+    char* out = end - length;
+    if (fixed.negative)
+        *out = '-';
+    write_fixed_digits(fixed.shown, d, out + (fixed.negative ? 1 : 0));
+    return length;
 }
 
 int edit_real(Real32 value, int w, int d, int scale_factor, bool plus_sign, char* field)

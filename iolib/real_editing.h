@@ -47,6 +47,13 @@ int edit_real64(Real64 value, const RealDescriptor& descriptor, char* field);
 // its digits.
 int edit_plain_fixed(Real32 value, int w, int d, char* field);
 
+// The same text right-justified in place, when it takes the short path
+// of a Real32 (at most eight digits, d at most 8) and no more than room
+// characters: it ends at end, nothing before it is written, and up to 8
+// bytes past end are. Returns its length, or NOT_PLACED with nothing
+// written.
+int place_plain_fixed(Real32 value, int d, int room, char* end);
+
 // Fw.d given by its parts, a shorthand for the tests and benchmarks of F.
 int edit_real(Real32 value, int w, int d, int scale_factor, bool plus_sign, char* field);
 int edit_real64(Real64 value, int w, int d, int scale_factor, bool plus_sign, char* field);

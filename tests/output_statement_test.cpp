@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <climits>
+#include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -271,6 +274,68 @@ TEST(FormattedOutput, APlanWritesWhatTheWalkWrites)
         std::string walked = std::string("(SS,") + c.body;
         EXPECT_EQ(statement_output(planned.c_str(), c.items), statement_output(walked.c_str(), c.items));
     }
+}
+
+// The plan writes the commonest fields where they stand in the record,
+// right-justified over blanks and over the bytes that the texts and fields
+// before them left past their ends. Random Real32 and Int32 items, under F
+// and I of random widths, d, m and moves, between texts, some records
+// stopping before their last field: each as the walk writes it.
+TEST(FormattedOutput, APlanPlacesRandomFieldsAsTheWalkDoes)
+{
+    std::mt19937 random(20261226);
+    auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    auto real_value = [&]() -> Real32 {
+        Real32 sign = pick(0, 1) == 0 ? 1.0f : -1.0f;
+        switch (pick(0, 3)) {
+        case 0:
+            return std::bit_cast<Real32>(static_cast<std::uint32_t>(random()));
+        case 1:  // the ties of the digits shown
+            return sign * (static_cast<Real32>(pick(0, 999999)) + 0.5f) / std::pow(10.0f, static_cast<Real32>(pick(0, 8)));
+        case 2:
+            return sign * static_cast<Real32>(pick(0, 200000)) * 0.37f;
+        default:
+            return sign * std::ldexp(static_cast<Real32>(pick(1 << 23, (1 << 24) - 1)), pick(-60, 10));
+        }
+    };
+    auto integer_value = [&]() -> Int32 {
+        if (pick(0, 20) == 0)
+            return pick(0, 1) == 0 ? INT_MIN : INT_MAX;
+        int digits = pick(0, 9);
+        int magnitude = digits == 0 ? 0 : pick(0, static_cast<int>(std::pow(10.0, digits)) - 1);
+        return pick(0, 1) == 0 ? magnitude : -magnitude;
+    };
+    int mismatches = 0;
+    for (int n = 0; n < 3000 && mismatches < 10; ++n) {
+        std::string body = "' '";
+        std::vector<IoItem> items;
+        for (int f = pick(1, 4); f > 0; --f) {
+            if (pick(0, 2) == 0)
+                body += ",'" + std::string(static_cast<std::size_t>(pick(0, 3)), 'x') + "'";
+            if (pick(0, 2) == 0)
+                body += "," + std::to_string(pick(1, 6)) + "X";
+            if (pick(0, 1) == 0) {
+                body += ",F" + std::to_string(pick(0, 16)) + "." + std::to_string(pick(0, 10));
+                items.push_back(real(real_value()));
+            } else {
+                int w = pick(0, 12);
+                body += ",I" + std::to_string(w);
+                if (pick(0, 1) == 0)
+                    body += "." + std::to_string(pick(0, w == 0 ? 10 : w));  // m above w is refused
+                items.push_back(integer(integer_value()));
+            }
+        }
+        if (pick(0, 1) == 0)
+            body += ",'|'";
+        body += ")";
+        if (pick(0, 5) == 0)
+            items.pop_back();
+        std::string planned = statement_output(("(" + body).c_str(), items);
+        std::string walked = statement_output(("(SS," + body).c_str(), items);
+        if (planned != walked && ++mismatches)
+            ADD_FAILURE() << "(" << body << ": \"" << planned << "\" walked \"" << walked << "\"";
+    }
+    EXPECT_EQ(mismatches, 0);
 }
 
 TEST(FormattedOutput, EditsCharactersAndLogicals)

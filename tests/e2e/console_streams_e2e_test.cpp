@@ -237,6 +237,26 @@ TEST(WriteFaults, FullNonBlockingPipeIsWaitedOut)
     EXPECT_EQ(result.status, 0);
 }
 
+// Records written while the pipe is full and a timer's signal keeps
+// interrupting the waiting writes: each interrupted write is made again,
+// and every record arrives once, whole and in order.
+TEST(WriteFaults, InterruptedWritesAreMadeAgain)
+{
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    constexpr int COUNT = 20000;
+    StartedProbe probe = start_probe({"interrupted", std::to_string(COUNT)}, ends[1], keep_signals_default);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::string output = read_to_end(ends[0]);
+    Result result = finish_probe(probe);
+    std::string expected;
+    for (int i = 0; i < COUNT; ++i)
+        expected += "record " + std::to_string(i) + CRLF;
+    EXPECT_TRUE(output == expected) << output.size() << " bytes, " << expected.size() << " expected";
+    EXPECT_EQ(result.error, "");
+    EXPECT_EQ(result.status, 0);
+}
+
 struct LateInputCase {
     const char* program;
     std::vector<std::string> arguments;

@@ -1,7 +1,10 @@
 // A test-only program over the library's record layer and error reports.
 // The first argument names what to do; the rest are its operands.
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <sys/time.h>
 
 #include "errors.h"
 #include "iolib.h"
@@ -50,6 +53,21 @@ Int32 program_main(Int32 argument_count, char** arguments, char**)
     if (std::strcmp(action, "records") == 0) {
         for (int i = 2; i < argument_count; ++i)
             write_record(arguments[i], static_cast<int>(std::strlen(arguments[i])));
+        return 0;
+    }
+    if (std::strcmp(action, "interrupted") == 0) {
+        // A timer's signal, its handler installed without SA_RESTART, ends
+        // any write that waits on a full stream with EINTR.
+        struct sigaction tick {};
+        tick.sa_handler = [](int) {};
+        sigaction(SIGALRM, &tick, nullptr);
+        itimerval every{{0, 500}, {0, 500}};
+        setitimer(ITIMER_REAL, &every, nullptr);
+        int count = std::atoi(arguments[2]);
+        for (int i = 0; i < count; ++i) {
+            std::string record = " record " + std::to_string(i);
+            write_record(record.data(), static_cast<int>(record.size()));
+        }
         return 0;
     }
     if (std::strcmp(action, "long") == 0) {
