@@ -932,13 +932,14 @@ void read_formatted_item(FormatCursor& cursor, const InputItem& item)
 {
     next_edit_descriptor(cursor);
     skip_pending_positions(cursor);
+    // The reals first: most items of formatted input are.
+    if (item.type == ItemType::Real32 || item.type == ItemType::Real64) {
+        read_real_item(cursor, item);
+        return;
+    }
     if (is_integer_type(item.type))
         return read_integer_item(cursor, item);
     switch (item.type) {
-    case ItemType::Real32:
-    case ItemType::Real64:
-        read_real_item(cursor, item);
-        return;
     case ItemType::Complex64:
     case ItemType::Complex128:
         read_complex_item(cursor, item);
@@ -951,7 +952,7 @@ void read_formatted_item(FormatCursor& cursor, const InputItem& item)
     case ItemType::Bool32:
         read_logical_item(cursor, item);
         return;
-    default:  // the integers, above, and no other type
+    default:  // the reals and the integers, above, and no other type
         break;
     }
     raise_read_error(zentra::format_rules::UNKNOWN_ITEM_TYPE);
