@@ -176,7 +176,7 @@ std::vector<EditDescriptor> walkable_copy(const ProgramCopy& program, bool input
 
 void check_cursor(const FormatCursor& cursor)
 {
-    FUZZ_CHECK(cursor.position >= 0 && cursor.position < cursor.program.entry_count);
+    FUZZ_CHECK(cursor.position >= 0 && cursor.position < cursor.entry_count);
     FUZZ_CHECK(cursor.group_depth >= 0 && cursor.group_depth <= MAX_GROUP_DEPTH);
     FUZZ_CHECK(cursor.pending_skip >= 0);
     FUZZ_CHECK(cursor.repeat_left >= 0);

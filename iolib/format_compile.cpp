@@ -25,9 +25,11 @@ struct FormatArena {
     long step_text_capacity;
     UInt32* field_types;
     long field_capacity;
+    bool* plain_real_inputs;
+    long plain_real_input_capacity;
 };
 
-constinit thread_local FormatArena arena = {nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};
+constinit thread_local FormatArena arena = {nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};
 
 }  // namespace
 
@@ -235,6 +237,16 @@ OutputPlan plan_output(const EditDescriptor* entries, Int32 entry_count, const c
     return NO_PLAN;
 }
 
+// The checks the real editors would make of the entry for every field, made
+// once: a descriptor that takes a real on input, a width they can read
+// without the scanner's limit, and no operand that comes with the statement.
+bool is_plain_real_input(const EditDescriptor& entry)
+{
+    return zentra::format_rules::is_data_kind(entry.kind) && !zentra::format_rules::written_at_run_time(entry)
+           && entry.w.given && entry.w.value > 0 && entry.w.value < PLAIN_INPUT_WIDTH_LIMIT
+           && zentra::format_rules::descriptor_refusal(entry.kind, entry.sub_kind, ItemType::Real64, true) == 0;
+}
+
 }  // namespace
 
 const FormatProgram& compile_anew(const char* text, Int32 length)
@@ -246,15 +258,19 @@ const FormatProgram& compile_anew(const char* text, Int32 length)
     reserve_text(FIRST_TEXT_CAPACITY);
     ArenaStore store;
     zentra::format_rules::CompileResult result = zentra::format_rules::compile_program(text, length, store);
+    arena.plain_real_inputs = static_cast<bool*>(reserved_block(arena.plain_real_inputs, arena.plain_real_input_capacity,
+                                                                result.entry_count + 1L, 1, FIRST_ENTRY_CAPACITY));
     bool moves_left = false;
     bool counts_record = false;
     for (Int32 i = 0; i < result.entry_count; ++i) {
         const EditDescriptor& entry = arena.entries[i];
         moves_left = moves_left || entry.kind == TAB_LEFT || entry.kind == TAB_TO;
         counts_record = counts_record || zentra::format_rules::is_count_descriptor(entry.kind, entry.sub_kind);
+        arena.plain_real_inputs[i] = is_plain_real_input(entry);
     }
     OutputPlan plan = plan_output(arena.entries, result.entry_count, arena.texts);
-    last_program = FormatProgram{arena.entries, result.entry_count, arena.texts, moves_left, counts_record, plan};
+    last_program = FormatProgram{arena.entries, result.entry_count, arena.texts, moves_left, counts_record, plan,
+                                 arena.plain_real_inputs};
     if (result.fault == 0)
         remember_compile(text, length, result.read_length);
     return last_program;
@@ -273,7 +289,8 @@ void release_format_storage()
     platform::release_block(arena.step_texts);
     platform::release_block(last_compile.text);
     platform::release_block(arena.field_types);
-    arena = FormatArena{nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};
+    platform::release_block(arena.plain_real_inputs);
+    arena = FormatArena{nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};
     last_compile = LastCompile{nullptr, 0, 0, 0, false, false};
     last_program = FormatProgram{};
 }

@@ -76,7 +76,15 @@ struct FormatProgram {
     // comes back, so it is kept from its column 1 as T and TL keep it.
     bool counts_record = false;
     OutputPlan plan = {nullptr, 0, 0, nullptr, nullptr, 0};
+    // Input's counterpart, one flag for each entry: the entry is a field
+    // that a Real32 or Real64 item takes on input (F, E, D, G, EN or ES),
+    // all its operands written in the format, its width from 1 to below
+    // PLAIN_INPUT_WIDTH_LIMIT. The walk loads the flag with the entry, so
+    // the editors decide such a field without checking its descriptor.
+    const bool* plain_real_inputs = nullptr;
 };
+// The longest field that input's scanner holds, and one more.
+constexpr Int32 PLAIN_INPUT_WIDTH_LIMIT = 519;
 
 // The text of the last compile that reached the outermost closing
 // parenthesis, as far as it was read, and its length. A statement whose

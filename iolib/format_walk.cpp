@@ -70,19 +70,9 @@ void tab_left(FormatCursor& cursor, Int32 n)
     move_to(cursor, target > 0 ? target : 0);
 }
 
-void load_operands(FormatCursor& cursor, const EditDescriptor& entry)
+bool stopped_at(FormatCursor& cursor, const EditDescriptor& entry, Int32 index)
 {
-    cursor.kind = entry.kind;
-    cursor.sub_kind = entry.sub_kind;
-    cursor.w = operand_or(entry.w, DEFAULT_W);
-    cursor.d = operand_or(entry.d, DEFAULT_D);
-    cursor.e = operand_or(entry.e, DEFAULT_E);
-    cursor.e_given = entry.e.given;
-}
-
-bool stopped_at(FormatCursor& cursor, const EditDescriptor& entry)
-{
-    load_operands(cursor, entry);
+    load_operands(cursor, entry, index);
     return true;
 }
 
@@ -144,19 +134,22 @@ void tab_to(FormatCursor& cursor, WalkWork& work, Int32 column)
     move_to(cursor, target);
 }
 
+}  // namespace
+
 // The walk over entries that act, up to the one it stops at.
 [[gnu::noinline]] bool walk_entries(FormatCursor& cursor, bool item_waiting)
 {
-    const FormatProgram& program = cursor.program;
     WalkWork work = {0, false};
     for (;;) {
         // Every program ends in FORMAT_END or FORMAT_ERROR, and neither
         // moves the position past itself; an empty program acts as the end.
-        if (cursor.position >= program.entry_count) {
+        if (cursor.position >= cursor.entry_count) {
             cursor.kind = FORMAT_END;
+            cursor.plain_real_input = false;
             return true;
         }
-        const EditDescriptor& entry = program.entries[cursor.position];
+        Int32 index = cursor.position;
+        const EditDescriptor& entry = cursor.entries[index];
         if (entry.kind != FORMAT_END && entry.kind != FORMAT_ERROR)
             cursor.position += 1;
         spend(cursor, work, 1);
@@ -165,7 +158,7 @@ void tab_to(FormatCursor& cursor, WalkWork& work, Int32 column)
         // The cursor holds the entry the walk stops at; those it passes act
         // through their own operands.
         if (is_data_edit_descriptor(entry.kind)) {
-            load_operands(cursor, entry);
+            load_operands(cursor, entry, index);
             cursor.repeat_left = operand_or(entry.count, 0);
             return true;
         }
@@ -174,7 +167,7 @@ void tab_to(FormatCursor& cursor, WalkWork& work, Int32 column)
             if (cursor.input)
                 raise_error(LITERAL_IN_INPUT, KIND_READ);
             spend(cursor, work, entry.text_length);
-            write_text(cursor, program.texts + entry.text_offset, entry.text_length);
+            write_text(cursor, cursor.texts + entry.text_offset, entry.text_length);
             break;
         case TAB_RIGHT: {
             Int32 n = operand_or(entry.w, DEFAULT_W);
@@ -199,7 +192,7 @@ void tab_to(FormatCursor& cursor, WalkWork& work, Int32 column)
             break;
         case COLON:
             if (!item_waiting)
-                return stopped_at(cursor, entry);
+                return stopped_at(cursor, entry, index);
             break;
         case SCALE:
             cursor.scale_factor = operand_or(entry.count, 0);
@@ -221,8 +214,8 @@ void tab_to(FormatCursor& cursor, WalkWork& work, Int32 column)
             // descriptor, so a second reversion in one call cannot happen
             // for a compiled program; it stops rather than spins.
             if (!item_waiting || entry.reversion_target < 0 || work.reverted
-                || entry.reversion_target >= program.entry_count)
-                return stopped_at(cursor, entry);
+                || entry.reversion_target >= cursor.entry_count)
+                return stopped_at(cursor, entry, index);
             spend(cursor, work, 1);
             work.reverted = true;
             cursor.position = entry.reversion_target;
@@ -238,42 +231,15 @@ void tab_to(FormatCursor& cursor, WalkWork& work, Int32 column)
     }
 }
 
-// The walk shared by next_edit_descriptor and finish_format. Returns false
-// when it stopped at step 1 (the current descriptor serves one more item).
-// Most walks stop at the next entry: a data edit descriptor whose operands
-// were all written in the format, or the end when no item waits. Those are
-// taken here, as the first step of the walk would take them, without its
-// set-up.
-bool walk(FormatCursor& cursor, bool item_waiting)
-{
-    if (cursor.repeat_left > 1) {
-        cursor.repeat_left -= 1;
-        return false;
-    }
-    cursor.repeat_left = 0;
-    const FormatProgram& program = cursor.program;
-    if (cursor.position < program.entry_count) {
-        const EditDescriptor& entry = program.entries[cursor.position];
-        if (is_data_edit_descriptor(entry.kind) && !zentra::format_rules::written_at_run_time(entry)) {
-            cursor.position += 1;
-            load_operands(cursor, entry);
-            cursor.repeat_left = operand_or(entry.count, 0);
-            return true;
-        }
-        if (entry.kind == FORMAT_END && !item_waiting)
-            return stopped_at(cursor, entry);
-    }
-    return walk_entries(cursor, item_waiting);
-}
-
-}  // namespace
-
 void start_format(FormatCursor& cursor, const FormatProgram& program, bool input, bool blank_zero,
                   RecordUnit& unit)
 {
     // Every field but the group frames, which are written as groups open
     // and read only below group_depth.
-    cursor.program = program;
+    cursor.entries = program.entries;
+    cursor.entry_count = program.entry_count;
+    cursor.texts = program.texts;
+    cursor.plain_real_inputs = program.plain_real_inputs;
     cursor.position = 0;
     cursor.group_depth = 0;
     cursor.kind = FORMAT_END;
@@ -282,6 +248,7 @@ void start_format(FormatCursor& cursor, const FormatProgram& program, bool input
     cursor.d = DEFAULT_D;
     cursor.e = DEFAULT_E;
     cursor.e_given = false;
+    cursor.plain_real_input = false;
     cursor.repeat_left = 0;
     cursor.scale_factor = 0;
     cursor.plus_sign = false;
@@ -290,11 +257,6 @@ void start_format(FormatCursor& cursor, const FormatProgram& program, bool input
     cursor.input = input;
     cursor.no_advance_passed = false;
     cursor.unit = &unit;
-}
-
-void next_edit_descriptor(FormatCursor& cursor)
-{
-    walk(cursor, true);
 }
 
 void finish_format(FormatCursor& cursor)

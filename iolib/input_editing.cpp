@@ -769,9 +769,11 @@ PlainReal gathered_real_value(const char* bytes, int length, int d, int k, bool 
 bool read_plain_real_item(const FormatCursor& cursor, const InputItem& item)
 {
     // A field that could keep more characters than the scanner holds is
-    // its fault to report: with the 0 put after a sign, w + 1 at most.
-    if (!is_data_edit_descriptor(cursor.kind) || cursor.w <= 0 || cursor.w >= FIELD_TEXT_LIMIT ||
-        zentra::format_rules::descriptor_refusal(cursor.kind, cursor.sub_kind, ItemType::Real64, true) != 0)
+    // its fault to report: with the 0 put after a sign, w + 1 at most. The
+    // compile flagged the fields with a width below that and a descriptor
+    // that takes a real.
+    static_assert(PLAIN_INPUT_WIDTH_LIMIT == FIELD_TEXT_LIMIT);
+    if (!cursor.plain_real_input)
         return false;
     RecordUnit& unit = *cursor.unit;
     InputRun run = unit.peek_input_run();
@@ -823,15 +825,22 @@ bool read_plain_real_item(const FormatCursor& cursor, const InputItem& item)
     return true;
 }
 
-void read_real_item(const FormatCursor& cursor, const InputItem& item)
+// A field the plain path left: scanned as the scanner keeps it, and
+// converted, or reported, from that text. Apart, so that the plain path
+// needs none of its stack.
+[[gnu::noinline]] void read_scanned_real_item(const FormatCursor& cursor, const InputItem& item)
 {
-    if (read_plain_real_item(cursor, item))
-        return;
     char text[FIELD_TEXT_SIZE];
     int length = read_real_field(cursor, ItemType::Real64, text);
     if (store_plain_real(item, plain_real_text(text, length, cursor.d, cursor.scale_factor)))
         return;
     store_real_text(item, text, length, cursor.d, cursor.scale_factor);
+}
+
+[[gnu::always_inline]] inline void read_real_item(const FormatCursor& cursor, const InputItem& item)
+{
+    if (!read_plain_real_item(cursor, item))
+        read_scanned_real_item(cursor, item);
 }
 
 Real64 read_complex_part(const FormatCursor& cursor, bool single_precision)
@@ -923,13 +932,14 @@ void read_formatted_item(FormatCursor& cursor, const InputItem& item)
 {
     next_edit_descriptor(cursor);
     skip_pending_positions(cursor);
+    // The reals first: most items of formatted input are.
+    if (item.type == ItemType::Real32 || item.type == ItemType::Real64) {
+        read_real_item(cursor, item);
+        return;
+    }
     if (is_integer_type(item.type))
         return read_integer_item(cursor, item);
     switch (item.type) {
-    case ItemType::Real32:
-    case ItemType::Real64:
-        read_real_item(cursor, item);
-        return;
     case ItemType::Complex64:
     case ItemType::Complex128:
         read_complex_item(cursor, item);
@@ -942,7 +952,7 @@ void read_formatted_item(FormatCursor& cursor, const InputItem& item)
     case ItemType::Bool32:
         read_logical_item(cursor, item);
         return;
-    default:  // the integers, above, and no other type
+    default:  // the reals and the integers, above, and no other type
         break;
     }
     raise_read_error(zentra::format_rules::UNKNOWN_ITEM_TYPE);

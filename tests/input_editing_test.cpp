@@ -259,6 +259,69 @@ TEST(PlainRealInput, ReadsAsTheExactConversionOfTheKeptText)
     }
 }
 
+// The compile decides once, for each entry, whether a real item's field is
+// read by the plain path: a real descriptor, every operand written, a width
+// the scanner's limit allows. Each row reads two Real64 items (the second
+// only when kept_second is given) and holds them against the exact
+// conversion of the kept texts, or the statement against its error.
+struct FlaggedFieldRow {
+    const char* format;
+    std::string record;
+    std::string kept_first;
+    const char* kept_second;
+    int d;
+    Int32 error;
+};
+
+TEST(PlainRealInput, TheCompiledFlagTakesOnlyTheFieldsTheChecksWouldTake)
+{
+    const FlaggedFieldRow rows[] = {
+        {"(F518.0)", "-" + std::string(516, '0') + "1", "-0" + std::string(516, '0') + "1", nullptr, 0, 0},
+        // One more: with the 0 put after the sign the scanner cannot hold it.
+        {"(F519.0)", "-" + std::string(517, '0') + "1", "", nullptr, 0, ERROR_FIELD_TOO_WIDE},
+        {"(E10.2)", "   1.25E+1", "1.25E+1", nullptr, 2, 0},
+        {"(D10.2)", "   1.25D+1", "1.25D+1", nullptr, 2, 0},
+        {"(G10.2)", "     12.25", "12.25", nullptr, 2, 0},
+        {"(EN10.2)", "     12.25", "12.25", nullptr, 2, 0},
+        {"(ES10.2)", "     12.25", "12.25", nullptr, 2, 0},
+        {"(I10)", "     12.25", "", nullptr, 0, zentra::format_rules::REAL_NEEDS_REAL_DESCRIPTOR},
+        {"(A10)", "     12.25", "", nullptr, 0, zentra::format_rules::REAL_NEEDS_REAL_DESCRIPTOR},
+        {"(L10)", "     12.25", "", nullptr, 0, zentra::format_rules::REAL_NEEDS_REAL_DESCRIPTOR},
+        {"(I3,F5.1)", "  1  2.5", "", nullptr, 0, zentra::format_rules::REAL_NEEDS_REAL_DESCRIPTOR},
+        // After a repeat, a position, a reversion to a new record, a colon.
+        {"(2F5.1)", "  1.5  2.5", "1.5", "2.5", 1, 0},
+        {"(3X,F5.1,1X,F3.1)", "     1.5 2.5", "1.5", "2.5", 1, 0},
+        {"(F5.1)", "  1.5\n  2.5", "1.5", "2.5", 1, 0},
+        {"(F5.1,:,F3.1)", "  1.5 25", "1.5", "25", 1, 0},
+        {"(F5.1,I3)", "  1.5  2", "1.5", "", 1, zentra::format_rules::REAL_NEEDS_REAL_DESCRIPTOR},
+        {"(F5.1,2(F3.1))", "  1.5 25", "1.5", "25", 1, 0},
+    };
+    for (const FlaggedFieldRow& row : rows) {
+        const std::string& record = row.record;
+        SCOPED_TRACE(std::string(row.format) + " on \"" + record + "\"");
+        Real64 first = 77;
+        Real64 second = 77;
+        Int32 status = begin_read_lines(record.data(), static_cast<Int32>(record.size()), row.format, -1,
+                                        RETURN_ON_READ_ERROR);
+        if (status == 0)
+            status = get_item(&first);
+        if (status == 0 && row.kept_second != nullptr)
+            get_item(&second);
+        status = end_read();
+        EXPECT_EQ(status, row.error);
+        if (row.error != 0)
+            continue;
+        RealText exact = parse_real_text_exact_path(row.kept_first.data(), static_cast<int>(row.kept_first.size()),
+                                                    row.d, 0);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(first), std::bit_cast<std::uint64_t>(exact.value));
+        if (row.kept_second != nullptr) {
+            exact = parse_real_text_exact_path(row.kept_second, static_cast<int>(std::strlen(row.kept_second)),
+                                               row.d, 0);
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(second), std::bit_cast<std::uint64_t>(exact.value));
+        }
+    }
+}
+
 // What the scanner keeps of an I field and what the integer grammar makes
 // of it: the status the statement ends with (the fault's number) and the
 // stored value. The reference for the fields read where they stand.
