@@ -235,6 +235,39 @@ bool round_estimate(Uint128 estimate, Uint128 error, int base, NearestReal64& re
     return true;
 }
 
+// round_estimate for the first estimate from 19 digits, its error 2^64 + 1
+// units and 2^(cut_shift + 64) more for cut digits (cut_shift -1 when none),
+// when the result is a normal number: the halfway point is then 10 or 11
+// bits up in the high half, so the high half alone decides, in 64-bit
+// steps. With rest_high the high half of the bits below the kept ones and
+// half_high that of the halfway point, the rest is above the halfway point
+// exactly when rest_high > half_high, or rest_high == half_high with a
+// nonzero low half. The rest is below 2^64 (rest_high + 1), so rest plus
+// error is below 2^64 (rest_high + 2 + 2^cut_shift) + 1, which is at most
+// the halfway point when rest_high + 2 + 2^cut_shift < half_high. Every
+// other case goes on to round_estimate, which decides it as before.
+bool round_normal_estimate(Uint128 estimate, int cut_shift, int base, NearestReal64& result)
+{
+    Uint64 high = static_cast<Uint64>(estimate >> 64);
+    Uint64 low = static_cast<Uint64>(estimate);
+    int top = (high >> 63) != 0 ? 127 : 126;
+    int lowest = top + base - (REAL64_MANTISSA_BITS - 1);
+    if (lowest < REAL64_LOWEST_BIT)
+        return false;
+    int drop_high = top - (REAL64_MANTISSA_BITS - 1) - 64;  // 10 or 11
+    Uint64 half_high = 1ULL << (drop_high - 1);
+    Uint64 rest_high = high & ((half_high << 1) - 1);
+    Uint64 kept = high >> drop_high;
+    Uint64 cut_high = cut_shift >= 0 ? 1ULL << cut_shift : 0;
+    if (rest_high > half_high || (rest_high == half_high && low != 0))
+        ++kept;
+    else if (rest_high + 2 + cut_high >= half_high)
+        return false;
+    Uint64 bits = static_cast<Uint64>(lowest - REAL64_LOWEST_BIT) * REAL64_EXPONENT_ONE + kept;
+    result = bits >= REAL64_INFINITY_BITS ? NearestReal64{0, true} : NearestReal64{bits, false};
+    return true;
+}
+
 // value * 10^power with value nonzero and power within the table.
 bool estimate_binary(Uint64 value, int power, bool truncated, NearestReal64& result)
 {
@@ -248,6 +281,8 @@ bool estimate_binary(Uint64 value, int power, bool truncated, NearestReal64& res
     // 2^(shift + 64) units of the estimate.
     Uint128 cut = truncated ? static_cast<Uint128>(1) << (shift + 64) : 0;
     Uint128 estimate = static_cast<Uint128>(normalized) * ten.high;
+    if (round_normal_estimate(estimate, truncated ? shift : -1, base, result))
+        return true;
     // Leaving out the significand's low half costs less than 2^64 units, and
     // its own truncation less than one more.
     if (round_estimate(estimate, (static_cast<Uint128>(1) << 64) + 1 + cut, base, result))
