@@ -292,26 +292,13 @@ bool estimate_binary(Uint64 value, int power, bool truncated, NearestReal64& res
     return round_estimate(estimate, (exact_power ? 1 : 2) + cut, base, result);
 }
 
-constexpr Uint64 POWERS_OF_TEN_64[] = {1ULL,
-                                      10ULL,
-                                      100ULL,
-                                      1000ULL,
-                                      10000ULL,
-                                      100000ULL,
-                                      1000000ULL,
-                                      10000000ULL,
-                                      100000000ULL,
-                                      1000000000ULL,
-                                      10000000000ULL,
-                                      100000000000ULL,
-                                      1000000000000ULL,
-                                      10000000000000ULL,
-                                      100000000000000ULL,
-                                      1000000000000000ULL,
-                                      10000000000000000ULL,
-                                      100000000000000000ULL,
-                                      1000000000000000000ULL,
-                                      10000000000000000000ULL};
+// 10^0 to 10^19, the powers of ten below 2^64.
+constexpr Uint64 POWERS_OF_TEN_64[] = {1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL,
+                                       10000000ULL, 100000000ULL, 1000000000ULL, 10000000000ULL,
+                                       100000000000ULL, 1000000000000ULL, 10000000000000ULL,
+                                       100000000000000ULL, 1000000000000000ULL, 10000000000000000ULL,
+                                       100000000000000000ULL, 1000000000000000000ULL,
+                                       10000000000000000000ULL};
 
 // value * 10^power with value nonzero and below 10^38, power within the
 // table. With value normalized to N = value * 2^shift (bit 127 set) and
