@@ -235,6 +235,39 @@ bool round_estimate(Uint128 estimate, Uint128 error, int base, NearestReal64& re
     return true;
 }
 
+// round_estimate for the first estimate from 19 digits, its error 2^64 + 1
+// units and 2^(cut_shift + 64) more for cut digits (cut_shift -1 when none),
+// when the result is a normal number: the halfway point is then 10 or 11
+// bits up in the high half, so the high half alone decides, in 64-bit
+// steps. With rest_high the high half of the bits below the kept ones and
+// half_high that of the halfway point, the rest is above the halfway point
+// exactly when rest_high > half_high, or rest_high == half_high with a
+// nonzero low half. The rest is below 2^64 (rest_high + 1), so rest plus
+// error is below 2^64 (rest_high + 2 + 2^cut_shift) + 1, which is at most
+// the halfway point when rest_high + 2 + 2^cut_shift < half_high. Every
+// other case goes on to round_estimate, which decides it as before.
+bool round_normal_estimate(Uint128 estimate, int cut_shift, int base, NearestReal64& result)
+{
+    Uint64 high = static_cast<Uint64>(estimate >> 64);
+    Uint64 low = static_cast<Uint64>(estimate);
+    int top = (high >> 63) != 0 ? 127 : 126;
+    int lowest = top + base - (REAL64_MANTISSA_BITS - 1);
+    if (lowest < REAL64_LOWEST_BIT)
+        return false;
+    int drop_high = top - (REAL64_MANTISSA_BITS - 1) - 64;  // 10 or 11
+    Uint64 half_high = 1ULL << (drop_high - 1);
+    Uint64 rest_high = high & ((half_high << 1) - 1);
+    Uint64 kept = high >> drop_high;
+    Uint64 cut_high = cut_shift >= 0 ? 1ULL << cut_shift : 0;
+    if (rest_high > half_high || (rest_high == half_high && low != 0))
+        ++kept;
+    else if (rest_high + 2 + cut_high >= half_high)
+        return false;
+    Uint64 bits = static_cast<Uint64>(lowest - REAL64_LOWEST_BIT) * REAL64_EXPONENT_ONE + kept;
+    result = bits >= REAL64_INFINITY_BITS ? NearestReal64{0, true} : NearestReal64{bits, false};
+    return true;
+}
+
 // value * 10^power with value nonzero and power within the table.
 bool estimate_binary(Uint64 value, int power, bool truncated, NearestReal64& result)
 {
@@ -248,6 +281,8 @@ bool estimate_binary(Uint64 value, int power, bool truncated, NearestReal64& res
     // 2^(shift + 64) units of the estimate.
     Uint128 cut = truncated ? static_cast<Uint128>(1) << (shift + 64) : 0;
     Uint128 estimate = static_cast<Uint128>(normalized) * ten.high;
+    if (round_normal_estimate(estimate, truncated ? shift : -1, base, result))
+        return true;
     // Leaving out the significand's low half costs less than 2^64 units, and
     // its own truncation less than one more.
     if (round_estimate(estimate, (static_cast<Uint128>(1) << 64) + 1 + cut, base, result))
@@ -255,6 +290,47 @@ bool estimate_binary(Uint64 value, int power, bool truncated, NearestReal64& res
     estimate += static_cast<Uint128>(normalized) * ten.low >> 64;
     bool exact_power = power >= 0 && power <= LARGEST_EXACT_POWER_OF_FIVE;
     return round_estimate(estimate, (exact_power ? 1 : 2) + cut, base, result);
+}
+
+// 10^0 to 10^19, the powers of ten below 2^64.
+constexpr Uint64 POWERS_OF_TEN_64[] = {1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL,
+                                       10000000ULL, 100000000ULL, 1000000000ULL, 10000000000ULL,
+                                       100000000000ULL, 1000000000000ULL, 10000000000000ULL,
+                                       100000000000000ULL, 1000000000000000ULL, 10000000000000000ULL,
+                                       100000000000000000ULL, 1000000000000000000ULL,
+                                       10000000000000000000ULL};
+
+// value * 10^power with value nonzero and below 10^38, power within the
+// table. With value normalized to N = value * 2^shift (bit 127 set) and
+// 10^power = (T + t) * 2^(e - 127), T the table's 128 bits and 0 <= t < 1
+// (t = 0 for the powers of five that fit), the value in units of
+// 2^(e + 1 - shift) is N * (T + t) / 2^128. The estimate is the exact high
+// half of the 256-bit N * T; what it leaves out, the low half and N * t,
+// is below 2^128 each, so below 2 units. Cut digits make the true value
+// less than (value + 1) * 10^power, that is N less than N + 2^shift, which
+// adds (2^shift) * (T + t) / 2^128 < 2^shift units more. A cut text keeps
+// 38 digits, so value >= 10^37 > 2^122 and shift is 5 at most: an error of
+// at most 34 units, against the 2^73 of half a last place.
+bool estimate_long_binary(Uint128 value, int power, bool truncated, NearestReal64& result)
+{
+    Uint64 high_half = static_cast<Uint64>(value >> 64);
+    int shift = high_half != 0 ? std::countl_zero(high_half) : 64 + std::countl_zero(static_cast<Uint64>(value));
+    if (truncated && shift > 8)
+        return false;  // a cut text keeps 38 digits, so this cannot happen
+    Uint128 normalized = value << shift;
+    Uint64 n_high = static_cast<Uint64>(normalized >> 64);
+    Uint64 n_low = static_cast<Uint64>(normalized);
+    const PowerSignificand& ten = POWERS_OF_TEN_128[power - FAST_LOWEST_POWER];
+    Uint128 high_high = static_cast<Uint128>(n_high) * ten.high;
+    Uint128 high_low = static_cast<Uint128>(n_high) * ten.low;
+    Uint128 low_high = static_cast<Uint128>(n_low) * ten.high;
+    Uint128 low_low = static_cast<Uint128>(n_low) * ten.low;
+    // The middle column of the product, with the carry from the low one.
+    Uint128 middle = (low_low >> 64) + static_cast<Uint64>(high_low) + static_cast<Uint64>(low_high);
+    Uint128 estimate = high_high + (high_low >> 64) + (low_high >> 64) + (middle >> 64);
+    int base = binary_exponent_of_ten(power) + 1 - shift;
+    Uint128 error = 2 + (truncated ? static_cast<Uint128>(1) << shift : 0);
+    return round_estimate(estimate, error, base, result);
 }
 
 // 10^power for power from FAST_LOWEST_POWER up: 5^power shifted (or
@@ -963,4 +1039,21 @@ PowerSignificand power_of_ten_significand(int power)
 int power_of_ten_binary_exponent(int power)
 {
     return binary_exponent_of_ten(power);
+}
+
+bool long_leading_digits_to_binary(const LongLeadingDigits& leading, NearestReal64& result)
+{
+    Uint128 value = static_cast<Uint128>(leading.high) * POWERS_OF_TEN_64[leading.low_digits] + leading.low;
+    if (value == 0)
+        return false;
+    if (leading.power > FAST_HIGHEST_POWER) {
+        result = NearestReal64{0, true};
+        return true;
+    }
+    // 38 digits reach 10^38 times higher than the 19 that the table's
+    // lowest power was chosen for: below it, the value may still be a
+    // subnormal, which the exact conversion decides.
+    if (leading.power < FAST_LOWEST_POWER)
+        return false;
+    return estimate_long_binary(value, static_cast<int>(leading.power), leading.truncated, result);
 }

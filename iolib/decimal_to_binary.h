@@ -59,6 +59,19 @@ struct LeadingDigits {
 };
 bool leading_digits_to_binary(const LeadingDigits& leading, NearestReal64& result);
 
+// The same with up to 38 leading digits, for the texts whose first 19 the
+// estimate above cannot decide: value is high * 10^low_digits + low, with
+// low below 10^low_digits and low_digits at most 19. The digits cut after
+// them are far enough down that the product almost always decides.
+struct LongLeadingDigits {
+    std::uint64_t high;
+    std::uint64_t low;
+    int low_digits;
+    std::int64_t power;
+    bool truncated;
+};
+bool long_leading_digits_to_binary(const LongLeadingDigits& leading, NearestReal64& result);
+
 // The table behind that product: the 128 leading bits of 10^power,
 // truncated, and the power of two that goes with them, 10^power being
 // significand * 2^(floor(power * log2 10) - 127). Exposed so that the

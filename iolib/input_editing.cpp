@@ -438,6 +438,39 @@ bool is_exponent_letter(char c)
     return c == 'E' || c == 'e' || c == 'D' || c == 'd';
 }
 
+// A mantissa whose first PLAIN_DIGITS significant digits did not decide its
+// value, cut digits after them being nonzero: read again from begin to end
+// (digits and a point, as the one pass found them), up to twice as many
+// digits decide it almost always. power is that of the last of the first
+// PLAIN_DIGITS. Rare (a few fields in a thousand), so apart.
+[[gnu::noinline]] bool long_mantissa_to_binary(const char* bytes, int begin, int end, std::int64_t power,
+                                               NearestReal64& nearest)
+{
+    std::uint64_t high = 0;
+    std::uint64_t low = 0;
+    int significant = 0;
+    int low_digits = 0;
+    bool truncated = false;
+    for (int i = begin; i < end; ++i) {
+        if (bytes[i] == '.')
+            continue;
+        unsigned digit = static_cast<unsigned>(bytes[i] - '0');
+        if (significant == 0 && digit == 0)
+            continue;
+        if (significant < PLAIN_DIGITS) {
+            high = high * 10 + digit;
+        } else if (significant < 2 * PLAIN_DIGITS) {
+            low = low * 10 + digit;
+            ++low_digits;
+        } else {
+            truncated = truncated || digit != 0;
+        }
+        ++significant;
+    }
+    return long_leading_digits_to_binary(LongLeadingDigits{high, low, low_digits, power - low_digits, truncated},
+                                         nearest);
+}
+
 [[gnu::always_inline]] inline PlainReal plain_real_number(const char* bytes, int w, int readable,
                                                          const MantissaScan& scan, int d, int k, bool blank_zero,
                                                          int& end)
@@ -479,6 +512,7 @@ bool is_exponent_letter(char c)
     }
     if (digit_count == 0)
         return UNDECIDED;
+    int mantissa_end = i;
     bool exponent_written = false;
     std::int64_t exponent = 0;
     if (i < w && (is_exponent_letter(bytes[i]) || bytes[i] == '+' || bytes[i] == '-')) {
@@ -523,7 +557,10 @@ bool is_exponent_letter(char c)
     std::int64_t power = later_count - static_cast<std::int64_t>(point ? fraction_digits : d) +
                          (exponent_written ? exponent : -static_cast<std::int64_t>(k));
     NearestReal64 nearest{0, false};
-    if (!leading_digits_to_binary(LeadingDigits{value, power, later_nonzero}, nearest) || nearest.overflowed)
+    bool decided = leading_digits_to_binary(LeadingDigits{value, power, later_nonzero}, nearest);
+    if (!decided && later_nonzero)
+        decided = long_mantissa_to_binary(bytes, mantissa_scan_start(bytes, w).at, mantissa_end, power, nearest);
+    if (!decided || nearest.overflowed)
         return UNDECIDED;
     return PlainReal{std::bit_cast<Real64>(nearest.bits | sign), true};
 }

@@ -450,6 +450,9 @@ TEST(FormattedInput, RealFieldsCutByAReadAtEveryPositionReadAsWhole)
     const std::vector<CutCase> cases = {
         {"(F60.0,A8)", "-1234567890123456789012345.678E-17", 1, false},
         {"(F60.0,A8)", "+.0000000000000000000000012345678901234567890D+300", 1, false},
+        // The first 19 digits leave these open: read again to 38.
+        {"(F60.0,A8)", "-11707310321.83964524480255677E+37", 1, false},
+        {"(F60.0,A8)", " 10820883314364176867888998405371888000.01E22", 1, false},
         {"(F60.5,A8)", digits, 1, false},
         {"(F60.0,A8)", "  " + digits + ".5e-3  ", 1, false},
         {"(BZ,F60.0,A8)", "  12345678901234567890123.45  ", 1, false},
