@@ -234,15 +234,20 @@ void report_condition(const RaisedCondition& condition)
 // Runs the work of one public call, and decides there whether a raised
 // condition is the statement's status or its report. A template only
 // because each call hands its work over as a lambda of its own type.
+[[gnu::noinline, gnu::cold]] void end_with_condition(const RaisedCondition& condition)
+{
+    if (!is_returned(condition, statement.returnable))
+        report_condition(condition);
+    end_transfer_with(condition.number);
+}
+
 template <typename Work>
 [[gnu::always_inline]] inline Int32 run_returning_conditions(Work work)
 {
     try {
         work();
     } catch (const RaisedCondition& condition) {
-        if (!is_returned(condition, statement.returnable))
-            report_condition(condition);
-        end_transfer_with(condition.number);
+        end_with_condition(condition);
     }
     return statement.status;
 }
@@ -360,8 +365,13 @@ void release_reservation()
     statement.reserved = nullptr;
 }
 
-Int32 begin(Direction kind, Int32 unit, const char* format_text, Int32 format_length, const char* advance_text,
-            Int32 advance_length, Int32* size_target, Int32 options, BinaryRequest binary = {})
+// Inline in the begin calls of formatted and list-directed statements in
+// sequence, which are most of them: what their arguments fix is decided
+// there once.
+[[gnu::always_inline]] inline Int32 begin_statement(Direction kind, Int32 unit, const char* format_text,
+                                                    Int32 format_length, const char* advance_text,
+                                                    Int32 advance_length, Int32* size_target, Int32 options,
+                                                    BinaryRequest binary)
 {
     if (statement.state != StatementState::Idle)
         report_and_end(RaisedCondition{STATEMENT_IN_PROGRESS, KIND_BEGIN}, nullptr);
@@ -395,8 +405,20 @@ Int32 begin(Direction kind, Int32 unit, const char* format_text, Int32 format_le
         process_end::stop_this_thread();
     }
     statement.state = StatementState::Begun;
-    return run_returning_conditions(
-        [&] { check_and_compile(format_text, format_length, advance_text, advance_length); });
+    try {
+        check_and_compile(format_text, format_length, advance_text, advance_length);
+    } catch (const RaisedCondition& condition) {
+        end_with_condition(condition);
+    }
+    return statement.status;
+}
+
+[[gnu::noinline]] Int32 begin(Direction kind, Int32 unit, const char* format_text, Int32 format_length,
+                              const char* advance_text, Int32 advance_length, Int32* size_target, Int32 options,
+                              BinaryRequest binary = {})
+{
+    return begin_statement(kind, unit, format_text, format_length, advance_text, advance_length, size_target,
+                           options, binary);
 }
 
 MemoryUnit& bound_memory_unit(const MemoryBinding& memory)
@@ -526,7 +548,7 @@ bool holds_input_record()
     return holds_record() || (statement.has_format && statement.format->counts_record);
 }
 
-void set_up_input()
+[[gnu::noinline]] void set_up_input_slowly()
 {
     RecordUnit& unit = select_unit();
     if (statement.unformatted) {
@@ -545,6 +567,31 @@ void set_up_input()
         statement.file->start_input_statement(holds_input_record());
     else
         unit.start_input_statement(holds_input_record());
+    statement.state = StatementState::Transferring;
+}
+
+// Most input statements are formatted or list-directed in sequence on a
+// file unit held since their begin and ready as it stands: set up here,
+// inline, as the long way would set them up.
+[[gnu::always_inline]] inline void set_up_input()
+{
+    auto* file = static_cast<FileUnit*>(statement.reserved);
+    Int32 designator = statement.unit_designator;
+    if (file == nullptr || designator == DEFAULT_INPUT_UNIT || designator == MEMORY_DESIGNATOR
+        || statement.unformatted || statement.place != BinaryPlace::NEXT || !file->ready_for(KIND_READ)
+        || file->unformatted || file->access == FileAccess::DIRECT) {
+        set_up_input_slowly();
+        return;
+    }
+    statement.reserved = nullptr;
+    statement.file = file;
+    statement.unit = file;
+    statement.records = file;
+    if (statement.has_format)
+        start_format(statement.cursor, *statement.format, true, false, *file);
+    else
+        start_list_directed_input(*file);
+    file->start_input_statement(holds_input_record());
     statement.state = StatementState::Transferring;
 }
 
@@ -720,7 +767,12 @@ void finish_input()
     }
     RecordUnit& unit = *statement.records;
     if (!statement.has_format) {
-        finish_list_directed_input();
+        // The record end of a file unit's list-directed statement is
+        // called directly, and mostly found inline.
+        if (statement.records == statement.file)
+            statement.file->end_input_record();
+        else
+            finish_list_directed_input();
     } else if (statement.advancing) {
         finish_formatted_input(statement.cursor);
     } else {
@@ -789,15 +841,15 @@ bool end_statement_state()
 Int32 begin_write(Int32 unit, const char* format_text, Int32 format_length, const char* advance_text,
                   Int32 advance_length, Int32 options)
 {
-    return begin(Direction::Write, unit, format_text, format_length, advance_text, advance_length, nullptr,
-                 options);
+    return begin_statement(Direction::Write, unit, format_text, format_length, advance_text, advance_length,
+                           nullptr, options, BinaryRequest{});
 }
 
 Int32 begin_read(Int32 unit, const char* format_text, Int32 format_length, const char* advance_text,
                  Int32 advance_length, Int32* size_target, Int32 options)
 {
-    return begin(Direction::Read, unit, format_text, format_length, advance_text, advance_length, size_target,
-                 options);
+    return begin_statement(Direction::Read, unit, format_text, format_length, advance_text, advance_length,
+                           size_target, options, BinaryRequest{});
 }
 
 namespace {
