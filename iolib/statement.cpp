@@ -313,25 +313,28 @@ void check_memory_binding(const MemoryBinding& memory)
 
 // The begin checks and the format. The statement is begun before them, so
 // that a returned condition still leaves a statement whose end call comes.
-[[gnu::always_inline]] inline void check_and_compile(const char* format_text, Int32 format_length,
-                                                     const char* advance_text, Int32 advance_length)
+// The begin's own arguments are checked, not the statement's copies, so
+// that what a begin call fixes is decided once where it is inlined.
+[[gnu::always_inline]] inline void check_and_compile(Direction kind, Int32 designator, const char* format_text,
+                                                     Int32 format_length, const char* advance_text,
+                                                     Int32 advance_length, const Int32* size_target,
+                                                     const BinaryRequest& binary)
 {
-    Direction kind = statement.kind;
-    if (statement.unformatted && statement.unit_designator == default_unit_of(kind))
-        raise_error(UNFORMATTED_ON_FORMATTED, error_kind());
-    if (statement.unit_designator == MEMORY_DESIGNATOR)
+    if (binary.unformatted && designator == default_unit_of(kind))
+        raise_error(UNFORMATTED_ON_FORMATTED, kind == Direction::Read ? KIND_READ : KIND_WRITE);
+    if (designator == MEMORY_DESIGNATOR)
         check_memory_binding(statement.memory);
-    else if (statement.unit_designator != default_unit_of(kind) && outside_unit_range(statement.unit_designator))
+    else if (designator != default_unit_of(kind) && outside_unit_range(designator))
         raise_error(UNIT_OUT_OF_RANGE, KIND_BEGIN);
     bool advancing = true;
     if (advance_text != nullptr && !advance_value(advance_text, advance_length, advancing))
         raise_error(BAD_ADVANCE_VALUE, KIND_BEGIN);
-    if (kind == Direction::Read && advance_text != nullptr && advancing && statement.size_target != nullptr)
+    if (kind == Direction::Read && advance_text != nullptr && advancing && size_target != nullptr)
         raise_error(SIZE_NEEDS_NO_ADVANCE, KIND_BEGIN);
     statement.advancing = advancing;
     if (!advancing && format_text == nullptr)
         raise_error(NO_ADVANCE_NEEDS_FORMAT, KIND_BEGIN);
-    if (statement.place == BinaryPlace::RECORD && !statement.unformatted && format_text == nullptr)
+    if (binary.place == BinaryPlace::RECORD && !binary.unformatted && format_text == nullptr)
         raise_error(LIST_WITH_RECORD_NUMBER, KIND_BEGIN);
     if (format_text != nullptr) {
         statement.format = format_length == -1
@@ -406,7 +409,8 @@ void release_reservation()
     }
     statement.state = StatementState::Begun;
     try {
-        check_and_compile(format_text, format_length, advance_text, advance_length);
+        check_and_compile(kind, unit, format_text, format_length, advance_text, advance_length, size_target,
+                          binary);
     } catch (const RaisedCondition& condition) {
         end_with_condition(condition);
     }
@@ -595,6 +599,12 @@ bool holds_input_record()
     statement.state = StatementState::Transferring;
 }
 
+// Once a statement: out of its items' way.
+[[gnu::noinline]] void set_up_input_at_first_item()
+{
+    set_up_input();
+}
+
 // An output item is only captured; a statement whose transfer has ended
 // captures nothing more.
 template <typename Capture>
@@ -703,7 +713,7 @@ void read_item(ItemType type, void* destination, Int32 length)
     if (length < 0)
         raise_error(NO_CHARACTER_LENGTH, KIND_BEGIN);
     if (statement.state == StatementState::Begun)
-        set_up_input();
+        set_up_input_at_first_item();
     if (statement.unformatted) {
         read_binary_item(*statement.file, statement.binary, type, destination, length);
         return;
@@ -1098,7 +1108,7 @@ Int32 get_items(ItemType type, void* destinations, Int32 count)
             return statement.status;
         return run_returning_conditions([&] {
             if (statement.state == StatementState::Begun)
-                set_up_input();
+                set_up_input_at_first_item();
             read_binary_array(*statement.file, statement.binary, type, into, count);
         });
     }
