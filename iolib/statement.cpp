@@ -396,9 +396,13 @@ void release_reservation()
     statement.records = nullptr;
     if (unit != MEMORY_DESIGNATOR)
         statement.memory.form = MemoryForm::NONE;
-    item_count = 0;
-    text_length = 0;
-    texts_captured = false;
+    // Only a write keeps items; a read leaves their stores to the next
+    // write's begin.
+    if (kind == Direction::Write) {
+        item_count = 0;
+        text_length = 0;
+        texts_captured = false;
+    }
     statement.reserved = hold_designated_unit();
     // A thread that begins a statement once another thread has begun to
     // end the process (perhaps while it waited for the unit) goes no
