@@ -583,11 +583,16 @@ bool holds_input_record()
 // inline, as the long way would set them up.
 [[gnu::always_inline]] inline void set_up_input()
 {
-    auto* file = static_cast<FileUnit*>(statement.reserved);
+    RecordUnit* reserved = statement.reserved;
     Int32 designator = statement.unit_designator;
-    if (file == nullptr || designator == DEFAULT_INPUT_UNIT || designator == MEMORY_DESIGNATOR
-        || statement.unformatted || statement.place != BinaryPlace::NEXT || !file->ready_for(KIND_READ)
-        || file->unformatted || file->access == FileAccess::DIRECT) {
+    if (reserved == nullptr || designator == DEFAULT_INPUT_UNIT || designator == MEMORY_DESIGNATOR
+        || statement.unformatted || statement.place != BinaryPlace::NEXT) {
+        set_up_input_slowly();
+        return;
+    }
+    // A numbered unit: a file unit.
+    auto* file = static_cast<FileUnit*>(reserved);
+    if (!file->ready_for(KIND_READ) || file->unformatted || file->access == FileAccess::DIRECT) {
         set_up_input_slowly();
         return;
     }
