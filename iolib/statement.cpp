@@ -231,9 +231,8 @@ void report_condition(const RaisedCondition& condition)
     report_and_end(condition, name);
 }
 
-// Runs the work of one public call, and decides there whether a raised
-// condition is the statement's status or its report. A template only
-// because each call hands its work over as a lambda of its own type.
+// A raised condition is the statement's status or its report: decided
+// out of line, for most calls raise none.
 [[gnu::noinline, gnu::cold]] void end_with_condition(const RaisedCondition& condition)
 {
     if (!is_returned(condition, statement.returnable))
@@ -241,6 +240,9 @@ void report_condition(const RaisedCondition& condition)
     end_transfer_with(condition.number);
 }
 
+// Runs the work of one public call, and decides there whether a raised
+// condition is the statement's status or its report. A template only
+// because each call hands its work over as a lambda of its own type.
 template <typename Work>
 [[gnu::always_inline]] inline Int32 run_returning_conditions(Work work)
 {
