@@ -278,25 +278,6 @@ void FileUnit::end_record(bool length_checked)
 
 // The columns taken are the same before the run is synchronised and
 // after: end_record synchronises it.
-void FileUnit::end_input_record()
-{
-    // Most records end at an LF in the run of plain bytes, with more plain
-    // bytes after it and no limit to check: the record state is set for
-    // the next record here, as end_record would set it.
-    const char* line_end = in_next;
-    if (connected && mode == FileMode::READING && !byte_peeked && record_limit == 0
-        && line_end + 1 < buffer + plain_end && *line_end == LF) {
-        in_taken_base += input_column();
-        position = static_cast<Int32>(line_end - buffer) + 1;
-        synthetic_line_end = false;
-        record_entered = false;
-        record_index = position;
-        set_input_run(line_end + 1, buffer + plain_end, 0);
-        return;
-    }
-    end_input_record_slowly();
-}
-
 void FileUnit::end_input_record_slowly()
 {
     require_connected(KIND_READ);

@@ -67,7 +67,24 @@ public:
     void end_open_record() override { abandon_output_record(); }
 
     void unread_input_char() override;
-    void end_input_record() override;
+    // Most records end at an LF in the run of plain bytes, with more plain
+    // bytes after it and no limit to check: the record state is set for
+    // the next record here, inline, as end_record would set it.
+    void end_input_record() override
+    {
+        const char* line_end = in_next;
+        if (connected && mode == FileMode::READING && !byte_peeked && record_limit == 0
+            && line_end + 1 < buffer + plain_end && *line_end == LF) {
+            in_taken_base += input_column();
+            position = static_cast<Int32>(line_end - buffer) + 1;
+            synthetic_line_end = false;
+            record_entered = false;
+            record_index = position;
+            set_input_run(line_end + 1, buffer + plain_end, 0);
+            return;
+        }
+        end_input_record_slowly();
+    }
     void keep_input_record() override {}
     void drop_input_record() override;
     void reset_input_unit() override;

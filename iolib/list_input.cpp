@@ -18,6 +18,8 @@
 // repeated constant are converted from the same text, each by the type of
 // its own item.
 
+constinit thread_local ListPosition list_position{};
+
 namespace {
 
 using Int64 = std::int64_t;
@@ -40,20 +42,9 @@ struct ValueText {
     bool too_long;  // characters beyond VALUE_TEXT_SIZE were read and dropped
 };
 
-// Where the statement stands among its values.
-struct ListPosition {
-    bool separator_due;  // a value or a null was served; a comma now separates
-    bool slash_seen;     // every item left keeps its value
-    Int32 repeats_left;  // copies of the last value still to serve
-    bool repeating_null;
-    RecordUnit* unit;
-};
-
-constinit thread_local ListPosition list{};
-
 RecordUnit& input()
 {
-    return *list.unit;
+    return *list_position.unit;
 }
 // The value being served, kept for the copies of a repeat.
 constinit thread_local ValueText value{};
@@ -440,7 +431,7 @@ ValueStart find_value(int& first)
     int c = skip_blanks();
     first = c;
     if (c == ',') {
-        if (!list.separator_due)
+        if (!list_position.separator_due)
             return ValueStart::NULL_VALUE;  // a comma first: the first item is null
         input().next_input_char();
         c = skip_blanks();
@@ -460,10 +451,10 @@ void read_repeat(const InputItem& item, Int64 count)
         raise_read_error(ERROR_REPEAT_COUNT);
     input().next_input_char();
     clear_value();
-    list.repeats_left = static_cast<Int32>(count - 1);
+    list_position.repeats_left = static_cast<Int32>(count - 1);
     int c = peek_input_char();
-    list.repeating_null = ends_value(c);
-    if (list.repeating_null)
+    list_position.repeating_null = ends_value(c);
+    if (list_position.repeating_null)
         return;
     scan_constant(item.type, c);
     store_value(item);
@@ -509,7 +500,7 @@ int skip_plain_blanks(const char* bytes, int i, int length)
     const char* bytes = run.bytes;
     int length = run.length;
     int i = skip_plain_blanks(bytes, 0, length);
-    if (i < length && bytes[i] == ',' && list.separator_due)
+    if (i < length && bytes[i] == ',' && list_position.separator_due)
         i = skip_plain_blanks(bytes, i + 1, length);
     bool negative = skip_sign(bytes, i, length);
     // One digit more than PLAIN_DIGITS is gathered, to show the mantissa too long.
@@ -581,35 +572,29 @@ void read_value(const InputItem& item, int first)
 
 }  // namespace
 
-void start_list_directed_input(RecordUnit& unit)
-{
-    list = ListPosition{};
-    list.unit = &unit;
-}
-
 void read_list_directed_item(const InputItem& item)
 {
-    if (list.slash_seen)
+    if (list_position.slash_seen)
         return;
     // Most values are plain reals, and are read before the separator is
     // looked for on its own.
-    if (list.repeats_left == 0 && is_real(item.type) && read_plain_real_value(item)) {
-        list.separator_due = true;
+    if (list_position.repeats_left == 0 && is_real(item.type) && read_plain_real_value(item)) {
+        list_position.separator_due = true;
         return;
     }
-    if (list.repeats_left > 0) {
-        --list.repeats_left;
-        if (!list.repeating_null)
+    if (list_position.repeats_left > 0) {
+        --list_position.repeats_left;
+        if (!list_position.repeating_null)
             store_value(item);
         return;
     }
     int first = 0;
     ValueStart start = find_value(first);
     if (start == ValueStart::SLASH) {
-        list.slash_seen = true;
+        list_position.slash_seen = true;
         return;
     }
-    list.separator_due = true;
+    list_position.separator_due = true;
     if (start == ValueStart::VALUE)
         read_value(item, first);
 }

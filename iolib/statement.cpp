@@ -231,6 +231,15 @@ void report_condition(const RaisedCondition& condition)
     report_and_end(condition, name);
 }
 
+// A raised condition is the statement's status or its report: decided
+// out of line, for most calls raise none.
+[[gnu::noinline, gnu::cold]] void end_with_condition(const RaisedCondition& condition)
+{
+    if (!is_returned(condition, statement.returnable))
+        report_condition(condition);
+    end_transfer_with(condition.number);
+}
+
 // Runs the work of one public call, and decides there whether a raised
 // condition is the statement's status or its report. A template only
 // because each call hands its work over as a lambda of its own type.
@@ -240,9 +249,7 @@ template <typename Work>
     try {
         work();
     } catch (const RaisedCondition& condition) {
-        if (!is_returned(condition, statement.returnable))
-            report_condition(condition);
-        end_transfer_with(condition.number);
+        end_with_condition(condition);
     }
     return statement.status;
 }
@@ -308,25 +315,28 @@ void check_memory_binding(const MemoryBinding& memory)
 
 // The begin checks and the format. The statement is begun before them, so
 // that a returned condition still leaves a statement whose end call comes.
-[[gnu::always_inline]] inline void check_and_compile(const char* format_text, Int32 format_length,
-                                                     const char* advance_text, Int32 advance_length)
+// The begin's own arguments are checked, not the statement's copies, so
+// that what a begin call fixes is decided once where it is inlined.
+[[gnu::always_inline]] inline void check_and_compile(Direction kind, Int32 designator, const char* format_text,
+                                                     Int32 format_length, const char* advance_text,
+                                                     Int32 advance_length, const Int32* size_target,
+                                                     const BinaryRequest& binary)
 {
-    Direction kind = statement.kind;
-    if (statement.unformatted && statement.unit_designator == default_unit_of(kind))
-        raise_error(UNFORMATTED_ON_FORMATTED, error_kind());
-    if (statement.unit_designator == MEMORY_DESIGNATOR)
+    if (binary.unformatted && designator == default_unit_of(kind))
+        raise_error(UNFORMATTED_ON_FORMATTED, kind == Direction::Read ? KIND_READ : KIND_WRITE);
+    if (designator == MEMORY_DESIGNATOR)
         check_memory_binding(statement.memory);
-    else if (statement.unit_designator != default_unit_of(kind) && outside_unit_range(statement.unit_designator))
+    else if (designator != default_unit_of(kind) && outside_unit_range(designator))
         raise_error(UNIT_OUT_OF_RANGE, KIND_BEGIN);
     bool advancing = true;
     if (advance_text != nullptr && !advance_value(advance_text, advance_length, advancing))
         raise_error(BAD_ADVANCE_VALUE, KIND_BEGIN);
-    if (kind == Direction::Read && advance_text != nullptr && advancing && statement.size_target != nullptr)
+    if (kind == Direction::Read && advance_text != nullptr && advancing && size_target != nullptr)
         raise_error(SIZE_NEEDS_NO_ADVANCE, KIND_BEGIN);
     statement.advancing = advancing;
     if (!advancing && format_text == nullptr)
         raise_error(NO_ADVANCE_NEEDS_FORMAT, KIND_BEGIN);
-    if (statement.place == BinaryPlace::RECORD && !statement.unformatted && format_text == nullptr)
+    if (binary.place == BinaryPlace::RECORD && !binary.unformatted && format_text == nullptr)
         raise_error(LIST_WITH_RECORD_NUMBER, KIND_BEGIN);
     if (format_text != nullptr) {
         statement.format = format_length == -1
@@ -360,8 +370,13 @@ void release_reservation()
     statement.reserved = nullptr;
 }
 
-Int32 begin(Direction kind, Int32 unit, const char* format_text, Int32 format_length, const char* advance_text,
-            Int32 advance_length, Int32* size_target, Int32 options, BinaryRequest binary = {})
+// Inline in the begin calls of formatted and list-directed statements in
+// sequence, which are most of them: what their arguments fix is decided
+// there once.
+[[gnu::always_inline]] inline Int32 begin_statement(Direction kind, Int32 unit, const char* format_text,
+                                                    Int32 format_length, const char* advance_text,
+                                                    Int32 advance_length, Int32* size_target, Int32 options,
+                                                    BinaryRequest binary)
 {
     if (statement.state != StatementState::Idle)
         report_and_end(RaisedCondition{STATEMENT_IN_PROGRESS, KIND_BEGIN}, nullptr);
@@ -383,9 +398,13 @@ Int32 begin(Direction kind, Int32 unit, const char* format_text, Int32 format_le
     statement.records = nullptr;
     if (unit != MEMORY_DESIGNATOR)
         statement.memory.form = MemoryForm::NONE;
-    item_count = 0;
-    text_length = 0;
-    texts_captured = false;
+    // Only a write keeps items; a read leaves their stores to the next
+    // write's begin.
+    if (kind == Direction::Write) {
+        item_count = 0;
+        text_length = 0;
+        texts_captured = false;
+    }
     statement.reserved = hold_designated_unit();
     // A thread that begins a statement once another thread has begun to
     // end the process (perhaps while it waited for the unit) goes no
@@ -395,8 +414,21 @@ Int32 begin(Direction kind, Int32 unit, const char* format_text, Int32 format_le
         process_end::stop_this_thread();
     }
     statement.state = StatementState::Begun;
-    return run_returning_conditions(
-        [&] { check_and_compile(format_text, format_length, advance_text, advance_length); });
+    try {
+        check_and_compile(kind, unit, format_text, format_length, advance_text, advance_length, size_target,
+                          binary);
+    } catch (const RaisedCondition& condition) {
+        end_with_condition(condition);
+    }
+    return statement.status;
+}
+
+[[gnu::noinline]] Int32 begin(Direction kind, Int32 unit, const char* format_text, Int32 format_length,
+                              const char* advance_text, Int32 advance_length, Int32* size_target, Int32 options,
+                              BinaryRequest binary = {})
+{
+    return begin_statement(kind, unit, format_text, format_length, advance_text, advance_length, size_target,
+                           options, binary);
 }
 
 MemoryUnit& bound_memory_unit(const MemoryBinding& memory)
@@ -526,7 +558,7 @@ bool holds_input_record()
     return holds_record() || (statement.has_format && statement.format->counts_record);
 }
 
-void set_up_input()
+[[gnu::noinline]] void set_up_input_slowly()
 {
     RecordUnit& unit = select_unit();
     if (statement.unformatted) {
@@ -546,6 +578,42 @@ void set_up_input()
     else
         unit.start_input_statement(holds_input_record());
     statement.state = StatementState::Transferring;
+}
+
+// Most input statements are formatted or list-directed in sequence on a
+// file unit held since their begin and ready as it stands: set up here,
+// inline, as the long way would set them up.
+[[gnu::always_inline]] inline void set_up_input()
+{
+    RecordUnit* reserved = statement.reserved;
+    Int32 designator = statement.unit_designator;
+    if (reserved == nullptr || designator == DEFAULT_INPUT_UNIT || designator == MEMORY_DESIGNATOR
+        || statement.unformatted || statement.place != BinaryPlace::NEXT) {
+        set_up_input_slowly();
+        return;
+    }
+    // A numbered unit: a file unit.
+    auto* file = static_cast<FileUnit*>(reserved);
+    if (!file->ready_for(KIND_READ) || file->unformatted || file->access == FileAccess::DIRECT) {
+        set_up_input_slowly();
+        return;
+    }
+    statement.reserved = nullptr;
+    statement.file = file;
+    statement.unit = file;
+    statement.records = file;
+    if (statement.has_format)
+        start_format(statement.cursor, *statement.format, true, false, *file);
+    else
+        start_list_directed_input(*file);
+    file->start_input_statement(holds_input_record());
+    statement.state = StatementState::Transferring;
+}
+
+// Once a statement: out of its items' way.
+[[gnu::noinline]] void set_up_input_at_first_item()
+{
+    set_up_input();
 }
 
 // An output item is only captured; a statement whose transfer has ended
@@ -656,7 +724,7 @@ void read_item(ItemType type, void* destination, Int32 length)
     if (length < 0)
         raise_error(NO_CHARACTER_LENGTH, KIND_BEGIN);
     if (statement.state == StatementState::Begun)
-        set_up_input();
+        set_up_input_at_first_item();
     if (statement.unformatted) {
         read_binary_item(*statement.file, statement.binary, type, destination, length);
         return;
@@ -720,7 +788,12 @@ void finish_input()
     }
     RecordUnit& unit = *statement.records;
     if (!statement.has_format) {
-        finish_list_directed_input();
+        // The record end of a file unit's list-directed statement is
+        // called directly, and mostly found inline.
+        if (statement.records == statement.file)
+            statement.file->end_input_record();
+        else
+            finish_list_directed_input();
     } else if (statement.advancing) {
         finish_formatted_input(statement.cursor);
     } else {
@@ -789,15 +862,15 @@ bool end_statement_state()
 Int32 begin_write(Int32 unit, const char* format_text, Int32 format_length, const char* advance_text,
                   Int32 advance_length, Int32 options)
 {
-    return begin(Direction::Write, unit, format_text, format_length, advance_text, advance_length, nullptr,
-                 options);
+    return begin_statement(Direction::Write, unit, format_text, format_length, advance_text, advance_length,
+                           nullptr, options, BinaryRequest{});
 }
 
 Int32 begin_read(Int32 unit, const char* format_text, Int32 format_length, const char* advance_text,
                  Int32 advance_length, Int32* size_target, Int32 options)
 {
-    return begin(Direction::Read, unit, format_text, format_length, advance_text, advance_length, size_target,
-                 options);
+    return begin_statement(Direction::Read, unit, format_text, format_length, advance_text, advance_length,
+                           size_target, options, BinaryRequest{});
 }
 
 namespace {
@@ -1046,7 +1119,7 @@ Int32 get_items(ItemType type, void* destinations, Int32 count)
             return statement.status;
         return run_returning_conditions([&] {
             if (statement.state == StatementState::Begun)
-                set_up_input();
+                set_up_input_at_first_item();
             read_binary_array(*statement.file, statement.binary, type, into, count);
         });
     }

@@ -1237,3 +1237,103 @@ TEST_F(FileUnits, RecordsEndAtTheirLineEndsWhereverTheyStand)
 }
 
 }  // namespace
+
+namespace {
+
+// A statement of one list-directed value sets its file unit up inline at
+// its item and ends its record inline at an LF; everything else (a unit
+// left to repair by an error, one of another form or access, a file call
+// between the calls of the statement, a record not ended at the value)
+// must go the long way and come out as it would. Each row: the file, what
+// happens between the begin and the item and between the item and the
+// end, the first statement's status and value, then the next one's.
+TEST_F(FileUnits, OneValueStatementsEndTheirRecordWhereverTheValueLeavesIt)
+{
+    enum Between { NOTHING, CLOSE, FAILED_BEFORE, NO_ADVANCE_BEFORE };
+    struct Row {
+        const char* bytes;
+        const char* form;  // of the open; null: formatted in sequence
+        Between before_item;
+        Between before_end;
+        Int32 status;
+        Real64 value;
+        Int32 next_status;
+        Real64 next_value;
+    };
+    constexpr Real64 KEPT = 77;
+    const Row rows[] = {
+        {"1.5\n2.5\n", nullptr, NOTHING, NOTHING, 0, 1.5, 0, 2.5},
+        {"1.5 9 9\n2.5\n", nullptr, NOTHING, NOTHING, 0, 1.5, 0, 2.5},  // values beyond the items
+        {"1.5,\n2.5\n", nullptr, NOTHING, NOTHING, 0, 1.5, 0, 2.5},
+        {"1.5   \n2.5\n", nullptr, NOTHING, NOTHING, 0, 1.5, 0, 2.5},
+        {",\n2.5\n", nullptr, NOTHING, NOTHING, 0, KEPT, 0, 2.5},  // a null value
+        {"/\n2.5\n", nullptr, NOTHING, NOTHING, 0, KEPT, 0, 2.5},
+        {"1.5/ 9\n2.5\n", nullptr, NOTHING, NOTHING, 0, 1.5, 0, 2.5},
+        {"3*1.5\n2.5\n", nullptr, NOTHING, NOTHING, 0, 1.5, 0, 2.5},  // a repeat left over
+        {"1.5\r\n2.5\n", nullptr, NOTHING, NOTHING, 0, 1.5, 0, 2.5},
+        {"\n1.5\n", nullptr, NOTHING, NOTHING, 0, 1.5, END_OF_FILE, KEPT},  // the value on the next record
+        {"1.5\n2.5", nullptr, NOTHING, NOTHING, 0, 1.5, 0, 2.5},           // the last LF missing
+        {"1.5", nullptr, NOTHING, NOTHING, 0, 1.5, END_OF_FILE, KEPT},
+        {"1.5\n", nullptr, NOTHING, NOTHING, 0, 1.5, END_OF_FILE, KEPT},
+        {"", nullptr, NOTHING, NOTHING, END_OF_FILE, KEPT, END_OF_FILE, KEPT},
+        {"x 9\n2.5\n", nullptr, NOTHING, NOTHING, 6103, KEPT, 0, 2.5},  // the rest of a failed record passed
+        {"1.5\n2.5\n", nullptr, CLOSE, NOTHING, UNIT_NOT_CONNECTED, KEPT, UNIT_NOT_CONNECTED, KEPT},
+        {"1.5\n2.5\n", nullptr, NOTHING, CLOSE, UNIT_NOT_CONNECTED, 1.5, UNIT_NOT_CONNECTED, KEPT},
+        // The unit left to repair: the failed record's rest is passed at the
+        // next statement's set-up.
+        {"x 9\n1.5\n2.5\n", nullptr, FAILED_BEFORE, NOTHING, 0, 1.5, 0, 2.5},
+        // The record a non-advancing statement left open goes on.
+        {"1.5 3.5\n2.5\n", nullptr, NO_ADVANCE_BEFORE, NOTHING, 0, 3.5, 0, 2.5},
+        {"1.5\n2.5\n", "UNFORMATTED", NOTHING, NOTHING, 6200, KEPT, 6200, KEPT},
+    };
+    std::string name = path("one-value");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.bytes) + (row.form != nullptr ? " " : "") + (row.form ? row.form : "")
+                     + " between " + std::to_string(row.before_item) + "/" + std::to_string(row.before_end));
+        make_file(name, row.bytes);
+        OpenSpecifiers specifiers{};
+        specifiers.status = text("OLD");
+        if (row.form != nullptr)
+            specifiers.form = text(row.form);
+        ASSERT_EQ(open_unit(7, name, specifiers), 0);
+        if (row.before_item == FAILED_BEFORE) {
+            Real64 failed = KEPT;
+            EXPECT_EQ(status_of([&] {
+                noted(begin_read(7, nullptr, 0, nullptr, 0, nullptr, ALL_READ_CONDITIONS));
+                noted(get_item(&failed));
+                noted(end_read());
+            }), 6103);
+        } else if (row.before_item == NO_ADVANCE_BEFORE) {
+            Real64 first = KEPT;
+            EXPECT_EQ(status_of([&] {
+                noted(begin_read(7, "(F4.1)", -1, "NO", 2, nullptr, ALL_READ_CONDITIONS));
+                noted(get_item(&first));
+                noted(end_read());
+            }), 0);
+            EXPECT_EQ(first, 1.5);
+        }
+        Real64 value = KEPT;
+        EXPECT_EQ(status_of([&] {
+            noted(begin_read(7, nullptr, 0, nullptr, 0, nullptr, ALL_READ_CONDITIONS));
+            if (row.before_item == CLOSE) {
+                EXPECT_EQ(close_file(7, TextArgument{}, RETURN), 0);
+            }
+            noted(get_item(&value));
+            if (row.before_end == CLOSE) {
+                EXPECT_EQ(close_file(7, TextArgument{}, RETURN), 0);
+            }
+            noted(end_read());
+        }), row.status);
+        EXPECT_EQ(value, row.value);
+        Real64 next = KEPT;
+        EXPECT_EQ(status_of([&] {
+            noted(begin_read(7, nullptr, 0, nullptr, 0, nullptr, ALL_READ_CONDITIONS));
+            noted(get_item(&next));
+            noted(end_read());
+        }), row.next_status);
+        EXPECT_EQ(next, row.next_value);
+        close_file(7, TextArgument{}, RETURN);
+    }
+}
+
+}  // namespace
