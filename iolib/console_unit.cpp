@@ -18,34 +18,44 @@ constinit ConsoleUnit output_unit;
 constinit UnitLock console_lock;
 bool output_unit_present = false;
 
-// Writes all the bytes: a short write is carried on from the byte where it
-// stopped, and a stream that takes no bytes for now is waited for. On
-// failure, error is the errno value (0 when a write moved nothing and gave
-// no cause). Inline, as write_checked is: a record goes out by a call of
-// the system, and every frame between that call and the statement costs
-// again when it returns, far more than the instructions of the frame.
-[[gnu::always_inline]] inline bool write_all(int handle, const char* bytes, long length, int& error)
+// Carries a write of length bytes on from its first call, which moved
+// moved of them: a short write from the byte where it stopped, and a
+// stream that takes no bytes for now is waited for. On failure, error is
+// the errno value (0 when a write moved nothing and gave no cause).
+[[gnu::always_inline]] inline bool carry_on_writing(int handle, const char* bytes, long length, long moved,
+                                                    int& error)
 {
-    process_end::stop_writes_if_reporting();
-    while (length > 0) {
-        // write_once, with no frame of its own.
-        long moved = platform::write_plainly(handle, bytes, length);
+    for (;;) {
         if (moved > 0) {
             bytes += moved;
             length -= moved;
-            continue;
+            if (length <= 0)
+                return true;
+        } else {
+            error = moved < 0 ? platform::last_error() : 0;
+            bool again = moved < 0 && platform::interrupted(error);
+            if (!again && moved < 0 && platform::name_of_error(error) == platform::SystemError::WOULD_BLOCK) {
+                error = platform::wait_until_writable(handle);
+                again = error == 0;
+            }
+            if (!again)
+                return false;
         }
-        error = moved < 0 ? platform::last_error() : 0;
-        if (moved < 0 && platform::interrupted(error))
-            continue;
-        if (moved < 0 && platform::name_of_error(error) == platform::SystemError::WOULD_BLOCK) {
-            error = platform::wait_until_writable(handle);
-            if (error == 0)
-                continue;
-        }
-        return false;
+        // write_once, with no frame of its own.
+        moved = platform::write_plainly(handle, bytes, length);
     }
-    return true;
+}
+
+// Writes all the bytes. Inline, as write_checked is: a record goes out by
+// a call of the system, and every frame between that call and the
+// statement costs again when it returns, far more than the instructions of
+// the frame.
+[[gnu::always_inline]] inline bool write_all(int handle, const char* bytes, long length, int& error)
+{
+    process_end::stop_writes_if_reporting();
+    if (length <= 0)
+        return true;
+    return carry_on_writing(handle, bytes, length, platform::write_plainly(handle, bytes, length), error);
 }
 
 // What is left of a typed line too long for the buffer would stay queued
@@ -145,19 +155,6 @@ void ConsoleUnit::release_storage()
 // ---------------------------------------------------------------------------
 // Output records
 
-void ConsoleUnit::start_record(long long first_column)
-{
-    out_bytes = out_inline + MAX_PREFIX_LENGTH;
-    out_room = RECORD_BUFFER_SIZE;
-    out_first_held = first_column;
-    out_position = first_column;
-    out_length = first_column;
-    out_floor = first_column;
-    // Only a record that continues one close to the largest is cut short.
-    if (first_column > largest_record() - RECORD_BUFFER_SIZE)
-        cap_output_room();
-}
-
 void ConsoleUnit::start_output_statement(bool holds)
 {
     statement_seen = true;
@@ -186,6 +183,13 @@ void ConsoleUnit::write_checked(const char* bytes, long length, StatementKind ki
     int error = 0;
     if (!write_all(handle, bytes, length, error))
         raise_write_fault(error, kind);
+}
+
+void ConsoleUnit::finish_record_write(const char* bytes, long length, long moved)
+{
+    int error = 0;
+    if (!carry_on_writing(handle, bytes, length, moved, error))
+        raise_write_fault(error, KIND_WRITE);
 }
 
 // Writes the held columns as one piece of the record: the first piece
@@ -266,16 +270,6 @@ void ConsoleUnit::make_output_room(long long through)
     out_bytes = out_heap + MAX_PREFIX_LENGTH;
     out_room = out_heap_room;
     cap_output_room();
-}
-
-// The record has gone out: the next one starts at its column 1.
-void ConsoleUnit::close_output_record()
-{
-    record_continued = false;
-    ended_record_length = out_length;
-    start_record(0);
-    line_open_before_record = line_open;
-    record_piece_out = false;
 }
 
 void ConsoleUnit::end_plain_record()

@@ -2,6 +2,8 @@
 // output records are written under first-character carriage control.
 #pragma once
 
+#include "platform.h"
+#include "process_end.h"
 #include "record_unit.h"
 
 // One typed console line with its line end; also the size of one read.
@@ -25,6 +27,12 @@ public:
     void start_input_statement(bool holds) override;
 
     void end_output_record() override;
+    // The same, for a statement that knows its unit is the console: the
+    // commonest record, under carriage control and begun by the statement,
+    // goes out by a write made in the caller's frame. Each frame between
+    // the statement and the system call costs again when it returns, far
+    // more than its instructions.
+    [[gnu::always_inline]] inline void end_output_record_here();
     void continue_output_record() override;
     void abandon_output_record() override;
     void end_open_record() override;
@@ -54,11 +62,13 @@ private:
     const char* input_mark() const override { return in_storage + in_mark; }
     void clear_input_mark() override { in_mark = -1; }
 
-    void start_record(long long first_column);
+    [[gnu::always_inline]] inline void start_record(long long first_column);
     [[gnu::always_inline]] inline void write_piece();
     [[gnu::noinline]] void write_plain_piece(long length, bool record_ends);
     [[gnu::noinline]] void end_plain_record();
-    void close_output_record();
+    [[gnu::always_inline]] inline void close_output_record();
+    // The rest of a record's write that did not take all its bytes at once.
+    [[gnu::noinline]] void finish_record_write(const char* bytes, long length, long moved);
     [[gnu::always_inline]] inline void write_checked(const char* bytes, long length, StatementKind kind);
     [[noreturn]] void raise_write_fault(int error, StatementKind kind);
     void write_line_end(StatementKind kind);
@@ -117,6 +127,54 @@ private:
     bool plain = false;
     bool statement_seen = false;
 };
+
+void ConsoleUnit::start_record(long long first_column)
+{
+    out_bytes = out_inline + MAX_PREFIX_LENGTH;
+    out_room = RECORD_BUFFER_SIZE;
+    out_first_held = first_column;
+    out_position = first_column;
+    out_length = first_column;
+    out_floor = first_column;
+    // Only a record that continues one close to the largest is cut short.
+    if (first_column > largest_record() - RECORD_BUFFER_SIZE)
+        cap_output_room();
+}
+
+// The record has gone out: the next one starts at its column 1.
+void ConsoleUnit::close_output_record()
+{
+    record_continued = false;
+    ended_record_length = out_length;
+    start_record(0);
+    line_open_before_record = line_open;
+    record_piece_out = false;
+}
+
+void ConsoleUnit::end_output_record_here()
+{
+    // A record that continues an open one or has a piece out (which
+    // continues it too), a plain one, and an empty one take the long way.
+    if (plain || record_continued || out_length == 0)
+        return end_output_record();
+    // The record whole in one piece, behind its prefix, as write_piece
+    // writes a first piece.
+    long length = static_cast<long>(out_length);
+    out_first_held = out_length;
+    CarriagePrefix prefix = carriage_prefix(out_bytes[0], line_open);
+    char* start = out_bytes + 1 - prefix.length;
+    put_prefix(start, prefix);
+    record_continued = true;
+    line_open = true;
+    long bytes = prefix.length + length - 1;
+    process_end::stop_writes_if_reporting();
+    if (bytes > 0) {
+        long moved = platform::write_plainly(handle, start, bytes);
+        if (moved != bytes)
+            finish_record_write(start, bytes, moved);
+    }
+    close_output_record();
+}
 
 // Start-up: one shared unit when both streams are character devices, else
 // one unit for each.

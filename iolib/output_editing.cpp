@@ -597,7 +597,7 @@ bool end_record(RecordUnit& unit, bool left_open)
 }
 
 // Every record that a plain plan does not write in one pass: the plan's
-// steps, or the walk.
+// steps, or the walk; the last record is left for the caller to end.
 [[gnu::noinline]] bool run_output_steps(const FormatProgram& program, const IoItem* items, int item_count,
                                         RecordUnit& unit, bool advancing)
 {
@@ -626,13 +626,19 @@ bool end_record(RecordUnit& unit, bool left_open)
         start_format(cursor, program, false, false, unit);
         run_plan(cursor, program.plan, items, item_count, field, progress);
     }
-    return end_record(unit, left_open);
+    return left_open;
 }
 
 }  // namespace
 
 bool run_formatted_output(const FormatProgram& program, const IoItem* items, int item_count, RecordUnit& unit,
                           bool advancing)
+{
+    return end_record(unit, run_formatted_records(program, items, item_count, unit, advancing));
+}
+
+bool run_formatted_records(const FormatProgram& program, const IoItem* items, int item_count, RecordUnit& unit,
+                           bool advancing)
 {
     // The commonest records take one pass of the plan, before any state of
     // the steps or the walk is set up.
@@ -642,7 +648,7 @@ bool run_formatted_output(const FormatProgram& program, const IoItem* items, int
             long long length = run_plain_plan(plan, items, item_count, start);
             if (length != NOT_PLAIN) {
                 unit.appended(length);
-                return end_record(unit, !advancing);
+                return !advancing;
             }
         }
     }

@@ -752,6 +752,20 @@ Int32 get(ItemType type, void* destination, Int32 length)
     return run_returning_conditions([&] { read_item(type, destination, length); });
 }
 
+// The end of a formatted statement's last record. A console record is
+// written here, in the frame of the end call, not in a frame of its own.
+[[gnu::always_inline]] inline void end_last_record(RecordUnit& unit, bool left_open)
+{
+    unit.set_last_record_open(left_open);
+    // The designator's unit is the console's output unit: select_unit
+    // chose the unit held since the begin.
+    if (statement.unit_designator == DEFAULT_OUTPUT_UNIT)
+        static_cast<ConsoleUnit&>(unit).end_output_record_here();
+    else
+        unit.end_output_record();
+    unit.set_last_record_open(false);
+}
+
 void run_output()
 {
     RecordUnit& unit = select_unit();
@@ -770,10 +784,12 @@ void run_output()
     unit.start_output_statement(holds_record());
     statement.state = StatementState::Transferring;
     bool left_open = !statement.advancing;
-    if (statement.has_format)
-        left_open = run_formatted_output(*statement.format, items, item_count, unit, statement.advancing);
-    else
+    if (statement.has_format) {
+        left_open = run_formatted_records(*statement.format, items, item_count, unit, statement.advancing);
+        end_last_record(unit, left_open);
+    } else {
         run_list_directed_output(items, item_count, unit);
+    }
     if (left_open)
         unit.continue_output_record();
 }

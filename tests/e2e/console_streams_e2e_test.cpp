@@ -208,15 +208,25 @@ TEST(WriteFaults, LineEndOwedAtExitIsReportedWhenItFails)
     EXPECT_EQ(result.status, 1);
 }
 
+// Each fault of a record's write is met alike whether record steps or a
+// statement call end the record: a statement writes its console record by
+// a way of its own.
+const char* const RECORD_WRITERS[] = {"", "statement-"};
+
 TEST(WriteFaults, RecordCutShortByTheStreamIsReportedOnce)
 {
     // The second record's line end goes out, its body does not; the line
-    // end owed at exit fails too, and no second report follows.
-    int file = output_file();
-    Result result = finish_probe(start_probe({"records", " abc", " def"}, dup(file), limit_file_size<5>));
-    EXPECT_EQ(file_bytes(file), "abc" + CRLF);
-    EXPECT_EQ(result.error, write_report(6422));
-    EXPECT_EQ(result.status, 1);
+    // end owed at exit fails too, and no second report follows. A
+    // statement returns the fault it met, and the line end's is reported.
+    for (const char* writer : RECORD_WRITERS) {
+        SCOPED_TRACE(writer);
+        int file = output_file();
+        Result result = finish_probe(start_probe({std::string(writer) + "records", " abc", " def"}, dup(file),
+                                                 limit_file_size<5>));
+        EXPECT_EQ(file_bytes(file), "abc" + CRLF);
+        EXPECT_EQ(result.error, (*writer != '\0' ? "returned 6422\n" : "") + write_report(6422));
+        EXPECT_EQ(result.status, 1);
+    }
 }
 
 TEST(WriteFaults, FullNonBlockingPipeIsWaitedOut)
@@ -240,21 +250,31 @@ TEST(WriteFaults, FullNonBlockingPipeIsWaitedOut)
 // Records written while the pipe is full and a timer's signal keeps
 // interrupting the waiting writes: each interrupted write is made again,
 // and every record arrives once, whole and in order.
+// The same on a non-blocking pipe: each record that finds the pipe full
+// waits for room.
 TEST(WriteFaults, InterruptedWritesAreMadeAgain)
 {
-    int ends[2];
-    ASSERT_EQ(pipe(ends), 0);
-    constexpr int COUNT = 20000;
-    StartedProbe probe = start_probe({"interrupted", std::to_string(COUNT)}, ends[1], keep_signals_default);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    std::string output = read_to_end(ends[0]);
-    Result result = finish_probe(probe);
-    std::string expected;
-    for (int i = 0; i < COUNT; ++i)
-        expected += "record " + std::to_string(i) + CRLF;
-    EXPECT_TRUE(output == expected) << output.size() << " bytes, " << expected.size() << " expected";
-    EXPECT_EQ(result.error, "");
-    EXPECT_EQ(result.status, 0);
+    for (const char* writer : RECORD_WRITERS) {
+        for (bool blocking : {true, false}) {
+            SCOPED_TRACE(std::string(writer) + (blocking ? "blocking" : "non-blocking"));
+            int ends[2];
+            ASSERT_EQ(pipe(ends), 0);
+            if (!blocking)
+                fcntl(ends[1], F_SETFL, fcntl(ends[1], F_GETFL) | O_NONBLOCK);
+            constexpr int COUNT = 20000;
+            StartedProbe probe = start_probe({std::string(writer) + "interrupted", std::to_string(COUNT)}, ends[1],
+                                             keep_signals_default);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            std::string output = read_to_end(ends[0]);
+            Result result = finish_probe(probe);
+            std::string expected;
+            for (int i = 0; i < COUNT; ++i)
+                expected += "record " + std::to_string(i) + CRLF;
+            EXPECT_TRUE(output == expected) << output.size() << " bytes, " << expected.size() << " expected";
+            EXPECT_EQ(result.error, "");
+            EXPECT_EQ(result.status, 0);
+        }
+    }
 }
 
 struct LateInputCase {

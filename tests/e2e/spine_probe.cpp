@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 #include <sys/time.h>
+#include <unistd.h>
 
 #include "errors.h"
 #include "iolib.h"
@@ -13,10 +14,25 @@
 
 namespace {
 
+// Records written by statement calls, not by record steps: a statement
+// ends its console record in a way of its own. Its write faults are
+// returned, and each is told on standard error, so that a fault the
+// statement missed does not pass for the one the line end at exit meets.
+bool by_statements = false;
+
 // Each statement made of record steps ends the process with the report of
 // a condition it raises, as a statement call does.
 void write_record(const char* text, int length)
 {
+    if (by_statements) {
+        begin_write(DEFAULT_OUTPUT_UNIT, "(A)", -1, nullptr, 0, RETURN_ON_WRITE_ERROR);
+        put_item(text, length);
+        if (Int32 status = end_write(); status != 0) {
+            std::string told = "returned " + std::to_string(status) + "\n";
+            (void)!write(2, told.data(), told.size());
+        }
+        return;
+    }
     RecordUnit& unit = console_output_unit();
     report_raised_conditions(unit, [&] {
         unit.start_output_statement(false);
@@ -48,6 +64,12 @@ Int32 program_main(Int32 argument_count, char** arguments, char**)
     if (argument_count < 2)
         return 0;
     const char* action = arguments[1];
+    // "statement-records", "statement-interrupted": the same records by
+    // statement calls.
+    if (std::strncmp(action, "statement-", 10) == 0) {
+        by_statements = true;
+        action += 10;
+    }
     if (std::strcmp(action, "status") == 0)
         return std::atoi(arguments[2]);
     if (std::strcmp(action, "records") == 0) {
