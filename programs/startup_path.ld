@@ -5,8 +5,10 @@
  * the C library, whose start-up code is spread through it. The names are
  * the archive members whose code a traced run of zentra2 executed (glibc
  * 2.36, GCC 12 on x86-64); a name that matches nothing moves nothing, so on
- * another system this only loses its effect. Behaviour is unchanged: only
- * addresses move.
+ * another system this only loses its effect. The C library picks its string
+ * functions by the processor: the kinds that traces on AVX2 and on EVEX
+ * processors ran are both listed. Behaviour is unchanged: only addresses
+ * move.
  */
 SECTIONS
 {
@@ -20,7 +22,6 @@ SECTIONS
     *libm-2.36.a:fclrexcpt.o(.text .text.*)
     *libm-2.36.a:fesetround.o(.text .text.*)
     *libm-2.36.a:feenablxcpt.o(.text .text.*)
-    *libgcc_eh.a:unwind-dw2-fde-dip.o(.text .text.*)
     *libc.a:libc-start.o(.text .text.*)
     *libc.a:libc-tls.o(.text .text.*)
     *libc.a:bsd-_setjmp.o(.text .text.*)
@@ -55,10 +56,6 @@ SECTIONS
     *libc.a:strlen.o(.text .text.*)
     *libc.a:strncmp.o(.text .text.*)
     *libc.a:strstr.o(.text .text.*)
-    *libc.a:memmove-avx-unaligned-erms.o(.text .text.*)
-    *libc.a:memset-avx2-unaligned-erms.o(.text .text.*)
-    *libc.a:strcmp-avx2.o(.text .text.*)
-    *libc.a:strlen-avx2.o(.text .text.*)
     *libc.a:_exit.o(.text .text.*)
     *libc.a:fstat64.o(.text .text.*)
     *libc.a:fstatat64.o(.text .text.*)
@@ -88,7 +85,6 @@ SECTIONS
     *libc.a:memcmp.o(.text .text.*)
     *libc.a:strnlen.o(.text .text.*)
     *libc.a:strrchr.o(.text .text.*)
-    *libc.a:strrchr-avx2.o(.text .text.*)
     *libc.a:wcslen.o(.text .text.*)
     *libc.a:wcsnlen.o(.text .text.*)
     *libc.a:dl-load.o(.text .text.*)
@@ -100,6 +96,21 @@ SECTIONS
     *libc.a:strspn.o(.text .text.*)
     *libc.a:wmemchr.o(.text .text.*)
     *libc.a:wmemset.o(.text .text.*)
+    *unwind_lookup.cpp.o(.text .text.*)
+    *libc.a:memrchr.o(.text .text.*)
+    *libc.a:memchr-evex.o(.text .text.*)
+    *libc.a:memmove-avx512-unaligned-erms.o(.text .text.*)
+    *libc.a:memset-avx512-unaligned-erms.o(.text .text.*)
+    *libc.a:strcmp-evex.o(.text .text.*)
+    *libc.a:strlen-evex.o(.text .text.*)
+    *libc.a:strncmp-evex.o(.text .text.*)
+    *libc.a:cleanup_compat.o(.text .text.*)
+    *libc.a:strrchr-evex.o(.text .text.*)
+    *libc.a:memmove-avx-unaligned-erms.o(.text .text.*)
+    *libc.a:memset-avx2-unaligned-erms.o(.text .text.*)
+    *libc.a:strcmp-avx2.o(.text .text.*)
+    *libc.a:strlen-avx2.o(.text .text.*)
+    *libc.a:strrchr-avx2.o(.text .text.*)
   }
 }
 INSERT BEFORE .text;
