@@ -12,20 +12,9 @@
 
 #include "decimal_digits.h"
 #include "exact_decimal.h"
+#include "sanitized.h"
 
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool SANITIZED = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool SANITIZED = true;
-#else
-constexpr bool SANITIZED = false;
-#endif
-#else
-constexpr bool SANITIZED = false;
-#endif
 
 float real32_of(std::uint32_t bits) { return std::bit_cast<float>(bits); }
 double real64_of(std::uint64_t bits) { return std::bit_cast<double>(bits); }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "exact_decimal.h"
+#include "sanitized.h"
 
 namespace {
 
@@ -139,18 +140,6 @@ TEST(PowersOfTen, EveryEntryIsTheTruncatedSignificand)
         EXPECT_GE(p.high, 1ULL << 63);
     }
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool SANITIZED = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool SANITIZED = true;
-#else
-constexpr bool SANITIZED = false;
-#endif
-#else
-constexpr bool SANITIZED = false;
-#endif
 
 // A decimal text: its digits, the first nonzero, and the power of ten of
 // the last.
