@@ -204,15 +204,9 @@ void ConsoleUnit::write_piece()
         return write_plain_piece(length, false);
     if (record_continued)
         return write_checked(out_bytes, length, KIND_WRITE);
-    char control = length > 0 ? out_bytes[0] : ' ';
-    CarriagePrefix prefix = carriage_prefix(control, line_open);
-    char* start = out_bytes + 1 - prefix.length;
-    put_prefix(start, prefix);
-    record_continued = true;
-    // Bytes of this line are out, so it is owed its CR LF even if the
-    // record never completes.
-    line_open = true;
-    write_checked(start, prefix.length + (length > 0 ? length - 1 : 0), KIND_WRITE);
+    long bytes = 0;
+    const char* start = prefix_first_piece(length, bytes);
+    write_checked(start, bytes, KIND_WRITE);
 }
 
 // A plain record is its characters from column 1 and, at its end, an LF

@@ -64,6 +64,7 @@ private:
 
     [[gnu::always_inline]] inline void start_record(long long first_column);
     [[gnu::always_inline]] inline void write_piece();
+    [[gnu::always_inline]] inline const char* prefix_first_piece(long length, long& bytes);
     [[gnu::noinline]] void write_plain_piece(long length, bool record_ends);
     [[gnu::noinline]] void end_plain_record();
     [[gnu::always_inline]] inline void close_output_record();
@@ -151,22 +152,32 @@ void ConsoleUnit::close_output_record()
     record_piece_out = false;
 }
 
+// The first piece of a record, behind its carriage-control prefix: where
+// its bytes start, and their count in bytes. Bytes of this line are then
+// out, so it is owed its CR LF even if the record never completes.
+const char* ConsoleUnit::prefix_first_piece(long length, long& bytes)
+{
+    char control = length > 0 ? out_bytes[0] : ' ';
+    CarriagePrefix prefix = carriage_prefix(control, line_open);
+    char* start = out_bytes + 1 - prefix.length;
+    put_prefix(start, prefix);
+    record_continued = true;
+    line_open = true;
+    bytes = prefix.length + (length > 0 ? length - 1 : 0);
+    return start;
+}
+
 void ConsoleUnit::end_output_record_here()
 {
     // A record that continues an open one or has a piece out (which
     // continues it too), a plain one, and an empty one take the long way.
     if (plain || record_continued || out_length == 0)
         return end_output_record();
-    // The record whole in one piece, behind its prefix, as write_piece
-    // writes a first piece.
+    // The record whole in one piece, as write_piece writes a first piece.
     long length = static_cast<long>(out_length);
     out_first_held = out_length;
-    CarriagePrefix prefix = carriage_prefix(out_bytes[0], line_open);
-    char* start = out_bytes + 1 - prefix.length;
-    put_prefix(start, prefix);
-    record_continued = true;
-    line_open = true;
-    long bytes = prefix.length + length - 1;
+    long bytes = 0;
+    const char* start = prefix_first_piece(length, bytes);
     process_end::stop_writes_if_reporting();
     if (bytes > 0) {
         long moved = platform::write_plainly(handle, start, bytes);
