@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "decimal_to_binary.h"
 #include "errors.h"
@@ -71,17 +72,24 @@ bool is_delimiter(int c)
 // record end; and Ctrl-Z, which is end of file wherever a value may stand.
 // The first scan of a value also stops at "*", which may end a repeat
 // count; and the plain read of a real passes the blanks and tabs before
-// it. One table serves all three, as bits.
+// it, and ends the value at a word end that is not Ctrl-Z. One table
+// serves them all, as bits.
 constexpr unsigned char WORD_END = 1;
 constexpr unsigned char STAR = 2;
 constexpr unsigned char PLAIN_BLANK = 4;
+constexpr unsigned char VALUE_END = 8;
+constexpr unsigned char COMMA = 16;
+constexpr unsigned char SIGN = 32;
 constexpr std::array<unsigned char, 256> WORD_STOPS = [] {
     std::array<unsigned char, 256> stops{};
     for (int c : {int{' '}, int{'\t'}, int{','}, int{'/'}, CR, LF, CTRL_Z})
-        stops[static_cast<std::size_t>(c)] = WORD_END;
+        stops[static_cast<std::size_t>(c)] = c == CTRL_Z ? WORD_END : WORD_END | VALUE_END;
     stops[' '] |= PLAIN_BLANK;
     stops['\t'] |= PLAIN_BLANK;
+    stops[','] |= COMMA;
     stops['*'] = STAR;
+    stops['+'] = SIGN;
+    stops['-'] = SIGN;
     return stops;
 }();
 
@@ -494,39 +502,81 @@ int skip_plain_blanks(const char* bytes, int i, int length)
     return i;
 }
 
-[[gnu::always_inline]] inline bool read_plain_real_value(const InputItem& item)
+// Passes the blanks, the comma when one is due and the sign before the
+// value's digits; returns where they start.
+[[gnu::always_inline]] inline int skip_to_plain_digits(const char* bytes, int length, bool& negative)
 {
-    InputRun run = input().buffered_input();
-    const char* bytes = run.bytes;
-    int length = run.length;
     int i = skip_plain_blanks(bytes, 0, length);
     if (i < length && bytes[i] == ',' && list_position.separator_due)
         i = skip_plain_blanks(bytes, i + 1, length);
-    bool negative = skip_sign(bytes, i, length);
-    // One digit more than PLAIN_DIGITS is gathered, to show the mantissa too long.
-    MantissaRun mantissa = gather_mantissa(bytes, i, length, length, PLAIN_DIGITS + 1);
-    i = mantissa.stop;
-    std::uint64_t digits = mantissa.value;
-    int digit_count = mantissa.digit_count;
-    int fraction_digits = mantissa.fraction_digits;
-    if (digit_count == 0 || digit_count > PLAIN_DIGITS || i >= length)
-        return false;
-    int next = static_cast<unsigned char>(bytes[i]);
-    if (!ends_word(next) || next == CTRL_Z)
-        return false;
-    Real64 result = 0;
-    std::uint64_t sign = negative ? 0x8000000000000000ULL : 0;
-    if (digits == 0) {
-        result = std::bit_cast<Real64>(sign);
-    } else {
-        NearestReal64 nearest{0, false};
-        if (!short_decimal_to_binary(digits, -fraction_digits, nearest.bits) &&
-            !leading_digits_to_binary(LeadingDigits{digits, -fraction_digits, false}, nearest))
-            return false;
-        if (nearest.overflowed)
-            return false;
-        result = std::bit_cast<Real64>(nearest.bits | sign);
+    negative = skip_sign(bytes, i, length);
+    return i;
+}
+
+// The common start of a value: at most eight blanks, passed in one step,
+// and then its sign or its first digit, with SHORT_VALUE_READABLE bytes
+// held. A tab, more blanks or a comma take the byte steps. Returns where
+// the digits start, or -1 when fewer than SHORT_MANTISSA_READABLE bytes
+// are held from there.
+constexpr int SHORT_VALUE_READABLE = 8 + 1 + SHORT_MANTISSA_READABLE;
+
+[[gnu::always_inline]] inline int skip_to_short_digits(const char* bytes, int length, bool& negative)
+{
+    // The top bit stops the count at the last of the eight, where a ninth
+    // blank leaves the step.
+    constexpr std::uint64_t EIGHT_BLANKS = 0x2020202020202020ULL;
+    constexpr std::uint64_t LAST_BYTE_MARK = 1ULL << 63;
+    int i = std::countr_zero((eight_bytes(bytes) ^ EIGHT_BLANKS) | LAST_BYTE_MARK) >> 3;
+    unsigned char kind = WORD_STOPS[static_cast<unsigned char>(bytes[i])];
+    if ((kind & (PLAIN_BLANK | COMMA)) != 0) {
+        i = skip_plain_blanks(bytes, i, length);
+        if (i < length && bytes[i] == ',' && list_position.separator_due)
+            i = skip_plain_blanks(bytes, i + 1, length);
+        if (length - i < 1 + SHORT_MANTISSA_READABLE)
+            return -1;
+        kind = WORD_STOPS[static_cast<unsigned char>(bytes[i])];
     }
+    negative = bytes[i] == '-';
+    return i + ((kind & SIGN) != 0 ? 1 : 0);
+}
+
+// The digits end the value at stop, in the same run.
+bool ends_plain_value(const char* bytes, int stop, int length)
+{
+    return stop < length && (WORD_STOPS[static_cast<unsigned char>(bytes[stop])] & VALUE_END) != 0;
+}
+
+// digits * 10^-fraction_digits, both as the mantissa left them, at most
+// PLAIN_DIGITS digits: below 2^53 the quotient by an exact power of ten is
+// the one rounding.
+bool is_exact_plain_real(std::uint64_t digits)
+{
+    return digits <= LARGEST_EXACT_INTEGER;
+}
+
+Real64 exact_plain_real(std::uint64_t digits, int fraction_digits, bool negative)
+{
+    // fraction_digits is at most PLAIN_DIGITS, within the exact powers.
+    std::uint64_t bits =
+        std::bit_cast<std::uint64_t>(static_cast<Real64>(digits) / EXACT_POWERS_OF_TEN[fraction_digits]);
+    return std::bit_cast<Real64>(bits | (negative ? REAL64_SIGN_BIT_MASK : 0));
+}
+
+// Above 2^53 the estimate decides, or leaves the value to the word scan.
+bool estimated_plain_real(std::uint64_t digits, int fraction_digits, bool negative, Real64& result)
+{
+    NearestReal64 nearest{0, false};
+    if (!leading_digits_to_binary(LeadingDigits{digits, -fraction_digits, false}, nearest) || nearest.overflowed)
+        return false;
+    result = std::bit_cast<Real64>(nearest.bits | (negative ? REAL64_SIGN_BIT_MASK : 0));
+    return true;
+}
+
+// The value into the item, and the unit's position past it: false, with
+// nothing stored or taken, for a Real32 beyond its input limit, which the
+// word scan reports.
+[[gnu::always_inline]] inline bool store_plain_real(const InputItem& item, Real64 result, int stop)
+{
     if (item.type == ItemType::Real32) {
         if (beyond_real32_input_limit(result))
             return false;
@@ -534,8 +584,27 @@ int skip_plain_blanks(const char* bytes, int i, int length)
     } else {
         *static_cast<Real64*>(item.destination) = result;
     }
-    input().consume_input(i);
+    input().consume_input(stop);  // stop is past a digit
     return true;
+}
+
+// Any plain real, its digits gathered by the general steps.
+bool read_plain_real_value(const InputItem& item)
+{
+    InputRun run = input().buffered_input();
+    bool negative = false;
+    int i = skip_to_plain_digits(run.bytes, run.length, negative);
+    // One digit more than PLAIN_DIGITS is gathered, to show the mantissa too long.
+    MantissaRun mantissa = gather_mantissa(run.bytes, i, run.length, run.length, PLAIN_DIGITS + 1);
+    if (mantissa.digit_count == 0 || mantissa.digit_count > PLAIN_DIGITS ||
+        !ends_plain_value(run.bytes, mantissa.stop, run.length))
+        return false;
+    Real64 result = 0;
+    if (is_exact_plain_real(mantissa.value))
+        result = exact_plain_real(mantissa.value, mantissa.fraction_digits, negative);
+    else if (!estimated_plain_real(mantissa.value, mantissa.fraction_digits, negative, result))
+        return false;
+    return store_plain_real(item, result, mantissa.stop);
 }
 
 bool is_real(ItemType type)
@@ -570,18 +639,11 @@ void read_value(const InputItem& item, int first)
     store_value(item);
 }
 
-}  // namespace
-
-void read_list_directed_item(const InputItem& item)
+// Every item but a plain real that its value serves where it stands.
+[[gnu::noinline]] void read_other_list_item(const InputItem& item)
 {
     if (list_position.slash_seen)
         return;
-    // Most values are plain reals, and are read before the separator is
-    // looked for on its own.
-    if (list_position.repeats_left == 0 && is_real(item.type) && read_plain_real_value(item)) {
-        list_position.separator_due = true;
-        return;
-    }
     if (list_position.repeats_left > 0) {
         --list_position.repeats_left;
         if (!list_position.repeating_null)
@@ -597,6 +659,88 @@ void read_list_directed_item(const InputItem& item)
     list_position.separator_due = true;
     if (start == ValueStart::VALUE)
         read_value(item, first);
+}
+
+// The ways out of the common value below: each takes the item over, and
+// none comes back to it, so that the common value's frame holds nothing of
+// theirs.
+
+[[gnu::noinline]] void read_plain_or_other_item(const InputItem& item)
+{
+    if (read_plain_real_value(item)) {
+        list_position.separator_due = true;
+        return;
+    }
+    read_other_list_item(item);
+}
+
+[[gnu::noinline]] void store_plain_or_read_other_item(const InputItem& item, Real64 result, int stop)
+{
+    if (store_plain_real(item, result, stop)) {
+        list_position.separator_due = true;
+        return;
+    }
+    read_other_list_item(item);
+}
+
+[[gnu::noinline]] void estimate_plain_or_read_other_item(const InputItem& item, std::uint64_t digits,
+                                                         int fraction_digits, bool negative, int stop)
+{
+    Real64 result = 0;
+    if (estimated_plain_real(digits, fraction_digits, negative, result))
+        store_plain_or_read_other_item(item, result, stop);
+    else
+        read_other_list_item(item);
+}
+
+// A Real64 or Real32 of the common shape and at most 2^53 as digits.
+template <typename Real>
+[[gnu::always_inline]] inline void read_short_plain_real(const InputItem& item)
+{
+    RecordUnit& unit = input();
+    InputRun run = unit.buffered_input();
+    if (run.length < SHORT_VALUE_READABLE)
+        return read_plain_or_other_item(item);
+    bool negative = false;
+    int i = skip_to_short_digits(run.bytes, run.length, negative);
+    MantissaRun mantissa{};
+    if (i < 0 || !gather_short_mantissa(run.bytes, i, mantissa))
+        return read_plain_or_other_item(item);
+    // The stop is within the bytes held: the mantissa reads further.
+    if (mantissa.digit_count == 0 || mantissa.digit_count > PLAIN_DIGITS ||
+        (WORD_STOPS[static_cast<unsigned char>(run.bytes[mantissa.stop])] & VALUE_END) == 0)
+        return read_other_list_item(item);
+    if (!is_exact_plain_real(mantissa.value))
+        return estimate_plain_or_read_other_item(item, mantissa.value, mantissa.fraction_digits, negative,
+                                                 mantissa.stop);
+    Real64 result = exact_plain_real(mantissa.value, mantissa.fraction_digits, negative);
+    if constexpr (std::is_same_v<Real, Real32>) {
+        return store_plain_or_read_other_item(item, result, mantissa.stop);
+    } else {
+        *static_cast<Real64*>(item.destination) = result;
+        unit.consume_input(mantissa.stop);
+        list_position.separator_due = true;
+    }
+}
+
+[[gnu::noinline]] void read_short_plain_real32(const InputItem& item)
+{
+    read_short_plain_real<Real32>(item);
+}
+
+}  // namespace
+
+// Most values are plain reals of the common shape, read before the
+// separator is looked for on its own; every other case leaves by a call.
+void read_list_directed_item(const InputItem& item)
+{
+    if (list_position.repeats_left != 0 || list_position.slash_seen)
+        return read_other_list_item(item);
+    if (item.type == ItemType::Real64)
+        return read_short_plain_real<Real64>(item);
+    if (item.type == ItemType::Real32)
+        return read_short_plain_real32(item);
+    read_other_list_item(item);
 }
 
 void finish_list_directed_input()

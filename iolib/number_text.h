@@ -269,6 +269,63 @@ struct MantissaRun {
     return MantissaRun{i, value, digit_count, point, point ? digit_count - integer_digits : 0};
 }
 
+// The common mantissa in fixed steps: fewer than eight digits before its
+// point, or no point, and the bytes from i on readable at least as far as
+// SHORT_MANTISSA_READABLE, with no end before them. Returns false, run
+// untouched, when eight or more digits stand first; otherwise run is what
+// gather_mantissa gives with largest_count 19 or more and an end and
+// readable length past the readable bytes, as long as the digits are at
+// most 19 in all. More than 19 leave a digit_count above 19 and the other
+// fields unspecified.
+//
+// With the point in the first eight bytes, the bytes after it read one
+// place further on join the digits before it in one chunk; the digits
+// that follow, if that chunk is all digits, stand 9 and 17 bytes on, so
+// that every load is at a fixed place and no step is a loop.
+constexpr int SHORT_MANTISSA_READABLE = 25;
+
+[[gnu::always_inline]] inline bool gather_short_mantissa(const char* bytes, int i, MantissaRun& run)
+{
+    constexpr std::uint64_t EIGHT_ZEROS = 0x3030303030303030ULL;
+    std::uint64_t chunk = eight_bytes(bytes + i);
+    int integer_digits = leading_digit_count(chunk);
+    if (integer_digits == 8)
+        return false;
+    bool point = bytes[i + integer_digits] == '.';
+    int digit_count = integer_digits;
+    if (point) {
+        std::uint64_t before = (std::uint64_t{1} << (8 * integer_digits)) - 1;  // integer_digits is below 8
+        chunk = (chunk & before) | (eight_bytes(bytes + i + 1) & ~before);
+        digit_count = leading_digit_count(chunk);
+    }
+    std::uint64_t value = 0;
+    if (digit_count == 8) {
+        // Eight digits stand before the point or after it, so the point was in
+        // the chunk, and the next digits are 9 bytes on.
+        value = eight_digit_value(chunk - EIGHT_ZEROS);
+        std::uint64_t second = eight_bytes(bytes + i + 9);
+        int count = leading_digit_count(second);
+        if (count == 8) {
+            value = value * 100000000 + eight_digit_value(second - EIGHT_ZEROS);
+            second = eight_bytes(bytes + i + 17);
+            count = leading_digit_count(second);
+            digit_count = 16;
+            if (count > 3) {
+                run.digit_count = 16 + count;  // past 19
+                return true;
+            }
+        }
+        if (count > 0)
+            value = value * DIGIT_STEP_POWERS[count] + leading_digits_value(second, count);
+        digit_count += count;
+    } else if (digit_count > 0) {
+        value = leading_digits_value(chunk, digit_count);
+    }
+    run = MantissaRun{i + digit_count + (point ? 1 : 0), value, digit_count, point,
+                      point ? digit_count - integer_digits : 0};
+    return true;
+}
+
 // The run of digits from i on, before end, that only count; nonzero is
 // set when one of them is not 0. Returns where the run stops.
 inline int pass_digit_run(const char* bytes, int i, int end, int readable, bool& nonzero)

@@ -8,6 +8,7 @@
 #include <cfloat>
 #include <cstdint>
 #include <cstdio>
+#include <random>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -541,6 +542,152 @@ TEST(ListDirectedInput, RealsReadInPlaceAreTheExactConversionOfTheirWord)
         }
     }
     unlink(name);
+}
+
+// A record of random plain reals (signs, points anywhere, up to 25 digits,
+// now and then an exponent) between random separators (blanks, tabs, CRs,
+// commas, nulls), with the words it holds: an empty word is a null.
+struct RandomRecord {
+    std::string text;
+    std::vector<std::string> words;
+};
+
+std::string random_real_word(std::mt19937_64& random)
+{
+    std::string word;
+    if (random() % 2 == 0)
+        word += "+-"[random() % 2];
+    int digits = random() % 8 == 0 ? 16 + static_cast<int>(random() % 10) : static_cast<int>(random() % 17);
+    int point = static_cast<int>(random() % static_cast<unsigned>(digits + 3));  // past the digits: none
+    for (int i = 0; i < digits; ++i) {
+        if (i == point)
+            word += '.';
+        word += random() % 5 == 0 ? '0' : static_cast<char>('0' + random() % 10);
+    }
+    if (point == digits)
+        word += '.';
+    if (digits == 0 && word.empty())
+        word = "0";
+    if (digits > 0 && random() % 10 == 0)
+        word += std::string("eEdD"[random() % 4] + std::string(random() % 2 == 0 ? "-" : "")) +
+                std::to_string(random() % 20);
+    return word;
+}
+
+RandomRecord random_real_record(std::mt19937_64& random)
+{
+    const char* blank_runs[] = {"", " ", "  ", "\t", " \t ", "        ", "         ", "            ", "\r"};
+    auto blanks = [&] { return std::string(blank_runs[random() % (sizeof blank_runs / sizeof blank_runs[0])]); };
+    RandomRecord record;
+    int count = 1 + static_cast<int>(random() % 8);
+    for (int k = 0; k < count; ++k)
+        record.words.push_back(k + 1 < count && random() % 12 == 0 ? "" : random_real_word(random));
+    record.text = blanks();
+    if (record.text == "\r")
+        record.text = " ";
+    for (int k = 0; k < count; ++k) {
+        bool null_beside = record.words[k].empty() || (k > 0 && record.words[k - 1].empty());
+        if (k > 0) {
+            std::string separator = blanks();
+            if (null_beside || separator.empty() || random() % 3 == 0)
+                separator += "," + blanks();
+            record.text += separator;
+        }
+        record.text += record.words[k];
+    }
+    if (random() % 4 == 0)
+        record.text += random() % 2 == 0 ? " " : " , ";
+    return record;
+}
+
+// The word as the F field scanner keeps it, converted by the exact path.
+Real64 exact_value_of_word(const std::string& word)
+{
+    std::string normalized = word;
+    if (!word.empty() && (word[0] == '+' || word[0] == '-'))
+        normalized.insert(1, "0");
+    else if (!word.empty() && word[0] == '.')
+        normalized.insert(0, "0");
+    RealText exact = parse_real_text_exact_path(normalized.data(), static_cast<int>(normalized.size()), 0, 0);
+    EXPECT_TRUE(exact.fully_used) << word;
+    return exact.value;
+}
+
+// Many random records, read from a file (whose runs of bytes hold many
+// records and end at its buffer's end) and from lines in memory (a run
+// ends with its record), into Real64 and Real32 items: every value is the
+// exact conversion of its word, every null keeps its item, and each
+// statement leaves the next record for the next one.
+TEST(ListDirectedInput, RandomRecordsOfRealsReadAsTheExactConversionOfTheirWords)
+{
+    constexpr Int32 RETURNED = RETURN_ON_END_OF_FILE | RETURN_ON_READ_ERROR;
+    std::mt19937_64 random(20261226);
+    std::vector<RandomRecord> records;
+    std::string contents;
+    while (contents.size() < 3 * 65536 + 1000) {
+        records.push_back(random_real_record(random));
+        contents += records.back().text + "\n";
+    }
+    char name[] = "/tmp/list_random_reals_XXXXXX";
+    int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, contents.data(), contents.size()), static_cast<ssize_t>(contents.size()));
+    close(fd);
+    auto check = [&](const RandomRecord& record, const std::vector<Real64>& wide,
+                     const std::vector<Real32>& narrow) {
+        SCOPED_TRACE(record.text);
+        for (size_t k = 0; k < record.words.size(); ++k) {
+            if (record.words[k].empty()) {
+                EXPECT_EQ(wide[k], 77.0);
+                EXPECT_EQ(narrow[k], 77.0f);
+                continue;
+            }
+            Real64 exact = exact_value_of_word(record.words[k]);
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(wide[k]), std::bit_cast<std::uint64_t>(exact))
+                << record.words[k];
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(narrow[k]), std::bit_cast<std::uint32_t>(round_to_real32(exact)))
+                << record.words[k];
+        }
+    };
+    auto read_items = [](size_t count, std::vector<Real64>& wide, std::vector<Real32>& narrow, bool narrow_items) {
+        for (size_t k = 0; k < count; ++k) {
+            if (narrow_items)
+                get_item(&narrow[k]);
+            else
+                get_item(&wide[k]);
+        }
+        return end_read();
+    };
+    OpenSpecifiers specifiers{};
+    specifiers.file = TextArgument{name, -1};
+    specifiers.status = TextArgument{"OLD", -1};
+    std::vector<std::vector<Real64>> file_wide;
+    std::vector<std::vector<Real32>> file_narrow;
+    for (bool narrow_items : {false, true}) {
+        ASSERT_EQ(open_file(7, specifiers, RETURN_ON_FILE_ERROR), 0);
+        for (size_t r = 0; r < records.size(); ++r) {
+            if (!narrow_items) {
+                file_wide.emplace_back(records[r].words.size(), 77.0);
+                file_narrow.emplace_back(records[r].words.size(), 77.0f);
+            }
+            ASSERT_EQ(begin_read(7, nullptr, 0, nullptr, 0, nullptr, RETURNED), 0);
+            ASSERT_EQ(read_items(records[r].words.size(), file_wide[r], file_narrow[r], narrow_items), 0)
+                << records[r].text;
+        }
+        ASSERT_EQ(close_file(7, TextArgument{}, RETURN_ON_FILE_ERROR), 0);
+    }
+    unlink(name);
+    for (size_t r = 0; r < records.size(); ++r) {
+        check(records[r], file_wide[r], file_narrow[r]);
+        std::vector<Real64> wide(records[r].words.size(), 77.0);
+        std::vector<Real32> narrow(records[r].words.size(), 77.0f);
+        for (bool narrow_items : {false, true}) {
+            const std::string& text = records[r].text;
+            ASSERT_EQ(begin_read_lines(text.data(), static_cast<Int32>(text.size()), nullptr, 0, RETURNED), 0);
+            ASSERT_EQ(read_items(records[r].words.size(), wide, narrow, narrow_items), 0) << text;
+        }
+        check(records[r], wide, narrow);
+    }
 }
 
 }  // namespace

@@ -681,4 +681,42 @@ TEST(DigitsInPlace, MantissaGathersAsTheRunsBesideItsPointDo)
     }
 }
 
+// The fixed steps of the common mantissa give what the general steps give,
+// wherever the point stands among up to 24 digits and whatever byte, or
+// second point, ends them; they decline only eight leading digits.
+TEST(DigitsInPlace, ShortMantissaGathersAsTheGeneralStepsDo)
+{
+    std::mt19937_64 random(14);
+    const char stops[] = " ,/\n\r\t.eE+-*x:\x80\xff";
+    for (int trial = 0; trial < 200000; ++trial) {
+        int digits = static_cast<int>(random() % 25);
+        std::string text;
+        for (int i = 0; i < digits; ++i)
+            text += static_cast<char>('0' + random() % 10);
+        int point = static_cast<int>(random() % 11);  // 9 and 10: none
+        if (point <= 8 && point <= digits)
+            text.insert(static_cast<size_t>(point), 1, '.');
+        text += stops[random() % (sizeof stops - 1)];
+        while (text.size() < static_cast<size_t>(SHORT_MANTISSA_READABLE))
+            text += random() % 2 == 0 ? static_cast<char>('0' + random() % 10) : stops[random() % (sizeof stops - 1)];
+        SCOPED_TRACE(text);
+        int length = static_cast<int>(text.size());
+        MantissaRun general = gather_mantissa(text.data(), 0, length, length, 20);
+        MantissaRun run{-1, 0, -1, false, -1};
+        if (!gather_short_mantissa(text.data(), 0, run)) {
+            EXPECT_EQ(leading_digit_count(eight_bytes(text.data())), 8);
+            continue;
+        }
+        if (general.digit_count > 19) {
+            EXPECT_GT(run.digit_count, 19);
+            continue;
+        }
+        EXPECT_EQ(run.stop, general.stop);
+        EXPECT_EQ(run.value, general.value);
+        EXPECT_EQ(run.digit_count, general.digit_count);
+        EXPECT_EQ(run.point, general.point);
+        EXPECT_EQ(run.fraction_digits, general.fraction_digits);
+    }
+}
+
 }  // namespace
