@@ -639,7 +639,10 @@ void read_value(const InputItem& item, int first)
     store_value(item);
 }
 
-// Every item but a plain real that its value serves where it stands.
+// Every item but those a plain real serves where it stands: a repeat's
+// copies, the items after a slash, and a value behind a separator found
+// on its own (a record end, a null, a tab or blank run the plain read
+// leaves, any other type and shape).
 [[gnu::noinline]] void read_other_list_item(const InputItem& item)
 {
     if (list_position.slash_seen)
@@ -693,7 +696,10 @@ void read_value(const InputItem& item, int first)
         read_other_list_item(item);
 }
 
-// A Real64 or Real32 of the common shape and at most 2^53 as digits.
+// A plain real of the common shape into a Real64 item, stored here when
+// its digits are at most 2^53, or into a Real32 item (Real), whose store
+// checks the input limit out of line. A larger mantissa goes to the
+// estimate, any other shape to the general steps or the word scan.
 template <typename Real>
 [[gnu::always_inline]] inline void read_short_plain_real(const InputItem& item)
 {

@@ -98,14 +98,21 @@ inline std::uint64_t eight_bytes(const char* bytes)
     return chunk;
 }
 
-// How many of the eight, from the first, are decimal digits. A byte below
+// The top bit of the first of the eight that is not a decimal digit, and
+// perhaps of bytes after it; zero when all eight are digits. A byte below
 // "0" shows its top bit after the subtraction, one above "9" after the
 // addition or, from 0xBA up, the subtraction; a borrow or a carry reaches
 // only the bytes above the first such byte, and so does not move it.
-inline int leading_digit_count(std::uint64_t chunk)
+inline std::uint64_t non_digit_marks(std::uint64_t chunk)
 {
     constexpr std::uint64_t TOP_BITS = 0x8080808080808080ULL;
-    std::uint64_t others = ((chunk - 0x3030303030303030ULL) | (chunk + 0x4646464646464646ULL)) & TOP_BITS;
+    return ((chunk - 0x3030303030303030ULL) | (chunk + 0x4646464646464646ULL)) & TOP_BITS;
+}
+
+// How many of the eight, from the first, are decimal digits.
+inline int leading_digit_count(std::uint64_t chunk)
+{
+    std::uint64_t others = non_digit_marks(chunk);
     return others == 0 ? 8 : std::countr_zero(others) >> 3;
 }
 
@@ -288,38 +295,46 @@ constexpr int SHORT_MANTISSA_READABLE = 25;
 {
     constexpr std::uint64_t EIGHT_ZEROS = 0x3030303030303030ULL;
     std::uint64_t chunk = eight_bytes(bytes + i);
-    int integer_digits = leading_digit_count(chunk);
-    if (integer_digits == 8)
+    std::uint64_t others = non_digit_marks(chunk);
+    if (others == 0)
         return false;
+    int integer_digits = std::countr_zero(others) >> 3;
     bool point = bytes[i + integer_digits] == '.';
-    int digit_count = integer_digits;
     if (point) {
-        std::uint64_t before = (std::uint64_t{1} << (8 * integer_digits)) - 1;  // integer_digits is below 8
+        // The bytes below the first mark: those up to it, shifted down past it.
+        std::uint64_t before = (others ^ (others - 1)) >> 8;
         chunk = (chunk & before) | (eight_bytes(bytes + i + 1) & ~before);
-        digit_count = leading_digit_count(chunk);
+        others = non_digit_marks(chunk);
     }
     std::uint64_t value = 0;
-    if (digit_count == 8) {
+    int digit_count = 0;
+    if (others == 0) {
         // Eight digits stand before the point or after it, so the point was in
         // the chunk, and the next digits are 9 bytes on.
         value = eight_digit_value(chunk - EIGHT_ZEROS);
+        digit_count = 8;
         std::uint64_t second = eight_bytes(bytes + i + 9);
-        int count = leading_digit_count(second);
-        if (count == 8) {
+        others = non_digit_marks(second);
+        if (others == 0) {
             value = value * 100000000 + eight_digit_value(second - EIGHT_ZEROS);
             second = eight_bytes(bytes + i + 17);
-            count = leading_digit_count(second);
+            others = non_digit_marks(second) | (std::uint64_t{1} << 63);
             digit_count = 16;
-            if (count > 3) {
-                run.digit_count = 16 + count;  // past 19
-                return true;
-            }
         }
-        if (count > 0)
-            value = value * DIGIT_STEP_POWERS[count] + leading_digits_value(second, count);
+        // The count's digits moved to the top, in two shifts so that a count of
+        // none shifts them all out; the first mark is at bit 8 * count + 7.
+        int mark = std::countr_zero(others);
+        int count = mark >> 3;
+        if (digit_count + count > 19) {
+            run.digit_count = digit_count + count;
+            return true;
+        }
+        value = value * DIGIT_STEP_POWERS[count] + eight_digit_value(((second - EIGHT_ZEROS) << (70 - mark)) << 1);
         digit_count += count;
-    } else if (digit_count > 0) {
-        value = leading_digits_value(chunk, digit_count);
+    } else {
+        digit_count = std::countr_zero(others) >> 3;
+        if (digit_count > 0)
+            value = leading_digits_value(chunk, digit_count);
     }
     run = MantissaRun{i + digit_count + (point ? 1 : 0), value, digit_count, point,
                       point ? digit_count - integer_digits : 0};
