@@ -631,6 +631,11 @@ TEST(ListDirectedInput, RandomRecordsOfRealsReadAsTheExactConversionOfTheirWords
     char name[] = "/tmp/list_random_reals_XXXXXX";
     int fd = mkstemp(name);
     ASSERT_GE(fd, 0);
+    // The file goes when the test ends, also by a failed assertion.
+    struct Removed {
+        const char* name;
+        ~Removed() { unlink(name); }
+    } removed{name};
     ASSERT_EQ(write(fd, contents.data(), contents.size()), static_cast<ssize_t>(contents.size()));
     close(fd);
     auto check = [&](const RandomRecord& record, const std::vector<Real64>& wide,
@@ -676,7 +681,6 @@ TEST(ListDirectedInput, RandomRecordsOfRealsReadAsTheExactConversionOfTheirWords
         }
         ASSERT_EQ(close_file(7, TextArgument{}, RETURN_ON_FILE_ERROR), 0);
     }
-    unlink(name);
     for (size_t r = 0; r < records.size(); ++r) {
         check(records[r], file_wide[r], file_narrow[r]);
         std::vector<Real64> wide(records[r].words.size(), 77.0);
