@@ -634,10 +634,8 @@ bool store_plain_real(const InputItem& item, PlainReal plain)
 void take_plain_field(RecordUnit& unit, const FieldExtent& extent)
 {
     unit.consume_input(extent.length + (extent.comma ? 1 : 0));
-    if (extent.record_end) {
-        unit.next_input_char();
-        unit.unread_input_char();
-    }
+    if (extent.record_end)
+        unit.step_over_record_end_in_run();
 }
 
 // A field the scanner kept is most often one number whole: the scanner
@@ -727,8 +725,7 @@ int gather_field_bytes(RecordUnit& unit, InputRun run, int w, char* bytes)
             return length;
         }
         unit.consume_input(i);
-        unit.next_input_char();
-        unit.unread_input_char();
+        unit.step_over_record_end_in_run();
         return length;
     }
 }
@@ -775,6 +772,35 @@ PlainReal gathered_real_value(const char* bytes, int length, int d, int k, bool 
     store_real_text(item, text, text_length, d, k);
 }
 
+// Whether a byte of the run ends the field: a scan of the run then reads
+// nothing more.
+bool field_ends_in_run(const RecordUnit& unit, InputRun run)
+{
+    int i = next_field_end_candidate(run.bytes, 0, run.length);
+    while (i < run.length && !ends_scanned_field(unit, run.bytes[i]))
+        i = next_field_end_candidate(run.bytes, i + 1, run.length);
+    return i < run.length;
+}
+
+// A field that runs on past the bytes the unit holds. Where nothing in
+// them ends it, the scanner would read on for its next character: a unit
+// that can reads on behind them instead, so that the field is whole in
+// the run and read there as any other (the run is returned in run). What
+// is still cut is gathered and read (true).
+[[gnu::noinline]] bool read_cut_real_item(const FormatCursor& cursor, const InputItem& item, InputRun& run)
+{
+    RecordUnit& unit = *cursor.unit;
+    if (!field_ends_in_run(unit, run)) {
+        InputRun longer = unit.read_on_behind_run();
+        if (longer.length > 0)
+            run = longer;
+    }
+    if (run.length >= cursor.w || std::memchr(run.bytes, LF, static_cast<size_t>(run.length)) != nullptr)
+        return false;
+    read_gathered_real_item(cursor, item, run);
+    return true;
+}
+
 // The number read on in the run, from where the common shape left it; a
 // function apart, so that the common shape's short fields need none of its
 // registers.
@@ -815,10 +841,9 @@ bool read_plain_real_item(const FormatCursor& cursor, const InputItem& item)
     RecordUnit& unit = *cursor.unit;
     InputRun run = unit.peek_input_run();
     int w = cursor.w;
-    if (run.length > 0 && run.length < w && std::memchr(run.bytes, LF, static_cast<size_t>(run.length)) == nullptr) {
-        read_gathered_real_item(cursor, item, run);
+    if (run.length > 0 && run.length < w && std::memchr(run.bytes, LF, static_cast<size_t>(run.length)) == nullptr &&
+        read_cut_real_item(cursor, item, run))
         return true;
-    }
     int d = cursor.d;
     int k = cursor.scale_factor;
     bool blank_zero = cursor.blank_zero;
