@@ -350,14 +350,14 @@ MantissaScan mantissa_scan_start(const char* bytes, int w)
 // them, leading zeros included. The field is the first w of the readable
 // bytes; the digits are gathered in place. Where the shape is left for
 // something other than a blank (a mantissa that goes on past them, an
-// exponent), the scan so far is left in other, as if all its digits were
-// significant.
+// exponent), other is left where the longer scan goes on from.
 [[gnu::always_inline]] inline ShapedReal plain_real_field_of_common_shape(const char* bytes, int w, int readable,
                                                                          int d, int k, bool blank_zero,
                                                                          MantissaScan& other)
 {
     int i = skip_blank_run(bytes, 0, w, readable);
     bool negative = skip_sign(bytes, i, w);
+    int digits_at = i;
     // A mantissa longer than PLAIN_DIGITS is given up at its next digit:
     // the runs stop there, and the digit found shows it.
     MantissaRun mantissa = gather_mantissa(bytes, i, w, readable, PLAIN_DIGITS);
@@ -367,7 +367,13 @@ MantissaScan mantissa_scan_start(const char* bytes, int w)
     int fraction_digits = mantissa.fraction_digits;
     bool point = mantissa.point;
     if (i < w && bytes[i] != ' ') {
-        other = MantissaScan{negative, i, value, digit_count, digit_count, point, fraction_digits};
+        // The longer scan goes on from here when the mantissa's first
+        // digit is not 0: all the digits gathered are then significant.
+        // Otherwise it starts anew after the sign.
+        if (digit_count > 0 && bytes[digits_at] >= '1' && bytes[digits_at] <= '9')
+            other = MantissaScan{negative, i, value, digit_count, digit_count, point, fraction_digits};
+        else
+            other = MantissaScan{negative, digits_at, 0, 0, 0, false, 0};
         return ShapedReal{UNDECIDED, PlainShape::OTHER, i};
     }
     // Trailing blanks are zeros under BZ, which the byte loop knows.
@@ -743,11 +749,8 @@ PlainReal gathered_real_value(const char* bytes, int length, int d, int k, bool 
         return plain_real_field_with_blanks(bytes, length, d, k, blank_zero);
     if (shaped.stop >= length)
         return UNDECIDED;
-    MantissaScan start = mantissa_scan_start(bytes, length);
-    if (scanned.digit_count > 0 && bytes[start.at] >= '1' && bytes[start.at] <= '9')
-        start = scanned;
     int end = 0;
-    PlainReal number = plain_real_number(bytes, length, readable, start, d, k, blank_zero, end);
+    PlainReal number = plain_real_number(bytes, length, readable, scanned, d, k, blank_zero, end);
     return end == length ? number : UNDECIDED;
 }
 
@@ -810,14 +813,8 @@ bool field_ends_in_run(const RecordUnit& unit, InputRun run)
     RecordUnit& unit = *cursor.unit;
     int w = cursor.w;
     int end = 0;
-    // The longer scan goes on from the common one when the mantissa's
-    // first digit is not 0: then all the digits it gathered are
-    // significant. Otherwise it starts anew.
-    MantissaScan start = mantissa_scan_start(run.bytes, n);
-    if (scanned.digit_count > 0 && run.bytes[start.at] >= '1' && run.bytes[start.at] <= '9')
-        start = scanned;
     PlainReal number =
-        plain_real_number(run.bytes, n, run.length, start, cursor.d, cursor.scale_factor, cursor.blank_zero, end);
+        plain_real_number(run.bytes, n, run.length, scanned, cursor.d, cursor.scale_factor, cursor.blank_zero, end);
     FieldExtent extent{end, false, false, end == w};
     if (end < n && run.bytes[end] == ',')
         extent.comma = extent.known = true;
@@ -851,8 +848,9 @@ bool read_plain_real_item(const FormatCursor& cursor, const InputItem& item)
     // holds; a field cut short by the record end or a comma is shaped again
     // without the bytes from there on.
     int n = run.length < w ? run.length : w;
-    // Left empty when the shape is given up after the whole field (a value
-    // the fast conversion cannot decide): the longer scan then starts anew.
+    // Set only when the shape is left inside the field: one given up after
+    // the whole field (a value the fast conversion cannot decide) is not
+    // scanned again.
     MantissaScan scanned{};
     ShapedReal shaped = plain_real_field_of_common_shape(run.bytes, n, run.length, d, k, blank_zero, scanned);
     if (n == w && shaped.shape == PlainShape::DECIDED && store_plain_real(item, shaped.real)) {
