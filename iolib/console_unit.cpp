@@ -579,6 +579,9 @@ void ConsoleUnit::end_input_record()
         if (in_data_length == 0)
             refill(END_OF_FILE, in_data_length);
         forget_pending_input();
+    } else if (in_next < in_end && *in_next == LF) {
+        // A statement that took its fields to the end stands at the LF.
+        ++in_next;
     } else {
         read_rest_of_record();
     }

@@ -519,49 +519,49 @@ bool is_exponent_letter(char c)
     if (digit_count == 0)
         return UNDECIDED;
     int mantissa_end = i;
-    bool exponent_written = false;
-    std::int64_t exponent = 0;
-    if (i < w && (is_exponent_letter(bytes[i]) || bytes[i] == '+' || bytes[i] == '-')) {
-        int j = is_exponent_letter(bytes[i]) ? i + 1 : i;
-        bool exponent_negative = false;
-        if (j < w && (bytes[j] == '+' || bytes[j] == '-')) {
-            exponent_negative = bytes[j] == '-';
-            ++j;
-        }
+    // The scale factor acts only when no exponent is written.
+    std::int64_t exponent = -static_cast<std::int64_t>(k);
+    char after = i < w ? bytes[i] : ' ';
+    bool letter = is_exponent_letter(after);
+    if (letter || after == '+' || after == '-') {
+        int j = i + (letter ? 1 : 0);
+        bool exponent_negative = skip_sign(bytes, j, w);
         // The digits at once where eight bytes can be loaded; a longer
         // run is the general scan's, and is not gathered past its limit.
         int exponent_begin = j;
+        std::int64_t written = 0;
         if (readable - j >= 8) {
             std::uint64_t chunk = eight_bytes(bytes + j);
             int count = leading_digit_count(chunk);
             count = count < w - j ? count : w - j;
             if (count <= 0 || count > PLAIN_EXPONENT_DIGITS)
                 return UNDECIDED;
-            exponent = static_cast<std::int64_t>(leading_digits_value(chunk, count));
+            written = static_cast<std::int64_t>(leading_digits_value(chunk, count));
             j += count;
         } else {
             for (; j < w && is_digit_byte(bytes[j]) && j - exponent_begin <= PLAIN_EXPONENT_DIGITS; ++j)
-                exponent = exponent * 10 + (bytes[j] - '0');
+                written = written * 10 + (bytes[j] - '0');
             if (j == exponent_begin || j - exponent_begin > PLAIN_EXPONENT_DIGITS)
                 return UNDECIDED;
         }
-        exponent = exponent_negative ? -exponent : exponent;
-        exponent_written = true;
+        exponent = exponent_negative ? -written : written;
         i = j;
     }
     // Blanks after the number are nothing under BN; under BZ they are
     // zeros the scanner appends, which the general scan knows. The field
     // ends after them: end says where.
-    if (i < w && bytes[i] == ' ' && blank_zero)
-        return UNDECIDED;
-    while (i < w && bytes[i] == ' ')
-        ++i;
+    if (i < w && bytes[i] == ' ') {
+        if (blank_zero)
+            return UNDECIDED;
+        do
+            ++i;
+        while (i < w && bytes[i] == ' ');
+    }
     end = i;
     std::uint64_t sign = negative ? 0x8000000000000000ULL : 0;
     if (value == 0)
         return PlainReal{std::bit_cast<Real64>(sign), true};
-    std::int64_t power = later_count - static_cast<std::int64_t>(point ? fraction_digits : d) +
-                         (exponent_written ? exponent : -static_cast<std::int64_t>(k));
+    std::int64_t power = later_count - static_cast<std::int64_t>(point ? fraction_digits : d) + exponent;
     NearestReal64 nearest{0, false};
     bool decided = leading_digits_to_binary(LeadingDigits{value, power, later_nonzero}, nearest);
     if (!decided && later_nonzero)
