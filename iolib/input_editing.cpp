@@ -730,8 +730,11 @@ int gather_field_bytes(RecordUnit& unit, InputRun run, int w, char* bytes)
                 raise_read_error(END_OF_FILE);
             return length;
         }
+        // The field may be empty here, at the record's column 1, where
+        // stepping back also tells the unit the record has begun.
         unit.consume_input(i);
-        unit.step_over_record_end_in_run();
+        unit.next_input_char();
+        unit.unread_input_char();
         return length;
     }
 }

@@ -241,11 +241,11 @@ public:
         else if (count == 0)
             leave_input_run();
     }
-    // A field stopped before a record end that is the run's next byte:
-    // steps over it and back, as a scanner does, which tells non-advancing
-    // input that the field was cut short. On a kind whose record ends are
-    // plain bytes of the run, that mark is all the two steps leave, and it
-    // is made without them.
+    // A field of one character or more stopped before a record end that
+    // is the run's next byte: steps over it and back, as a scanner does,
+    // which tells non-advancing input that the field was cut short. On a
+    // kind whose record ends are plain bytes of the run, that mark is all
+    // the two steps leave past column 1, and it is made without them.
     void step_over_record_end_in_run()
     {
         if (record_ends_plain_in_run) {

@@ -473,6 +473,7 @@ TEST(FormattedInput, RealFieldsCutByAReadAtEveryPositionReadAsWhole)
         {"(F60.0,A8)", "1234567890123456789012E", 1, false},
         {"(F60.0,A8)", "123456789012345678901234\x1a" "5", 1, false},
         {"(F60.0,A8)", "123456789012345678901234\r5", 1, false},
+        {"(F60.0,A8)", "\r123456789012345678901234", 1, false},  // a record end in column 1
         {"(F60.0,A8)", "3.4028235677973366163753E38", 1, true},   // above the Real32 input limit
         {"(F60.0,A8)", "3.40282356779733661637E38", 1, true},
         {"(F300.0,A8)", std::string(200, '9') + ".5E-150", 1, false},  // across two reads
