@@ -277,7 +277,8 @@ void walk_record(const std::string& record, int format_choice, int item_count)
 // The record's real fields as items, with a console read ending after cut
 // bytes of it (after a first record of pad bytes; none when cut is
 // negative), against the general scan and conversion of each field: the
-// same values, the same error and the same column after each item.
+// same values, the same error and the same column after each item, and
+// with the same cut the same bytes of standard input read.
 
 const char* const real_formats[] = {
     "(F60.0)",          "(BZ,F40.3)",    "(3F12.2)",  "(F7.0,1X,F30.5)",
@@ -290,6 +291,7 @@ struct RealFieldsRead {
     std::vector<std::uint64_t> bits;
     std::vector<long long> columns;
     Int32 error;
+    long long consumed;  // bytes of standard input read
     bool operator==(const RealFieldsRead&) const = default;
 };
 
@@ -302,7 +304,7 @@ RealFieldsRead read_real_fields(const std::string& record, int format_choice, in
     input += record + "\n" + std::string(SPARE_RECORDS, '\n');
     ConsoleCapture console(input);
     RecordUnit& unit = console_input_unit();
-    RealFieldsRead read{{}, {}, 0};
+    RealFieldsRead read{{}, {}, 0, 0};
     try {
         if (cut >= 0) {
             unit.start_input_statement(false);
@@ -333,6 +335,7 @@ RealFieldsRead read_real_fields(const std::string& record, int format_choice, in
     } catch (const RaisedCondition& condition) {
         read.error = condition.number;
     }
+    read.consumed = lseek(0, 0, SEEK_CUR);
     return read;
 }
 
@@ -341,8 +344,12 @@ void check_real_fields(const std::string& record, int format_choice, int item_co
     RealFieldsRead reference = read_real_fields(record, format_choice, item_count, -1, true);
     check(read_real_fields(record, format_choice, item_count, -1, false) == reference,
           "real items differ from the general scan");
-    check(read_real_fields(record, format_choice, item_count, cut, false) == reference,
-          "real items cut by a read differ from the general scan");
+    RealFieldsRead cut_read = read_real_fields(record, format_choice, item_count, cut, false);
+    if (cut >= 0)
+        check(cut_read.consumed == read_real_fields(record, format_choice, item_count, cut, true).consumed,
+              "real items cut by a read read other bytes than the general scan");
+    cut_read.consumed = reference.consumed;
+    check(cut_read == reference, "real items cut by a read differ from the general scan");
 }
 
 // ---------------------------------------------------------------------------

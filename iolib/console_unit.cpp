@@ -121,6 +121,7 @@ void ConsoleUnit::connect(int stream, ConsoleUnit* output, bool input_is_charact
     release_storage();
     handle = stream;
     cr_ends_record = true;
+    record_ends_plain_in_run = true;
     output_side = output;
     shared = output == this && stream == platform::STANDARD_INPUT;
     character_device_input = input_is_character_device;
@@ -149,7 +150,7 @@ void ConsoleUnit::release_storage()
     if (in_storage != in_inline)
         platform::release_block(in_storage);
     in_storage = in_inline;
-    in_capacity = RECORD_BUFFER_SIZE;
+    in_capacity = IN_INLINE_ROOM;
 }
 
 // ---------------------------------------------------------------------------
@@ -429,8 +430,10 @@ const char* ConsoleUnit::kept_record_start() const
 }
 
 // Reads the next piece of input behind what is kept: nothing, or the
-// current record from its column 1 while the statement holds it.
-void ConsoleUnit::refill(Int32 end_of_file_error)
+// current record from its column 1 while the statement holds it, and the
+// bytes from keep_from on. Only what the statement keeps decides whether
+// the record stays kept: bytes kept from keep_from alone do not.
+void ConsoleUnit::refill(Int32 end_of_file_error, long keep_from)
 {
     bool runs_on = record_runs_on();
     long long column = input_column();
@@ -440,6 +443,9 @@ void ConsoleUnit::refill(Int32 end_of_file_error)
         from = in_record_start;
     if (in_mark >= 0 && in_mark < from)
         from = in_mark;
+    long record_kept_from = from;
+    if (keep_from < from)
+        from = keep_from;
     long keep = in_data_length - from;
     if (keep + RECORD_BUFFER_SIZE > in_capacity) {
         long capacity = in_capacity;
@@ -456,7 +462,7 @@ void ConsoleUnit::refill(Int32 end_of_file_error)
     } else if (keep > 0) {
         std::memmove(in_storage, in_storage + from, static_cast<size_t>(keep));
     }
-    in_record_start = in_record_start >= from ? in_record_start - from : -1;
+    in_record_start = in_record_start >= record_kept_from ? in_record_start - from : -1;
     if (in_mark >= 0)
         in_mark -= from;
     in_data_length = keep;
@@ -501,7 +507,7 @@ int ConsoleUnit::next_input_char_slowly(Int32 end_of_file_error)
     if (index < in_data_length)
         set_run_at(index);
     else
-        refill(end_of_file_error);
+        refill(end_of_file_error, in_data_length);
     return static_cast<unsigned char>(*in_next++);
 }
 
@@ -511,7 +517,7 @@ void ConsoleUnit::refill_input_run()
     if (index < in_data_length)
         set_run_at(index);
     else
-        refill(END_OF_FILE);
+        refill(END_OF_FILE, in_data_length);
 }
 
 void ConsoleUnit::unread_input_char()
@@ -524,6 +530,24 @@ void ConsoleUnit::unread_input_char()
         input_record_started = true;
     if (is_record_end(static_cast<unsigned char>(*in_next)))
         record_end_seen = true;
+}
+
+// The run's bytes count as taken while the read is made, as a scan that
+// took them would stand: a condition the read raises finds the unit as it
+// would find it then. A run longer than one read, left by an earlier call,
+// is not kept again: it would take more than the inline room.
+InputRun ConsoleUnit::read_on_behind_run()
+{
+    long start = input_index();
+    long length = in_data_length - start;
+    if (length + RECORD_BUFFER_SIZE > IN_INLINE_ROOM)
+        return InputRun{nullptr, 0};
+    long long column = input_column();
+    in_next = in_end;
+    refill(END_OF_FILE, start);
+    // The kept bytes are the last ones before the read's.
+    set_input_run(in_storage + in_read_start - length, in_storage + in_data_length, column);
+    return buffered_input();
 }
 
 // Reads on to the record's LF, refills included; the characters passed
@@ -553,8 +577,11 @@ void ConsoleUnit::end_input_record()
         // A typed line is one read: what is left of it is dropped, and the
         // next statement reads a new line.
         if (in_data_length == 0)
-            refill(END_OF_FILE);
+            refill(END_OF_FILE, in_data_length);
         forget_pending_input();
+    } else if (in_next < in_end && *in_next == LF) {
+        // A statement that took its fields to the end stands at the LF.
+        ++in_next;
     } else {
         read_rest_of_record();
     }

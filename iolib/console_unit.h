@@ -38,6 +38,7 @@ public:
     void end_open_record() override;
 
     void unread_input_char() override;
+    InputRun read_on_behind_run() override;
     void end_input_record() override;
     void keep_input_record() override;
     void drop_input_record() override;
@@ -76,7 +77,7 @@ private:
     long input_index() const { return static_cast<long>(in_next - in_storage); }
     void set_run_at(long index);
     bool record_runs_on() const;
-    void refill(Int32 end_of_file_error);
+    void refill(Int32 end_of_file_error, long keep_from);
     void forget_pending_input();
     void close_answered_line();
     void close_input_record();
@@ -112,10 +113,13 @@ private:
     // CR LF of its own.
     bool prompt_answered_by_input = false;
 
-    // Input: the bytes read, from in_storage[0] to in_data_length.
-    char in_inline[RECORD_BUFFER_SIZE] = {};
+    // Input: the bytes read, from in_storage[0] to in_data_length. The
+    // inline room holds a read behind the run of one before it, for
+    // read_on_behind_run.
+    static constexpr long IN_INLINE_ROOM = 2 * RECORD_BUFFER_SIZE;
+    char in_inline[IN_INLINE_ROOM] = {};
     char* in_storage = in_inline;
-    long in_capacity = RECORD_BUFFER_SIZE;
+    long in_capacity = IN_INLINE_ROOM;
     long in_data_length = 0;
     long in_read_start = 0;  // where the last read put its bytes
     long in_last_read = 0;   // how many it brought

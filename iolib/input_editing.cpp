@@ -350,14 +350,14 @@ MantissaScan mantissa_scan_start(const char* bytes, int w)
 // them, leading zeros included. The field is the first w of the readable
 // bytes; the digits are gathered in place. Where the shape is left for
 // something other than a blank (a mantissa that goes on past them, an
-// exponent), the scan so far is left in other, as if all its digits were
-// significant.
+// exponent), other is left where the longer scan goes on from.
 [[gnu::always_inline]] inline ShapedReal plain_real_field_of_common_shape(const char* bytes, int w, int readable,
                                                                          int d, int k, bool blank_zero,
                                                                          MantissaScan& other)
 {
     int i = skip_blank_run(bytes, 0, w, readable);
     bool negative = skip_sign(bytes, i, w);
+    int digits_at = i;
     // A mantissa longer than PLAIN_DIGITS is given up at its next digit:
     // the runs stop there, and the digit found shows it.
     MantissaRun mantissa = gather_mantissa(bytes, i, w, readable, PLAIN_DIGITS);
@@ -367,7 +367,13 @@ MantissaScan mantissa_scan_start(const char* bytes, int w)
     int fraction_digits = mantissa.fraction_digits;
     bool point = mantissa.point;
     if (i < w && bytes[i] != ' ') {
-        other = MantissaScan{negative, i, value, digit_count, digit_count, point, fraction_digits};
+        // The longer scan goes on from here when the mantissa's first
+        // digit is not 0: all the digits gathered are then significant.
+        // Otherwise it starts anew after the sign.
+        if (digit_count > 0 && bytes[digits_at] >= '1' && bytes[digits_at] <= '9')
+            other = MantissaScan{negative, i, value, digit_count, digit_count, point, fraction_digits};
+        else
+            other = MantissaScan{negative, digits_at, 0, 0, 0, false, 0};
         return ShapedReal{UNDECIDED, PlainShape::OTHER, i};
     }
     // Trailing blanks are zeros under BZ, which the byte loop knows.
@@ -513,49 +519,49 @@ bool is_exponent_letter(char c)
     if (digit_count == 0)
         return UNDECIDED;
     int mantissa_end = i;
-    bool exponent_written = false;
-    std::int64_t exponent = 0;
-    if (i < w && (is_exponent_letter(bytes[i]) || bytes[i] == '+' || bytes[i] == '-')) {
-        int j = is_exponent_letter(bytes[i]) ? i + 1 : i;
-        bool exponent_negative = false;
-        if (j < w && (bytes[j] == '+' || bytes[j] == '-')) {
-            exponent_negative = bytes[j] == '-';
-            ++j;
-        }
+    // The scale factor acts only when no exponent is written.
+    std::int64_t exponent = -static_cast<std::int64_t>(k);
+    char after = i < w ? bytes[i] : ' ';
+    bool letter = is_exponent_letter(after);
+    if (letter || after == '+' || after == '-') {
+        int j = i + (letter ? 1 : 0);
+        bool exponent_negative = skip_sign(bytes, j, w);
         // The digits at once where eight bytes can be loaded; a longer
         // run is the general scan's, and is not gathered past its limit.
         int exponent_begin = j;
+        std::int64_t written = 0;
         if (readable - j >= 8) {
             std::uint64_t chunk = eight_bytes(bytes + j);
             int count = leading_digit_count(chunk);
             count = count < w - j ? count : w - j;
             if (count <= 0 || count > PLAIN_EXPONENT_DIGITS)
                 return UNDECIDED;
-            exponent = static_cast<std::int64_t>(leading_digits_value(chunk, count));
+            written = static_cast<std::int64_t>(leading_digits_value(chunk, count));
             j += count;
         } else {
             for (; j < w && is_digit_byte(bytes[j]) && j - exponent_begin <= PLAIN_EXPONENT_DIGITS; ++j)
-                exponent = exponent * 10 + (bytes[j] - '0');
+                written = written * 10 + (bytes[j] - '0');
             if (j == exponent_begin || j - exponent_begin > PLAIN_EXPONENT_DIGITS)
                 return UNDECIDED;
         }
-        exponent = exponent_negative ? -exponent : exponent;
-        exponent_written = true;
+        exponent = exponent_negative ? -written : written;
         i = j;
     }
     // Blanks after the number are nothing under BN; under BZ they are
     // zeros the scanner appends, which the general scan knows. The field
     // ends after them: end says where.
-    if (i < w && bytes[i] == ' ' && blank_zero)
-        return UNDECIDED;
-    while (i < w && bytes[i] == ' ')
-        ++i;
+    if (i < w && bytes[i] == ' ') {
+        if (blank_zero)
+            return UNDECIDED;
+        do
+            ++i;
+        while (i < w && bytes[i] == ' ');
+    }
     end = i;
     std::uint64_t sign = negative ? 0x8000000000000000ULL : 0;
     if (value == 0)
         return PlainReal{std::bit_cast<Real64>(sign), true};
-    std::int64_t power = later_count - static_cast<std::int64_t>(point ? fraction_digits : d) +
-                         (exponent_written ? exponent : -static_cast<std::int64_t>(k));
+    std::int64_t power = later_count - static_cast<std::int64_t>(point ? fraction_digits : d) + exponent;
     NearestReal64 nearest{0, false};
     bool decided = leading_digits_to_binary(LeadingDigits{value, power, later_nonzero}, nearest);
     if (!decided && later_nonzero)
@@ -634,10 +640,8 @@ bool store_plain_real(const InputItem& item, PlainReal plain)
 void take_plain_field(RecordUnit& unit, const FieldExtent& extent)
 {
     unit.consume_input(extent.length + (extent.comma ? 1 : 0));
-    if (extent.record_end) {
-        unit.next_input_char();
-        unit.unread_input_char();
-    }
+    if (extent.record_end)
+        unit.step_over_record_end_in_run();
 }
 
 // A field the scanner kept is most often one number whole: the scanner
@@ -726,6 +730,8 @@ int gather_field_bytes(RecordUnit& unit, InputRun run, int w, char* bytes)
                 raise_read_error(END_OF_FILE);
             return length;
         }
+        // The field may be empty here, at the record's column 1, where
+        // stepping back also tells the unit the record has begun.
         unit.consume_input(i);
         unit.next_input_char();
         unit.unread_input_char();
@@ -746,11 +752,8 @@ PlainReal gathered_real_value(const char* bytes, int length, int d, int k, bool 
         return plain_real_field_with_blanks(bytes, length, d, k, blank_zero);
     if (shaped.stop >= length)
         return UNDECIDED;
-    MantissaScan start = mantissa_scan_start(bytes, length);
-    if (scanned.digit_count > 0 && bytes[start.at] >= '1' && bytes[start.at] <= '9')
-        start = scanned;
     int end = 0;
-    PlainReal number = plain_real_number(bytes, length, readable, start, d, k, blank_zero, end);
+    PlainReal number = plain_real_number(bytes, length, readable, scanned, d, k, blank_zero, end);
     return end == length ? number : UNDECIDED;
 }
 
@@ -775,6 +778,35 @@ PlainReal gathered_real_value(const char* bytes, int length, int d, int k, bool 
     store_real_text(item, text, text_length, d, k);
 }
 
+// Whether a byte of the run ends the field: a scan of the run then reads
+// nothing more.
+bool field_ends_in_run(const RecordUnit& unit, InputRun run)
+{
+    int i = next_field_end_candidate(run.bytes, 0, run.length);
+    while (i < run.length && !ends_scanned_field(unit, run.bytes[i]))
+        i = next_field_end_candidate(run.bytes, i + 1, run.length);
+    return i < run.length;
+}
+
+// A field that runs on past the bytes the unit holds. Where nothing in
+// them ends it, the scanner would read on for its next character: a unit
+// that can reads on behind them instead, so that the field is whole in
+// the run and read there as any other (the run is returned in run). What
+// is still cut is gathered and read (true).
+[[gnu::noinline]] bool read_cut_real_item(const FormatCursor& cursor, const InputItem& item, InputRun& run)
+{
+    RecordUnit& unit = *cursor.unit;
+    if (!field_ends_in_run(unit, run)) {
+        InputRun longer = unit.read_on_behind_run();
+        if (longer.length > 0)
+            run = longer;
+    }
+    if (run.length >= cursor.w || std::memchr(run.bytes, LF, static_cast<size_t>(run.length)) != nullptr)
+        return false;
+    read_gathered_real_item(cursor, item, run);
+    return true;
+}
+
 // The number read on in the run, from where the common shape left it; a
 // function apart, so that the common shape's short fields need none of its
 // registers.
@@ -784,14 +816,8 @@ PlainReal gathered_real_value(const char* bytes, int length, int d, int k, bool 
     RecordUnit& unit = *cursor.unit;
     int w = cursor.w;
     int end = 0;
-    // The longer scan goes on from the common one when the mantissa's
-    // first digit is not 0: then all the digits it gathered are
-    // significant. Otherwise it starts anew.
-    MantissaScan start = mantissa_scan_start(run.bytes, n);
-    if (scanned.digit_count > 0 && run.bytes[start.at] >= '1' && run.bytes[start.at] <= '9')
-        start = scanned;
     PlainReal number =
-        plain_real_number(run.bytes, n, run.length, start, cursor.d, cursor.scale_factor, cursor.blank_zero, end);
+        plain_real_number(run.bytes, n, run.length, scanned, cursor.d, cursor.scale_factor, cursor.blank_zero, end);
     FieldExtent extent{end, false, false, end == w};
     if (end < n && run.bytes[end] == ',')
         extent.comma = extent.known = true;
@@ -815,10 +841,9 @@ bool read_plain_real_item(const FormatCursor& cursor, const InputItem& item)
     RecordUnit& unit = *cursor.unit;
     InputRun run = unit.peek_input_run();
     int w = cursor.w;
-    if (run.length > 0 && run.length < w && std::memchr(run.bytes, LF, static_cast<size_t>(run.length)) == nullptr) {
-        read_gathered_real_item(cursor, item, run);
+    if (run.length > 0 && run.length < w && std::memchr(run.bytes, LF, static_cast<size_t>(run.length)) == nullptr &&
+        read_cut_real_item(cursor, item, run))
         return true;
-    }
     int d = cursor.d;
     int k = cursor.scale_factor;
     bool blank_zero = cursor.blank_zero;
@@ -826,8 +851,9 @@ bool read_plain_real_item(const FormatCursor& cursor, const InputItem& item)
     // holds; a field cut short by the record end or a comma is shaped again
     // without the bytes from there on.
     int n = run.length < w ? run.length : w;
-    // Left empty when the shape is given up after the whole field (a value
-    // the fast conversion cannot decide): the longer scan then starts anew.
+    // Set only when the shape is left inside the field: one given up after
+    // the whole field (a value the fast conversion cannot decide) is not
+    // scanned again.
     MantissaScan scanned{};
     ShapedReal shaped = plain_real_field_of_common_shape(run.bytes, n, run.length, d, k, blank_zero, scanned);
     if (n == w && shaped.shape == PlainShape::DECIDED && store_plain_real(item, shaped.real)) {

@@ -245,9 +245,23 @@ struct MantissaRun {
             room -= 1;
         }
         count = count < room ? count : room;
-        // A run that would pass largest_count is cut where the runs cut it.
-        if (digit_count + count > largest_count)
+        // A run that would pass largest_count is cut where the runs cut it:
+        // at that count, and past the point when the cut comes at it or
+        // after it, the runs then passing it on their way.
+        if (digit_count + count > largest_count) {
+            int taken = largest_count - digit_count;
+            if (taken > 0)
+                value = value * DIGIT_STEP_POWERS[taken] + leading_digits_value(chunk, taken);
+            bool passes_point = point_here && taken >= before_point;
+            if (passes_point) {
+                point = true;
+                integer_digits = digit_count + before_point;
+            }
+            digit_count = largest_count;
+            i += taken + (passes_point ? 1 : 0);
+            stopped = true;
             break;
+        }
         if (point_here) {
             point = true;
             integer_digits = digit_count + before_point;

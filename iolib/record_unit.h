@@ -241,6 +241,26 @@ public:
         else if (count == 0)
             leave_input_run();
     }
+    // A field of one character or more stopped before a record end that
+    // is the run's next byte: steps over it and back, as a scanner does,
+    // which tells non-advancing input that the field was cut short. On a
+    // kind whose record ends are plain bytes of the run, that mark is all
+    // the two steps leave past column 1, and it is made without them.
+    void step_over_record_end_in_run()
+    {
+        if (record_ends_plain_in_run) {
+            record_end_seen = true;
+            return;
+        }
+        next_input_char();
+        unread_input_char();
+    }
+    // A field wants more bytes than the run holds, and none of them ends
+    // it: the kind reads on as taking the run's bytes would have it read,
+    // but keeps those bytes just ahead of the new ones, so that the field
+    // is whole in the one run returned, at the same position and column.
+    // A kind that cannot reads nothing and returns an empty run.
+    virtual InputRun read_on_behind_run() { return InputRun{nullptr, 0}; }
     // Up to w bytes of the record into field, stopping before its end;
     // returns the count taken.
     int take_field(int w, char* field);
@@ -370,6 +390,9 @@ protected:
     long long in_taken_base = 0;
     bool record_end_seen = false;
     bool cr_ends_record = false;
+    // Stepping back over a record end in the run moves the position only
+    // and marks the end met: no state of the kind's own goes with it.
+    bool record_ends_plain_in_run = false;
 };
 
 // A unit held for a piece of work, let go when the work ends however it

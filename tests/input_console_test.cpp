@@ -3,12 +3,15 @@
 // and each item is stored or the statement ends with its error report.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "console_capture.h"
 #include "format_compile.h"
@@ -470,6 +473,7 @@ TEST(FormattedInput, RealFieldsCutByAReadAtEveryPositionReadAsWhole)
         {"(F60.0,A8)", "1234567890123456789012E", 1, false},
         {"(F60.0,A8)", "123456789012345678901234\x1a" "5", 1, false},
         {"(F60.0,A8)", "123456789012345678901234\r5", 1, false},
+        {"(F60.0,A8)", "\r123456789012345678901234", 1, false},  // a record end in column 1
         {"(F60.0,A8)", "3.4028235677973366163753E38", 1, true},   // above the Real32 input limit
         {"(F60.0,A8)", "3.40282356779733661637E38", 1, true},
         {"(F300.0,A8)", std::string(200, '9') + ".5E-150", 1, false},  // across two reads
@@ -486,6 +490,64 @@ TEST(FormattedInput, RealFieldsCutByAReadAtEveryPositionReadAsWhole)
                 SCOPED_TRACE("cut after " + std::to_string(cut) + " bytes");
                 ASSERT_EQ(read_cut_record(c.format, c.record, c.reals, c.single, advancing, cut), whole);
             }
+        }
+    }
+}
+
+// The bytes of standard input read once a pad record and then a
+// non-advancing statement of the format's one real field have run.
+long long bytes_read_by_field(const std::string& input, const char* format)
+{
+    ConsoleCapture console(input);
+    char first = ' ';
+    begin_read(DEFAULT_INPUT_UNIT, "(A1)", -1, nullptr, 0, nullptr, RETURN_ON_EVERY_CONDITION);
+    get_item(&first, 1);
+    end_read();
+    Real64 value = 0;
+    begin_read(DEFAULT_INPUT_UNIT, format, -1, "NO", 2, nullptr, RETURN_ON_EVERY_CONDITION);
+    get_item(&value);
+    end_read();
+    return lseek(0, 0, SEEK_CUR);
+}
+
+// Standard input is read only while a statement still wants a character:
+// a field cut by a read reads on unless a byte before the cut ends it or
+// its width is reached, and no further.
+TEST(FormattedInput, AFieldCutByAReadReadsOnOnlyWhileItWantsACharacter)
+{
+    struct OnCase {
+        const char* format;
+        int w;
+        std::string record;
+    };
+    const std::vector<OnCase> cases = {
+        {"(F60.0)", 60, "-123456789012345678901234.5E-3,7"},
+        {"(F60.0)", 60, "12345678901234567890123\r45"},
+        {"(F60.0)", 60, "12345678901234567890\t12345.5"},
+        {"(F60.0)", 60, "  1234567890123456789012345  "},
+        {"(F20.0)", 20, "12345678901234567890123456789"},
+    };
+    for (const OnCase& c : cases) {
+        SCOPED_TRACE(std::string(c.format) + " «" + c.record + "»");
+        std::string line = c.record + "\n";
+        // The last index the statement asks for: the field's last, or the
+        // comma that ends it; a record end that cuts it short is the
+        // end-of-record condition, which drops the record to its LF.
+        int needed = c.w - 1;
+        for (int i = 0; i < c.w && i < static_cast<int>(line.size()); ++i) {
+            char byte = line[static_cast<size_t>(i)];
+            if (byte == ',' || byte == '\r' || byte == '\n') {
+                needed = byte == ',' ? i : static_cast<int>(line.find('\n'));
+                break;
+            }
+        }
+        for (int cut = 0; cut <= static_cast<int>(c.record.size()); ++cut) {
+            SCOPED_TRACE("cut after " + std::to_string(cut) + " bytes");
+            std::string pad = std::string(static_cast<size_t>(RECORD_BUFFER_SIZE - 1 - cut), 'x') + "\n";
+            std::string input = pad + line + "next\n";
+            long long rest = static_cast<long long>(input.size()) - RECORD_BUFFER_SIZE;
+            long long expected = RECORD_BUFFER_SIZE + (needed >= cut ? std::min<long long>(rest, RECORD_BUFFER_SIZE) : 0);
+            EXPECT_EQ(bytes_read_by_field(input, c.format), expected);
         }
     }
 }
