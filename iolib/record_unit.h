@@ -119,6 +119,14 @@ public:
         ++holds;
         return true;
     }
+    // The same only when its lock is free, not even held by this thread.
+    bool try_hold_free()
+    {
+        if (lock == nullptr || !lock->try_take_free())
+            return false;
+        ++holds;
+        return true;
+    }
     void release()
     {
         UnitLock* held = lock;

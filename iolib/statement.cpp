@@ -85,6 +85,14 @@ struct IoStatement {
     // of a file by number the memory unit over them.
     RecordUnit* records;
     DirectRecords direct;
+    // The unit held since the begin is a file unit that the statement
+    // reads or writes formatted or list-directed, in sequence: its
+    // selection need only ask whether the unit is ready as it stands.
+    bool held_file_in_sequence;
+    // A list-directed read selected that way, with no size target and no
+    // condition met so far: its end is the file unit's record end, and its
+    // one hold that unit's.
+    bool list_end_on_file;
 };
 
 // What an unformatted begin asks for.
@@ -188,6 +196,7 @@ void end_binary_transfer_with(Int32 number)
 void end_transfer_with(Int32 number)
 {
     statement.status = number;
+    statement.list_end_on_file = false;
     if (statement.state != StatementState::Transferring) {
         // A write that ends before it reaches its unit (at a check of its
         // begin, or while it keeps its items) still ends the record that a
@@ -313,6 +322,14 @@ void check_memory_binding(const MemoryBinding& memory)
         raise_error(MEMORY_AREA_REFUSED, KIND_BEGIN);
 }
 
+[[gnu::always_inline]] inline void compile_statement_format(const char* format_text, Int32 format_length)
+{
+    statement.format = format_length == -1
+                           ? &compile_terminated_format(format_text)
+                           : &compile_format(format_text, measured_length(TextArgument{format_text, format_length}));
+    statement.has_format = true;
+}
+
 // The begin checks and the format. The statement is begun before them, so
 // that a returned condition still leaves a statement whose end call comes.
 // The begin's own arguments are checked, not the statement's copies, so
@@ -338,12 +355,20 @@ void check_memory_binding(const MemoryBinding& memory)
         raise_error(NO_ADVANCE_NEEDS_FORMAT, KIND_BEGIN);
     if (binary.place == BinaryPlace::RECORD && !binary.unformatted && format_text == nullptr)
         raise_error(LIST_WITH_RECORD_NUMBER, KIND_BEGIN);
-    if (format_text != nullptr) {
-        statement.format = format_length == -1
-                               ? &compile_terminated_format(format_text)
-                               : &compile_format(format_text, measured_length(TextArgument{format_text, format_length}));
-        statement.has_format = true;
+    if (format_text != nullptr)
+        compile_statement_format(format_text, format_length);
+}
+
+// The begin of a statement that its arguments fix as formatted or
+// list-directed and advancing, in sequence: only its format can fail.
+[[gnu::noinline]] Int32 compile_format_of_begun(const char* format_text, Int32 format_length)
+{
+    try {
+        compile_statement_format(format_text, format_length);
+    } catch (const RaisedCondition& condition) {
+        end_with_condition(condition);
     }
+    return statement.status;
 }
 
 // A thread that ends with a statement in progress is a fault of the
@@ -370,18 +395,10 @@ void release_reservation()
     statement.reserved = nullptr;
 }
 
-// Inline in the begin calls of formatted and list-directed statements in
-// sequence, which are most of them: what their arguments fix is decided
-// there once.
-[[gnu::always_inline]] inline Int32 begin_statement(Direction kind, Int32 unit, const char* format_text,
-                                                    Int32 format_length, const char* advance_text,
-                                                    Int32 advance_length, Int32* size_target, Int32 options,
-                                                    BinaryRequest binary)
+// What every begin sets, before it holds its unit.
+[[gnu::always_inline]] inline void set_statement_fields(Direction kind, Int32 unit, Int32* size_target,
+                                                        Int32 options, const BinaryRequest& binary)
 {
-    if (statement.state != StatementState::Idle)
-        report_and_end(RaisedCondition{STATEMENT_IN_PROGRESS, KIND_BEGIN}, nullptr);
-    if (!thread_watched)
-        watch_this_thread();
     statement.kind = kind;
     statement.unit_designator = unit;
     statement.has_format = false;
@@ -396,6 +413,7 @@ void release_reservation()
     statement.where = binary.where;
     statement.file = nullptr;
     statement.records = nullptr;
+    statement.list_end_on_file = false;
     if (unit != MEMORY_DESIGNATOR)
         statement.memory.form = MemoryForm::NONE;
     // Only a write keeps items; a read leaves their stores to the next
@@ -405,7 +423,56 @@ void release_reservation()
         text_length = 0;
         texts_captured = false;
     }
-    statement.reserved = hold_designated_unit();
+}
+
+// Most statements are formatted or list-directed and advancing, in
+// sequence, on the file unit of the thread's statement before, which no
+// other thread holds: then no check of the begin can fail but its
+// format's, and the unit is held with no wait. Begun here, or false for
+// the general way. A unit taken that is not the one (closed, or another
+// unit's statement), or taken once the process has begun to end, is
+// left held as the statement's reserved unit, for the general way to let
+// go: letting it go here would keep registers for the call that may free
+// it.
+[[gnu::always_inline]] inline bool begin_on_last_file(Direction kind, Int32 unit, Int32* size_target,
+                                                      Int32 options)
+{
+    if (statement.state != StatementState::Idle || !thread_watched)
+        return false;
+    FileUnit* file = last_found_unit;
+    if (file == nullptr || !file->try_hold_free())
+        return false;
+    if (!file->connected || file->number != unit
+        || process_end::phase.load(std::memory_order_relaxed) != process_end::RUNNING) {
+        statement.reserved = file;
+        return false;
+    }
+    set_statement_fields(kind, unit, size_target, options, BinaryRequest{});
+    statement.reserved = file;
+    statement.held_file_in_sequence = true;
+    statement.state = StatementState::Begun;
+    return true;
+}
+
+// Inline in the begin calls of formatted and list-directed statements in
+// sequence, which are most of them: what their arguments fix is decided
+// there once.
+[[gnu::always_inline]] inline Int32 begin_statement(Direction kind, Int32 unit, const char* format_text,
+                                                    Int32 format_length, const char* advance_text,
+                                                    Int32 advance_length, Int32* size_target, Int32 options,
+                                                    BinaryRequest binary)
+{
+    if (statement.state != StatementState::Idle)
+        report_and_end(RaisedCondition{STATEMENT_IN_PROGRESS, KIND_BEGIN}, nullptr);
+    if (!thread_watched)
+        watch_this_thread();
+    // What the short way of the begin held and did not keep.
+    release_reservation();
+    set_statement_fields(kind, unit, size_target, options, binary);
+    RecordUnit* reserved = hold_designated_unit();
+    statement.reserved = reserved;
+    statement.held_file_in_sequence = reserved != nullptr && unit != default_unit_of(kind) && !binary.unformatted
+                                      && binary.place == BinaryPlace::NEXT;
     // A thread that begins a statement once another thread has begun to
     // end the process (perhaps while it waited for the unit) goes no
     // further: the units are the other thread's now.
@@ -534,8 +601,7 @@ RecordUnit& bound_direct_records(FileUnit& file)
         statement.records = reserved;
         return *reserved;
     }
-    if (designator != MEMORY_DESIGNATOR && reserved != nullptr && !statement.unformatted
-        && statement.place == BinaryPlace::NEXT) {
+    if (statement.held_file_in_sequence) {
         auto* file = static_cast<FileUnit*>(reserved);
         if (file->ready_for(error_kind()) && !file->unformatted && file->access != FileAccess::DIRECT) {
             statement.reserved = nullptr;
@@ -585,15 +651,11 @@ bool holds_input_record()
 // inline, as the long way would set them up.
 [[gnu::always_inline]] inline void set_up_input()
 {
-    RecordUnit* reserved = statement.reserved;
-    Int32 designator = statement.unit_designator;
-    if (reserved == nullptr || designator == DEFAULT_INPUT_UNIT || designator == MEMORY_DESIGNATOR
-        || statement.unformatted || statement.place != BinaryPlace::NEXT) {
+    if (!statement.held_file_in_sequence) {
         set_up_input_slowly();
         return;
     }
-    // A numbered unit: a file unit.
-    auto* file = static_cast<FileUnit*>(reserved);
+    auto* file = static_cast<FileUnit*>(statement.reserved);
     if (!file->ready_for(KIND_READ) || file->unformatted || file->access == FileAccess::DIRECT) {
         set_up_input_slowly();
         return;
@@ -607,6 +669,7 @@ bool holds_input_record()
     else
         start_list_directed_input(*file);
     file->start_input_statement(holds_input_record());
+    statement.list_end_on_file = !statement.has_format && statement.size_target == nullptr;
     statement.state = StatementState::Transferring;
 }
 
@@ -831,6 +894,19 @@ void release_unit()
     release_reservation();
 }
 
+// What end_read and its general way do for such a read: the record ends
+// at the file unit, and the unit, the only one held, is let go.
+[[gnu::always_inline]] inline Int32 end_list_read_on_file()
+{
+    FileUnit* file = statement.file;
+    run_returning_conditions([file] { file->end_input_record(); });
+    statement.list_end_on_file = false;
+    file->release();
+    statement.unit = nullptr;
+    statement.state = StatementState::Idle;
+    return statement.status;
+}
+
 }  // namespace
 
 void reset_statement_state()
@@ -856,6 +932,7 @@ void release_statement_state()
     text_capacity = text_length = 0;
     direct_area_capacity = 0;
     release_format_storage();
+    statement.list_end_on_file = false;
     statement.state = StatementState::Idle;
 }
 
@@ -863,6 +940,7 @@ bool report_statement_left_in_progress()
 {
     if (statement.state == StatementState::Idle || error_reported())
         return false;
+    statement.list_end_on_file = false;
     statement.state = StatementState::Idle;
     write_condition_report(RaisedCondition{PROGRAM_ENDED_IN_STATEMENT, KIND_BEGIN}, nullptr);
     return true;
@@ -875,18 +953,42 @@ bool end_statement_state()
     return reported;
 }
 
-Int32 begin_write(Int32 unit, const char* format_text, Int32 format_length, const char* advance_text,
-                  Int32 advance_length, Int32 options)
+namespace {
+
+// The begin calls' general way: out of line, so that the short way keeps
+// no registers for it.
+[[gnu::noinline]] Int32 begin_write_slowly(Int32 unit, const char* format_text, Int32 format_length,
+                                           const char* advance_text, Int32 advance_length, Int32 options)
 {
     return begin_statement(Direction::Write, unit, format_text, format_length, advance_text, advance_length,
                            nullptr, options, BinaryRequest{});
 }
 
-Int32 begin_read(Int32 unit, const char* format_text, Int32 format_length, const char* advance_text,
-                 Int32 advance_length, Int32* size_target, Int32 options)
+[[gnu::noinline]] Int32 begin_read_slowly(Int32 unit, const char* format_text, Int32 format_length,
+                                          const char* advance_text, Int32 advance_length, Int32* size_target,
+                                          Int32 options)
 {
     return begin_statement(Direction::Read, unit, format_text, format_length, advance_text, advance_length,
                            size_target, options, BinaryRequest{});
+}
+
+}  // namespace
+
+Int32 begin_write(Int32 unit, const char* format_text, Int32 format_length, const char* advance_text,
+                  Int32 advance_length, Int32 options)
+{
+    if (advance_text == nullptr && begin_on_last_file(Direction::Write, unit, nullptr, options))
+        return format_text == nullptr ? 0 : compile_format_of_begun(format_text, format_length);
+    return begin_write_slowly(unit, format_text, format_length, advance_text, advance_length, options);
+}
+
+Int32 begin_read(Int32 unit, const char* format_text, Int32 format_length, const char* advance_text,
+                 Int32 advance_length, Int32* size_target, Int32 options)
+{
+    if (advance_text == nullptr && begin_on_last_file(Direction::Read, unit, size_target, options))
+        return format_text == nullptr ? 0 : compile_format_of_begun(format_text, format_length);
+    return begin_read_slowly(unit, format_text, format_length, advance_text, advance_length, size_target,
+                             options);
 }
 
 namespace {
@@ -1185,6 +1287,8 @@ Int32 end_write()
 
 Int32 end_read()
 {
+    if (statement.list_end_on_file)
+        return end_list_read_on_file();
     require_statement(Direction::Read);
     if (statement.status == 0)
         run_returning_conditions(finish_input);
