@@ -60,6 +60,16 @@ public:
         begin_reading(KIND_READ);
         in_taken_base = -input_column();
     }
+    // The same for a unit connected and reading where it stands, which has
+    // nothing to raise or to read; false, and nothing done, for any other.
+    bool start_input_statement_at_once(bool holds)
+    {
+        if (!connected || mode != FileMode::READING || handle_elsewhere)
+            return false;
+        holds_input = holds;
+        in_taken_base = -input_column();
+        return true;
+    }
 
     void end_output_record() override;
     void continue_output_record() override;

@@ -54,45 +54,48 @@ struct MemoryBinding {
 enum class StatementState { Idle, Begun, Transferring };
 enum class Direction { Read, Write };
 
+// The fields every begin sets come first, side by side, so that their
+// stores combine.
 struct IoStatement {
     Direction kind;
     Int32 unit_designator;
-    const FormatProgram* format;  // the compiler's, while the statement runs
+    BinaryPlace place;
     bool has_format;
     bool advancing;
-    Int32* size_target;
-    StatementState state;
-    FormatCursor cursor;  // the input walk; output runs its own inside end_write
-    int returnable;  // the classes of condition the options ask to get back
+    // An unformatted statement: items as their bytes, at its place.
+    bool unformatted;
+    // A list-directed read selected with no more than that question (see
+    // held_file_in_sequence), with no size target and no condition met so
+    // far: its end is the file unit's record end, and its one hold that
+    // unit's.
+    bool list_end_on_file;
     // 0, or the number of the returned condition that ended the transfer:
     // every later call of the statement returns it and does nothing more.
     Int32 status;
     Int32 characters_taken;  // for the size target
     // The unit the statement selected, held until it ends; null before.
     RecordUnit* unit;
-    // The unit its designator named at its begin, held from there to its
-    // end, so that statements on one unit run one after another, whole;
-    // null for records in memory or a unit not connected then.
-    RecordUnit* reserved;
-    MemoryBinding memory;
-    // An unformatted statement: items as their bytes, at its place.
-    bool unformatted;
-    BinaryPlace place;
-    long long where;
     FileUnit* file;  // the file unit the statement selected
-    BinaryReading binary;
     // The unit its records go through: the selected unit, or for records
     // of a file by number the memory unit over them.
     RecordUnit* records;
-    DirectRecords direct;
+    long long where;
+    Int32* size_target;
+    int returnable;  // the classes of condition the options ask to get back
+    StatementState state;
     // The unit held since the begin is a file unit that the statement
     // reads or writes formatted or list-directed, in sequence: its
     // selection need only ask whether the unit is ready as it stands.
     bool held_file_in_sequence;
-    // A list-directed read selected that way, with no size target and no
-    // condition met so far: its end is the file unit's record end, and its
-    // one hold that unit's.
-    bool list_end_on_file;
+    // The unit its designator named at its begin, held from there to its
+    // end, so that statements on one unit run one after another, whole;
+    // null for records in memory or a unit not connected then.
+    RecordUnit* reserved;
+    const FormatProgram* format;  // the compiler's, while the statement runs
+    FormatCursor cursor;  // the input walk; output runs its own inside end_write
+    MemoryBinding memory;
+    BinaryReading binary;
+    DirectRecords direct;
 };
 
 // What an unformatted begin asks for.
@@ -401,21 +404,19 @@ void release_reservation()
 {
     statement.kind = kind;
     statement.unit_designator = unit;
+    statement.place = binary.place;
     statement.has_format = false;
     statement.advancing = true;
-    statement.size_target = size_target;
-    statement.returnable = returnable_classes(kind, options);
+    statement.unformatted = binary.unformatted;
+    statement.list_end_on_file = false;
     statement.status = 0;
     statement.characters_taken = 0;
     statement.unit = nullptr;
-    statement.unformatted = binary.unformatted;
-    statement.place = binary.place;
-    statement.where = binary.where;
     statement.file = nullptr;
     statement.records = nullptr;
-    statement.list_end_on_file = false;
-    if (unit != MEMORY_DESIGNATOR)
-        statement.memory.form = MemoryForm::NONE;
+    statement.where = binary.where;
+    statement.size_target = size_target;
+    statement.returnable = returnable_classes(kind, options);
     // Only a write keeps items; a read leaves their stores to the next
     // write's begin.
     if (kind == Direction::Write) {
@@ -448,6 +449,7 @@ void release_reservation()
         return false;
     }
     set_statement_fields(kind, unit, size_target, options, BinaryRequest{});
+    statement.memory.form = MemoryForm::NONE;
     statement.reserved = file;
     statement.held_file_in_sequence = true;
     statement.state = StatementState::Begun;
@@ -469,6 +471,8 @@ void release_reservation()
     // What the short way of the begin held and did not keep.
     release_reservation();
     set_statement_fields(kind, unit, size_target, options, binary);
+    if (unit != MEMORY_DESIGNATOR)
+        statement.memory.form = MemoryForm::NONE;
     RecordUnit* reserved = hold_designated_unit();
     statement.reserved = reserved;
     statement.held_file_in_sequence = reserved != nullptr && unit != default_unit_of(kind) && !binary.unformatted
@@ -673,10 +677,30 @@ bool holds_input_record()
     statement.state = StatementState::Transferring;
 }
 
-// Once a statement: out of its items' way.
-[[gnu::noinline]] void set_up_input_at_first_item()
+[[gnu::noinline]] void set_up_input_out_of_line()
 {
     set_up_input();
+}
+
+// Once a statement: out of its items' way. A list-directed read of a file
+// unit that reads where it stands, as most reads after the first do, is
+// set up with nothing to call, and so with no frame; any other goes the
+// way above, as it stood.
+[[gnu::noinline]] void set_up_input_at_first_item()
+{
+    if (!statement.held_file_in_sequence || statement.has_format)
+        return set_up_input_out_of_line();
+    auto* file = static_cast<FileUnit*>(statement.reserved);
+    if (!file->ready_for(KIND_READ) || file->unformatted || file->access == FileAccess::DIRECT
+        || !file->start_input_statement_at_once(false))
+        return set_up_input_out_of_line();
+    statement.reserved = nullptr;
+    statement.file = file;
+    statement.unit = file;
+    statement.records = file;
+    start_list_directed_input(*file);
+    statement.list_end_on_file = statement.size_target == nullptr;
+    statement.state = StatementState::Transferring;
 }
 
 // An output item is only captured; a statement whose transfer has ended
