@@ -135,6 +135,16 @@ public:
         if (held != nullptr)
             held->give_back();
     }
+    // Whether letting go of the unit now would free it: the last hold of
+    // a unit closed while held.
+    bool goes_when_released() const { return gone_when_released && holds == 1; }
+    // release() for a unit that does not go.
+    void release_staying()
+    {
+        --holds;
+        if (lock != nullptr)
+            lock->give_back();
+    }
     // The unit is disconnected: it goes now, or when its statement ends.
     void destroy_when_released()
     {

@@ -920,7 +920,7 @@ void release_unit()
 
 // What end_read and its general way do for such a read: the record ends
 // at the file unit, and the unit, the only one held, is let go.
-[[gnu::always_inline]] inline Int32 end_list_read_on_file()
+[[gnu::noinline]] Int32 end_list_read_on_file_slowly()
 {
     FileUnit* file = statement.file;
     run_returning_conditions([file] { file->end_input_record(); });
@@ -929,6 +929,22 @@ void release_unit()
     statement.unit = nullptr;
     statement.state = StatementState::Idle;
     return statement.status;
+}
+
+// The same for a record that ends at an LF in the plain bytes, on a unit
+// that stays connected: nothing can fail, and nothing is called but the
+// wake of a thread that waits for the unit. No condition was met (it
+// would have cleared list_end_on_file), so the status is 0.
+[[gnu::noinline]] Int32 end_list_read_on_file()
+{
+    FileUnit* file = statement.file;
+    if (file->goes_when_released() || !file->end_input_record_at_once())
+        return end_list_read_on_file_slowly();
+    statement.list_end_on_file = false;
+    statement.unit = nullptr;
+    statement.state = StatementState::Idle;
+    file->release_staying();
+    return 0;
 }
 
 }  // namespace
