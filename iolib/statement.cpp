@@ -430,15 +430,16 @@ void release_reservation()
 // sequence, on the file unit of the thread's statement before, which no
 // other thread holds: then no check of the begin can fail but its
 // format's, and the unit is held with no wait. Begun here, or false for
-// the general way. A unit taken that is not the one (closed, or another
-// unit's statement), or taken once the process has begun to end, is
+// the general way. A statement on another unit leaves the lock alone. A
+// unit taken that is not the one (closed, or connected anew under another
+// number), or taken once the process has begun to end, is
 // left held as the statement's reserved unit, for the general way to let
 // go: letting it go here would keep registers for the call that may free
 // it.
 [[gnu::always_inline]] inline bool begin_on_last_file(Direction kind, Int32 unit, Int32* size_target,
                                                       Int32 options)
 {
-    if (statement.state != StatementState::Idle || !thread_watched)
+    if (statement.state != StatementState::Idle || !thread_watched || unit != last_found_number)
         return false;
     FileUnit* file = last_found_unit;
     if (file == nullptr || !file->try_hold_free())
