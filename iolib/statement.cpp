@@ -49,6 +49,10 @@ struct MemoryBinding {
     Int32 count;  // records of an area, or bytes of a text read
 };
 
+// How the end call of a read may end it: the general way, or a short one
+// that the set-up decided.
+enum class ShortEnd : unsigned char { NONE, LIST, FORMATTED };
+
 // Transferring: the unit is selected and the transfer has started, so a
 // condition that ends the statement has a unit to put back.
 enum class StatementState { Idle, Begun, Transferring };
@@ -64,11 +68,11 @@ struct IoStatement {
     bool advancing;
     // An unformatted statement: items as their bytes, at its place.
     bool unformatted;
-    // A list-directed read selected with no more than that question (see
-    // held_file_in_sequence), with no size target and no condition met so
-    // far: its end is the file unit's record end, and its one hold that
-    // unit's.
-    bool list_end_on_file;
+    // A read selected with no more than that question (see
+    // held_file_in_sequence), list-directed or formatted and advancing,
+    // with no size target and no condition met so far: its end is the
+    // record end of its kind, and its one hold the file unit's.
+    ShortEnd short_end;
     // 0, or the number of the returned condition that ended the transfer:
     // every later call of the statement returns it and does nothing more.
     Int32 status;
@@ -199,7 +203,7 @@ void end_binary_transfer_with(Int32 number)
 void end_transfer_with(Int32 number)
 {
     statement.status = number;
-    statement.list_end_on_file = false;
+    statement.short_end = ShortEnd::NONE;
     if (statement.state != StatementState::Transferring) {
         // A write that ends before it reaches its unit (at a check of its
         // begin, or while it keeps its items) still ends the record that a
@@ -408,7 +412,7 @@ void release_reservation()
     statement.has_format = false;
     statement.advancing = true;
     statement.unformatted = binary.unformatted;
-    statement.list_end_on_file = false;
+    statement.short_end = ShortEnd::NONE;
     statement.status = 0;
     statement.characters_taken = 0;
     statement.unit = nullptr;
@@ -674,7 +678,8 @@ bool holds_input_record()
     else
         start_list_directed_input(*file);
     file->start_input_statement(holds_input_record());
-    statement.list_end_on_file = !statement.has_format && statement.size_target == nullptr;
+    if (statement.size_target == nullptr && statement.advancing)
+        statement.short_end = statement.has_format ? ShortEnd::FORMATTED : ShortEnd::LIST;
     statement.state = StatementState::Transferring;
 }
 
@@ -700,7 +705,7 @@ bool holds_input_record()
     statement.unit = file;
     statement.records = file;
     start_list_directed_input(*file);
-    statement.list_end_on_file = statement.size_target == nullptr;
+    statement.short_end = statement.size_target == nullptr ? ShortEnd::LIST : ShortEnd::NONE;
     statement.state = StatementState::Transferring;
 }
 
@@ -925,7 +930,7 @@ void release_unit()
 {
     FileUnit* file = statement.file;
     run_returning_conditions([file] { file->end_input_record(); });
-    statement.list_end_on_file = false;
+    statement.short_end = ShortEnd::NONE;
     file->release();
     statement.unit = nullptr;
     statement.state = StatementState::Idle;
@@ -935,17 +940,28 @@ void release_unit()
 // The same for a record that ends at an LF in the plain bytes, on a unit
 // that stays connected: nothing can fail, and nothing is called but the
 // wake of a thread that waits for the unit. No condition was met (it
-// would have cleared list_end_on_file), so the status is 0.
+// would have cleared short_end), so the status is 0.
 [[gnu::noinline]] Int32 end_list_read_on_file()
 {
     FileUnit* file = statement.file;
     if (file->goes_when_released() || !file->end_input_record_at_once())
         return end_list_read_on_file_slowly();
-    statement.list_end_on_file = false;
+    statement.short_end = ShortEnd::NONE;
     statement.unit = nullptr;
     statement.state = StatementState::Idle;
     file->release_staying();
     return 0;
+}
+
+// The same for a formatted read: the format's walk ends its last record.
+[[gnu::noinline]] Int32 end_formatted_read_on_file()
+{
+    run_returning_conditions([] { finish_formatted_input(statement.cursor); });
+    statement.short_end = ShortEnd::NONE;
+    statement.file->release();
+    statement.unit = nullptr;
+    statement.state = StatementState::Idle;
+    return statement.status;
 }
 
 }  // namespace
@@ -973,7 +989,7 @@ void release_statement_state()
     text_capacity = text_length = 0;
     direct_area_capacity = 0;
     release_format_storage();
-    statement.list_end_on_file = false;
+    statement.short_end = ShortEnd::NONE;
     statement.state = StatementState::Idle;
 }
 
@@ -981,7 +997,7 @@ bool report_statement_left_in_progress()
 {
     if (statement.state == StatementState::Idle || error_reported())
         return false;
-    statement.list_end_on_file = false;
+    statement.short_end = ShortEnd::NONE;
     statement.state = StatementState::Idle;
     write_condition_report(RaisedCondition{PROGRAM_ENDED_IN_STATEMENT, KIND_BEGIN}, nullptr);
     return true;
@@ -1328,8 +1344,10 @@ Int32 end_write()
 
 Int32 end_read()
 {
-    if (statement.list_end_on_file)
+    if (statement.short_end == ShortEnd::LIST)
         return end_list_read_on_file();
+    if (statement.short_end == ShortEnd::FORMATTED)
+        return end_formatted_read_on_file();
     require_statement(Direction::Read);
     if (statement.status == 0)
         run_returning_conditions(finish_input);

@@ -1407,3 +1407,59 @@ TEST_F(FileUnits, ListReadsOnTheUnitUsedLastSeeEveryCallBetweenThem)
 }
 
 }  // namespace
+
+namespace {
+
+// The short ways of a read's begin and end must give what the general
+// ways give: the same statements are run over the same records twice,
+// once back to back, and once with a read of another unit before each
+// (so that the begin goes the general way) and a size target (so that the
+// end does); statuses and values must agree, read after read.
+TEST_F(FileUnits, ReadsGiveTheSameByTheShortAndTheGeneralWays)
+{
+    const char* records = "1.5\n  2.25  ,3\nx\n\n4*\n7.0/\n1e400\n12345678901\n-0.5 8\n 9.25\r\n3*2\n,,\n5.5";
+    struct Form {
+        const char* format;  // null: list-directed
+        int items;
+    };
+    const Form forms[] = {{nullptr, 1}, {nullptr, 2}, {"(F5.1)", 1}, {"(2F4.1)", 2}, {"(F3.0)", 1}};
+    auto run = [&](bool general) {
+        make_file(path("records"), records);
+        make_file(path("other"), std::string(400, '\n'));
+        EXPECT_EQ(open_unit(7, path("records")), 0);
+        EXPECT_EQ(open_unit(8, path("other")), 0);
+        std::vector<std::string> seen;
+        unsigned pick = 12345;
+        for (int i = 0; i < 60; ++i) {
+            pick = pick * 1103515245u + 12345u;
+            const Form& form = forms[(pick >> 16) % std::size(forms)];
+            if (general) {
+                EXPECT_EQ(begin_read(8, nullptr, 0, nullptr, 0, nullptr, ALL_READ_CONDITIONS), 0);
+                EXPECT_EQ(end_read(), 0);
+            }
+            Int32 size = -1;
+            Real64 values[2] = {-7, -7};
+            Int32 status = status_of([&] {
+                noted(begin_read(7, form.format, -1, nullptr, 0, general ? &size : nullptr, ALL_READ_CONDITIONS));
+                for (int k = 0; k < form.items; ++k)
+                    noted(get_item(&values[k]));
+                noted(end_read());
+            });
+            seen.push_back(std::to_string(status) + " " + std::to_string(values[0]) + " "
+                           + std::to_string(values[1]));
+            if (status == END_OF_FILE) {
+                EXPECT_EQ(rewind_file(7, 0), 0);
+            }
+        }
+        close_file(7, TextArgument{}, RETURN);
+        close_file(8, TextArgument{}, RETURN);
+        return seen;
+    };
+    std::vector<std::string> short_way = run(false);
+    std::vector<std::string> general_way = run(true);
+    ASSERT_EQ(short_way.size(), general_way.size());
+    for (size_t i = 0; i < short_way.size(); ++i)
+        EXPECT_EQ(short_way[i], general_way[i]) << "read " << i;
+}
+
+}  // namespace
