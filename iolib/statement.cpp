@@ -433,32 +433,32 @@ void release_reservation()
 // Most statements are formatted or list-directed and advancing, in
 // sequence, on the file unit of the thread's statement before, which no
 // other thread holds: then no check of the begin can fail but its
-// format's, and the unit is held with no wait. Begun here, or false for
-// the general way. A statement on another unit leaves the lock alone. A
-// unit taken that is not the one (closed, or connected anew under another
-// number), or taken once the process has begun to end, is
-// left held as the statement's reserved unit, for the general way to let
-// go: letting it go here would keep registers for the call that may free
-// it.
-[[gnu::always_inline]] inline bool begin_on_last_file(Direction kind, Int32 unit, Int32* size_target,
-                                                      Int32 options)
+// format's, and the unit is held with no wait. A statement on another
+// unit (the console's among them) leaves the lock alone. A unit taken that
+// is not the one (closed, or connected anew under another number), or
+// taken once the process has begun to end, is left held as the
+// statement's reserved unit, for the general way to let go: letting it go
+// here would keep registers for the call that may free it.
+enum class ShortBegin { BEGUN, NOT_TAKEN, TAKEN_IN_VAIN };
+[[gnu::always_inline]] inline ShortBegin begin_on_last_file(Direction kind, Int32 unit, Int32* size_target,
+                                                            Int32 options)
 {
-    if (statement.state != StatementState::Idle || !thread_watched || unit != last_found_number)
-        return false;
+    if (unit != last_found_number || statement.state != StatementState::Idle || !thread_watched)
+        return ShortBegin::NOT_TAKEN;
     FileUnit* file = last_found_unit;
     if (file == nullptr || !file->try_hold_free())
-        return false;
+        return ShortBegin::NOT_TAKEN;
     if (!file->connected || file->number != unit
         || process_end::phase.load(std::memory_order_relaxed) != process_end::RUNNING) {
         statement.reserved = file;
-        return false;
+        return ShortBegin::TAKEN_IN_VAIN;
     }
     set_statement_fields(kind, unit, size_target, options, BinaryRequest{});
     statement.memory.form = MemoryForm::NONE;
     statement.reserved = file;
     statement.held_file_in_sequence = true;
     statement.state = StatementState::Begun;
-    return true;
+    return ShortBegin::BEGUN;
 }
 
 // Inline in the begin calls of formatted and list-directed statements in
@@ -473,15 +473,17 @@ void release_reservation()
         report_and_end(RaisedCondition{STATEMENT_IN_PROGRESS, KIND_BEGIN}, nullptr);
     if (!thread_watched)
         watch_this_thread();
-    // What the short way of the begin held and did not keep.
-    release_reservation();
     set_statement_fields(kind, unit, size_target, options, binary);
     if (unit != MEMORY_DESIGNATOR)
         statement.memory.form = MemoryForm::NONE;
-    RecordUnit* reserved = hold_designated_unit();
-    statement.reserved = reserved;
-    statement.held_file_in_sequence = reserved != nullptr && unit != default_unit_of(kind) && !binary.unformatted
-                                      && binary.place == BinaryPlace::NEXT;
+    if (unit == default_unit_of(kind) || unit == MEMORY_DESIGNATOR) {
+        statement.reserved = hold_designated_unit();
+        statement.held_file_in_sequence = false;
+    } else {
+        FileUnit* file = hold_file_unit(unit);
+        statement.reserved = file;
+        statement.held_file_in_sequence = file != nullptr && !binary.unformatted && binary.place == BinaryPlace::NEXT;
+    }
     // A thread that begins a statement once another thread has begun to
     // end the process (perhaps while it waited for the unit) goes no
     // further: the units are the other thread's now.
@@ -1029,21 +1031,47 @@ namespace {
                            size_target, options, BinaryRequest{});
 }
 
+// The same after the short way held a unit that is not the statement's.
+[[gnu::noinline]] Int32 begin_write_letting_go(Int32 unit, const char* format_text, Int32 format_length,
+                                               const char* advance_text, Int32 advance_length, Int32 options)
+{
+    release_reservation();
+    return begin_write_slowly(unit, format_text, format_length, advance_text, advance_length, options);
+}
+
+[[gnu::noinline]] Int32 begin_read_letting_go(Int32 unit, const char* format_text, Int32 format_length,
+                                              const char* advance_text, Int32 advance_length, Int32* size_target,
+                                              Int32 options)
+{
+    release_reservation();
+    return begin_read_slowly(unit, format_text, format_length, advance_text, advance_length, size_target,
+                             options);
+}
+
 }  // namespace
 
 Int32 begin_write(Int32 unit, const char* format_text, Int32 format_length, const char* advance_text,
                   Int32 advance_length, Int32 options)
 {
-    if (advance_text == nullptr && begin_on_last_file(Direction::Write, unit, nullptr, options))
+    ShortBegin begun = advance_text == nullptr ? begin_on_last_file(Direction::Write, unit, nullptr, options)
+                                               : ShortBegin::NOT_TAKEN;
+    if (begun == ShortBegin::BEGUN)
         return format_text == nullptr ? 0 : compile_format_of_begun(format_text, format_length);
+    if (begun == ShortBegin::TAKEN_IN_VAIN)
+        return begin_write_letting_go(unit, format_text, format_length, advance_text, advance_length, options);
     return begin_write_slowly(unit, format_text, format_length, advance_text, advance_length, options);
 }
 
 Int32 begin_read(Int32 unit, const char* format_text, Int32 format_length, const char* advance_text,
                  Int32 advance_length, Int32* size_target, Int32 options)
 {
-    if (advance_text == nullptr && begin_on_last_file(Direction::Read, unit, size_target, options))
+    ShortBegin begun = advance_text == nullptr ? begin_on_last_file(Direction::Read, unit, size_target, options)
+                                               : ShortBegin::NOT_TAKEN;
+    if (begun == ShortBegin::BEGUN)
         return format_text == nullptr ? 0 : compile_format_of_begun(format_text, format_length);
+    if (begun == ShortBegin::TAKEN_IN_VAIN)
+        return begin_read_letting_go(unit, format_text, format_length, advance_text, advance_length, size_target,
+                                     options);
     return begin_read_slowly(unit, format_text, format_length, advance_text, advance_length, size_target,
                              options);
 }
