@@ -577,6 +577,7 @@ void connect(Int32 number, const Connection& wanted, const char* path, Int32 pat
         place_by_file(file_slots, file_slot_capacity, &unit);
     }
     last_found_unit = &unit;
+    last_found_number = number;
     unit.release();
 }
 
@@ -644,6 +645,7 @@ void clear_answers(FileInquiry& inquiry)
 }  // namespace
 
 constinit thread_local FileUnit* last_found_unit = nullptr;
+constinit thread_local Int32 last_found_number = 0;
 
 FileUnit* hold_file_unit_by_table(Int32 number)
 {
@@ -654,6 +656,7 @@ FileUnit* hold_file_unit_by_table(Int32 number)
         unit->hold();
         if (unit->connected && unit->number == number) {
             last_found_unit = unit;
+            last_found_number = number;
             return unit;
         }
         // Disconnected while this thread waited: looked up again.

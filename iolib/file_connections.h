@@ -10,6 +10,9 @@
 // unit's lock, for it may have been disconnected or connected anew since.
 // Its object is never given back while the process runs.
 extern constinit thread_local FileUnit* last_found_unit;
+// The number it was found under, which the thread may compare with no
+// lock: it is the thread's own.
+extern constinit thread_local Int32 last_found_number;
 
 // The same, when the unit last found is not the one: looked up in the
 // table.

@@ -60,6 +60,16 @@ public:
         begin_reading(KIND_READ);
         in_taken_base = -input_column();
     }
+    // The same for a unit connected and reading where it stands, which has
+    // nothing to raise or to read; false, and nothing done, for any other.
+    bool start_input_statement_at_once(bool holds)
+    {
+        if (!connected || mode != FileMode::READING || handle_elsewhere)
+            return false;
+        holds_input = holds;
+        in_taken_base = -input_column();
+        return true;
+    }
 
     void end_output_record() override;
     void continue_output_record() override;
@@ -72,18 +82,24 @@ public:
     // the next record here, inline, as end_record would set it.
     void end_input_record() override
     {
+        if (!end_input_record_at_once())
+            end_input_record_slowly();
+    }
+    // The same for a record that ends so; false, and nothing done, for any
+    // other.
+    bool end_input_record_at_once()
+    {
         const char* line_end = in_next;
-        if (connected && mode == FileMode::READING && !byte_peeked && record_limit == 0
-            && line_end + 1 < buffer + plain_end && *line_end == LF) {
-            in_taken_base += input_column();
-            position = static_cast<Int32>(line_end - buffer) + 1;
-            synthetic_line_end = false;
-            record_entered = false;
-            record_index = position;
-            set_input_run(line_end + 1, buffer + plain_end, 0);
-            return;
-        }
-        end_input_record_slowly();
+        if (!connected || mode != FileMode::READING || byte_peeked || record_limit != 0
+            || line_end + 1 >= buffer + plain_end || *line_end != LF)
+            return false;
+        in_taken_base += input_column();
+        position = static_cast<Int32>(line_end - buffer) + 1;
+        synthetic_line_end = false;
+        record_entered = false;
+        record_index = position;
+        set_input_run(line_end + 1, buffer + plain_end, 0);
+        return true;
     }
     void keep_input_record() override {}
     void drop_input_record() override;

@@ -91,6 +91,17 @@ public:
         ++depth;
         return true;
     }
+    // Taken only when no thread holds it, this one included: a first take
+    // with no wait, and no look at the owner.
+    bool try_take_free()
+    {
+        int free = FREE;
+        if (!state.compare_exchange_strong(free, TAKEN, std::memory_order_acquire))
+            return false;
+        owner.store(this_thread_tag(), std::memory_order_relaxed);
+        ++depth;
+        return true;
+    }
     void give_back()
     {
         if (--depth == 0) {

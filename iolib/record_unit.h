@@ -119,6 +119,14 @@ public:
         ++holds;
         return true;
     }
+    // The same only when its lock is free, not even held by this thread.
+    bool try_hold_free()
+    {
+        if (lock == nullptr || !lock->try_take_free())
+            return false;
+        ++holds;
+        return true;
+    }
     void release()
     {
         UnitLock* held = lock;
@@ -126,6 +134,16 @@ public:
             destroy();
         if (held != nullptr)
             held->give_back();
+    }
+    // Whether letting go of the unit now would free it: the last hold of
+    // a unit closed while held.
+    bool goes_when_released() const { return gone_when_released && holds == 1; }
+    // release() for a unit that does not go.
+    void release_staying()
+    {
+        --holds;
+        if (lock != nullptr)
+            lock->give_back();
     }
     // The unit is disconnected: it goes now, or when its statement ends.
     void destroy_when_released()

@@ -49,41 +49,56 @@ struct MemoryBinding {
     Int32 count;  // records of an area, or bytes of a text read
 };
 
+// How the end call of a read may end it: the general way, or a short one
+// that the set-up decided.
+enum class ShortEnd : unsigned char { NONE, LIST, FORMATTED };
+
 // Transferring: the unit is selected and the transfer has started, so a
 // condition that ends the statement has a unit to put back.
 enum class StatementState { Idle, Begun, Transferring };
 enum class Direction { Read, Write };
 
+// The fields every begin sets come first, side by side, so that their
+// stores combine.
 struct IoStatement {
     Direction kind;
     Int32 unit_designator;
-    const FormatProgram* format;  // the compiler's, while the statement runs
+    BinaryPlace place;
     bool has_format;
     bool advancing;
-    Int32* size_target;
-    StatementState state;
-    FormatCursor cursor;  // the input walk; output runs its own inside end_write
-    int returnable;  // the classes of condition the options ask to get back
+    // An unformatted statement: items as their bytes, at its place.
+    bool unformatted;
+    // A read selected with no more than that question (see
+    // held_file_in_sequence), list-directed or formatted and advancing,
+    // with no size target and no condition met so far: its end is the
+    // record end of its kind, and its one hold the file unit's.
+    ShortEnd short_end;
     // 0, or the number of the returned condition that ended the transfer:
     // every later call of the statement returns it and does nothing more.
     Int32 status;
     Int32 characters_taken;  // for the size target
     // The unit the statement selected, held until it ends; null before.
     RecordUnit* unit;
+    FileUnit* file;  // the file unit the statement selected
+    // The unit its records go through: the selected unit, or for records
+    // of a file by number the memory unit over them.
+    RecordUnit* records;
+    long long where;
+    Int32* size_target;
+    int returnable;  // the classes of condition the options ask to get back
+    StatementState state;
+    // The unit held since the begin is a file unit that the statement
+    // reads or writes formatted or list-directed, in sequence: its
+    // selection need only ask whether the unit is ready as it stands.
+    bool held_file_in_sequence;
     // The unit its designator named at its begin, held from there to its
     // end, so that statements on one unit run one after another, whole;
     // null for records in memory or a unit not connected then.
     RecordUnit* reserved;
+    const FormatProgram* format;  // the compiler's, while the statement runs
+    FormatCursor cursor;  // the input walk; output runs its own inside end_write
     MemoryBinding memory;
-    // An unformatted statement: items as their bytes, at its place.
-    bool unformatted;
-    BinaryPlace place;
-    long long where;
-    FileUnit* file;  // the file unit the statement selected
     BinaryReading binary;
-    // The unit its records go through: the selected unit, or for records
-    // of a file by number the memory unit over them.
-    RecordUnit* records;
     DirectRecords direct;
 };
 
@@ -188,6 +203,7 @@ void end_binary_transfer_with(Int32 number)
 void end_transfer_with(Int32 number)
 {
     statement.status = number;
+    statement.short_end = ShortEnd::NONE;
     if (statement.state != StatementState::Transferring) {
         // A write that ends before it reaches its unit (at a check of its
         // begin, or while it keeps its items) still ends the record that a
@@ -313,6 +329,14 @@ void check_memory_binding(const MemoryBinding& memory)
         raise_error(MEMORY_AREA_REFUSED, KIND_BEGIN);
 }
 
+[[gnu::always_inline]] inline void compile_statement_format(const char* format_text, Int32 format_length)
+{
+    statement.format = format_length == -1
+                           ? &compile_terminated_format(format_text)
+                           : &compile_format(format_text, measured_length(TextArgument{format_text, format_length}));
+    statement.has_format = true;
+}
+
 // The begin checks and the format. The statement is begun before them, so
 // that a returned condition still leaves a statement whose end call comes.
 // The begin's own arguments are checked, not the statement's copies, so
@@ -338,12 +362,20 @@ void check_memory_binding(const MemoryBinding& memory)
         raise_error(NO_ADVANCE_NEEDS_FORMAT, KIND_BEGIN);
     if (binary.place == BinaryPlace::RECORD && !binary.unformatted && format_text == nullptr)
         raise_error(LIST_WITH_RECORD_NUMBER, KIND_BEGIN);
-    if (format_text != nullptr) {
-        statement.format = format_length == -1
-                               ? &compile_terminated_format(format_text)
-                               : &compile_format(format_text, measured_length(TextArgument{format_text, format_length}));
-        statement.has_format = true;
+    if (format_text != nullptr)
+        compile_statement_format(format_text, format_length);
+}
+
+// The begin of a statement that its arguments fix as formatted or
+// list-directed and advancing, in sequence: only its format can fail.
+[[gnu::noinline]] Int32 compile_format_of_begun(const char* format_text, Int32 format_length)
+{
+    try {
+        compile_statement_format(format_text, format_length);
+    } catch (const RaisedCondition& condition) {
+        end_with_condition(condition);
     }
+    return statement.status;
 }
 
 // A thread that ends with a statement in progress is a fault of the
@@ -370,6 +402,65 @@ void release_reservation()
     statement.reserved = nullptr;
 }
 
+// What every begin sets, before it holds its unit.
+[[gnu::always_inline]] inline void set_statement_fields(Direction kind, Int32 unit, Int32* size_target,
+                                                        Int32 options, const BinaryRequest& binary)
+{
+    statement.kind = kind;
+    statement.unit_designator = unit;
+    statement.place = binary.place;
+    statement.has_format = false;
+    statement.advancing = true;
+    statement.unformatted = binary.unformatted;
+    statement.short_end = ShortEnd::NONE;
+    statement.status = 0;
+    statement.characters_taken = 0;
+    statement.unit = nullptr;
+    statement.file = nullptr;
+    statement.records = nullptr;
+    statement.where = binary.where;
+    statement.size_target = size_target;
+    statement.returnable = returnable_classes(kind, options);
+    // Only a write keeps items; a read leaves their stores to the next
+    // write's begin.
+    if (kind == Direction::Write) {
+        item_count = 0;
+        text_length = 0;
+        texts_captured = false;
+    }
+}
+
+// Most statements are formatted or list-directed and advancing, in
+// sequence, on the file unit of the thread's statement before, which no
+// other thread holds: then no check of the begin can fail but its
+// format's, and the unit is held with no wait. A statement on another
+// unit (the console's among them) leaves the lock alone. A unit taken that
+// is not the one (closed, or connected anew under another number), or
+// taken once the process has begun to end, is left held as the
+// statement's reserved unit, for the general way to let go: letting it go
+// here would keep registers for the call that may free it.
+enum class ShortBegin { BEGUN, NOT_TAKEN, TAKEN_IN_VAIN };
+[[gnu::always_inline]] inline ShortBegin begin_on_last_file(Direction kind, Int32 unit, Int32* size_target,
+                                                            Int32 options)
+{
+    if (unit != last_found_number || statement.state != StatementState::Idle || !thread_watched)
+        return ShortBegin::NOT_TAKEN;
+    FileUnit* file = last_found_unit;
+    if (file == nullptr || !file->try_hold_free())
+        return ShortBegin::NOT_TAKEN;
+    if (!file->connected || file->number != unit
+        || process_end::phase.load(std::memory_order_relaxed) != process_end::RUNNING) {
+        statement.reserved = file;
+        return ShortBegin::TAKEN_IN_VAIN;
+    }
+    set_statement_fields(kind, unit, size_target, options, BinaryRequest{});
+    statement.memory.form = MemoryForm::NONE;
+    statement.reserved = file;
+    statement.held_file_in_sequence = true;
+    statement.state = StatementState::Begun;
+    return ShortBegin::BEGUN;
+}
+
 // Inline in the begin calls of formatted and list-directed statements in
 // sequence, which are most of them: what their arguments fix is decided
 // there once.
@@ -382,30 +473,17 @@ void release_reservation()
         report_and_end(RaisedCondition{STATEMENT_IN_PROGRESS, KIND_BEGIN}, nullptr);
     if (!thread_watched)
         watch_this_thread();
-    statement.kind = kind;
-    statement.unit_designator = unit;
-    statement.has_format = false;
-    statement.advancing = true;
-    statement.size_target = size_target;
-    statement.returnable = returnable_classes(kind, options);
-    statement.status = 0;
-    statement.characters_taken = 0;
-    statement.unit = nullptr;
-    statement.unformatted = binary.unformatted;
-    statement.place = binary.place;
-    statement.where = binary.where;
-    statement.file = nullptr;
-    statement.records = nullptr;
+    set_statement_fields(kind, unit, size_target, options, binary);
     if (unit != MEMORY_DESIGNATOR)
         statement.memory.form = MemoryForm::NONE;
-    // Only a write keeps items; a read leaves their stores to the next
-    // write's begin.
-    if (kind == Direction::Write) {
-        item_count = 0;
-        text_length = 0;
-        texts_captured = false;
+    if (unit == default_unit_of(kind) || unit == MEMORY_DESIGNATOR) {
+        statement.reserved = hold_designated_unit();
+        statement.held_file_in_sequence = false;
+    } else {
+        FileUnit* file = hold_file_unit(unit);
+        statement.reserved = file;
+        statement.held_file_in_sequence = file != nullptr && !binary.unformatted && binary.place == BinaryPlace::NEXT;
     }
-    statement.reserved = hold_designated_unit();
     // A thread that begins a statement once another thread has begun to
     // end the process (perhaps while it waited for the unit) goes no
     // further: the units are the other thread's now.
@@ -534,8 +612,7 @@ RecordUnit& bound_direct_records(FileUnit& file)
         statement.records = reserved;
         return *reserved;
     }
-    if (designator != MEMORY_DESIGNATOR && reserved != nullptr && !statement.unformatted
-        && statement.place == BinaryPlace::NEXT) {
+    if (statement.held_file_in_sequence) {
         auto* file = static_cast<FileUnit*>(reserved);
         if (file->ready_for(error_kind()) && !file->unformatted && file->access != FileAccess::DIRECT) {
             statement.reserved = nullptr;
@@ -585,15 +662,11 @@ bool holds_input_record()
 // inline, as the long way would set them up.
 [[gnu::always_inline]] inline void set_up_input()
 {
-    RecordUnit* reserved = statement.reserved;
-    Int32 designator = statement.unit_designator;
-    if (reserved == nullptr || designator == DEFAULT_INPUT_UNIT || designator == MEMORY_DESIGNATOR
-        || statement.unformatted || statement.place != BinaryPlace::NEXT) {
+    if (!statement.held_file_in_sequence) {
         set_up_input_slowly();
         return;
     }
-    // A numbered unit: a file unit.
-    auto* file = static_cast<FileUnit*>(reserved);
+    auto* file = static_cast<FileUnit*>(statement.reserved);
     if (!file->ready_for(KIND_READ) || file->unformatted || file->access == FileAccess::DIRECT) {
         set_up_input_slowly();
         return;
@@ -607,13 +680,35 @@ bool holds_input_record()
     else
         start_list_directed_input(*file);
     file->start_input_statement(holds_input_record());
+    if (statement.size_target == nullptr && statement.advancing)
+        statement.short_end = statement.has_format ? ShortEnd::FORMATTED : ShortEnd::LIST;
     statement.state = StatementState::Transferring;
 }
 
-// Once a statement: out of its items' way.
-[[gnu::noinline]] void set_up_input_at_first_item()
+[[gnu::noinline]] void set_up_input_out_of_line()
 {
     set_up_input();
+}
+
+// Once a statement: out of its items' way. A list-directed read of a file
+// unit that reads where it stands, as most reads after the first do, is
+// set up with nothing to call, and so with no frame; any other goes the
+// way above, as it stood.
+[[gnu::noinline]] void set_up_input_at_first_item()
+{
+    if (!statement.held_file_in_sequence || statement.has_format)
+        return set_up_input_out_of_line();
+    auto* file = static_cast<FileUnit*>(statement.reserved);
+    if (!file->ready_for(KIND_READ) || file->unformatted || file->access == FileAccess::DIRECT
+        || !file->start_input_statement_at_once(false))
+        return set_up_input_out_of_line();
+    statement.reserved = nullptr;
+    statement.file = file;
+    statement.unit = file;
+    statement.records = file;
+    start_list_directed_input(*file);
+    statement.short_end = statement.size_target == nullptr ? ShortEnd::LIST : ShortEnd::NONE;
+    statement.state = StatementState::Transferring;
 }
 
 // An output item is only captured; a statement whose transfer has ended
@@ -831,6 +926,46 @@ void release_unit()
     release_reservation();
 }
 
+// What end_read and its general way do for such a read: the record ends
+// at the file unit, and the unit, the only one held, is let go.
+[[gnu::noinline]] Int32 end_list_read_on_file_slowly()
+{
+    FileUnit* file = statement.file;
+    run_returning_conditions([file] { file->end_input_record(); });
+    statement.short_end = ShortEnd::NONE;
+    file->release();
+    statement.unit = nullptr;
+    statement.state = StatementState::Idle;
+    return statement.status;
+}
+
+// The same for a record that ends at an LF in the plain bytes, on a unit
+// that stays connected: nothing can fail, and nothing is called but the
+// wake of a thread that waits for the unit. No condition was met (it
+// would have cleared short_end), so the status is 0.
+[[gnu::noinline]] Int32 end_list_read_on_file()
+{
+    FileUnit* file = statement.file;
+    if (file->goes_when_released() || !file->end_input_record_at_once())
+        return end_list_read_on_file_slowly();
+    statement.short_end = ShortEnd::NONE;
+    statement.unit = nullptr;
+    statement.state = StatementState::Idle;
+    file->release_staying();
+    return 0;
+}
+
+// The same for a formatted read: the format's walk ends its last record.
+[[gnu::noinline]] Int32 end_formatted_read_on_file()
+{
+    run_returning_conditions([] { finish_formatted_input(statement.cursor); });
+    statement.short_end = ShortEnd::NONE;
+    statement.file->release();
+    statement.unit = nullptr;
+    statement.state = StatementState::Idle;
+    return statement.status;
+}
+
 }  // namespace
 
 void reset_statement_state()
@@ -856,6 +991,7 @@ void release_statement_state()
     text_capacity = text_length = 0;
     direct_area_capacity = 0;
     release_format_storage();
+    statement.short_end = ShortEnd::NONE;
     statement.state = StatementState::Idle;
 }
 
@@ -863,6 +999,7 @@ bool report_statement_left_in_progress()
 {
     if (statement.state == StatementState::Idle || error_reported())
         return false;
+    statement.short_end = ShortEnd::NONE;
     statement.state = StatementState::Idle;
     write_condition_report(RaisedCondition{PROGRAM_ENDED_IN_STATEMENT, KIND_BEGIN}, nullptr);
     return true;
@@ -875,18 +1012,68 @@ bool end_statement_state()
     return reported;
 }
 
-Int32 begin_write(Int32 unit, const char* format_text, Int32 format_length, const char* advance_text,
-                  Int32 advance_length, Int32 options)
+namespace {
+
+// The begin calls' general way: out of line, so that the short way keeps
+// no registers for it.
+[[gnu::noinline]] Int32 begin_write_slowly(Int32 unit, const char* format_text, Int32 format_length,
+                                           const char* advance_text, Int32 advance_length, Int32 options)
 {
     return begin_statement(Direction::Write, unit, format_text, format_length, advance_text, advance_length,
                            nullptr, options, BinaryRequest{});
 }
 
-Int32 begin_read(Int32 unit, const char* format_text, Int32 format_length, const char* advance_text,
-                 Int32 advance_length, Int32* size_target, Int32 options)
+[[gnu::noinline]] Int32 begin_read_slowly(Int32 unit, const char* format_text, Int32 format_length,
+                                          const char* advance_text, Int32 advance_length, Int32* size_target,
+                                          Int32 options)
 {
     return begin_statement(Direction::Read, unit, format_text, format_length, advance_text, advance_length,
                            size_target, options, BinaryRequest{});
+}
+
+// The same after the short way held a unit that is not the statement's.
+[[gnu::noinline]] Int32 begin_write_letting_go(Int32 unit, const char* format_text, Int32 format_length,
+                                               const char* advance_text, Int32 advance_length, Int32 options)
+{
+    release_reservation();
+    return begin_write_slowly(unit, format_text, format_length, advance_text, advance_length, options);
+}
+
+[[gnu::noinline]] Int32 begin_read_letting_go(Int32 unit, const char* format_text, Int32 format_length,
+                                              const char* advance_text, Int32 advance_length, Int32* size_target,
+                                              Int32 options)
+{
+    release_reservation();
+    return begin_read_slowly(unit, format_text, format_length, advance_text, advance_length, size_target,
+                             options);
+}
+
+}  // namespace
+
+Int32 begin_write(Int32 unit, const char* format_text, Int32 format_length, const char* advance_text,
+                  Int32 advance_length, Int32 options)
+{
+    ShortBegin begun = advance_text == nullptr ? begin_on_last_file(Direction::Write, unit, nullptr, options)
+                                               : ShortBegin::NOT_TAKEN;
+    if (begun == ShortBegin::BEGUN)
+        return format_text == nullptr ? 0 : compile_format_of_begun(format_text, format_length);
+    if (begun == ShortBegin::TAKEN_IN_VAIN)
+        return begin_write_letting_go(unit, format_text, format_length, advance_text, advance_length, options);
+    return begin_write_slowly(unit, format_text, format_length, advance_text, advance_length, options);
+}
+
+Int32 begin_read(Int32 unit, const char* format_text, Int32 format_length, const char* advance_text,
+                 Int32 advance_length, Int32* size_target, Int32 options)
+{
+    ShortBegin begun = advance_text == nullptr ? begin_on_last_file(Direction::Read, unit, size_target, options)
+                                               : ShortBegin::NOT_TAKEN;
+    if (begun == ShortBegin::BEGUN)
+        return format_text == nullptr ? 0 : compile_format_of_begun(format_text, format_length);
+    if (begun == ShortBegin::TAKEN_IN_VAIN)
+        return begin_read_letting_go(unit, format_text, format_length, advance_text, advance_length, size_target,
+                                     options);
+    return begin_read_slowly(unit, format_text, format_length, advance_text, advance_length, size_target,
+                             options);
 }
 
 namespace {
@@ -1185,6 +1372,10 @@ Int32 end_write()
 
 Int32 end_read()
 {
+    if (statement.short_end == ShortEnd::LIST)
+        return end_list_read_on_file();
+    if (statement.short_end == ShortEnd::FORMATTED)
+        return end_formatted_read_on_file();
     require_statement(Direction::Read);
     if (statement.status == 0)
         run_returning_conditions(finish_input);

@@ -1337,3 +1337,129 @@ TEST_F(FileUnits, OneValueStatementsEndTheirRecordWhereverTheValueLeavesIt)
 }
 
 }  // namespace
+
+namespace {
+
+// A list-directed read of the unit the thread used last begins, sets up
+// and ends without a look at anything but the unit's own state; a file
+// call or a statement on another unit between two reads changes that
+// state, and the next read must see it. Each step: what comes before the
+// read, the unit read, and the value it gives (KEPT for none).
+TEST_F(FileUnits, ListReadsOnTheUnitUsedLastSeeEveryCallBetweenThem)
+{
+    enum Before { NOTHING, REWIND, BACKSPACE, WRITE_OTHER, NO_ITEMS, END_FILE };
+    struct Step {
+        Before before;
+        Int32 unit;
+        Int32 status;
+        Real64 value;
+    };
+    constexpr Real64 KEPT = 77;
+    const Step steps[] = {
+        {NOTHING, 7, 0, 1.5},    {NOTHING, 7, 0, 2.5},    {REWIND, 7, 0, 1.5},
+        {NOTHING, 8, 0, 10},     {NOTHING, 7, 0, 2.5},    {BACKSPACE, 7, 0, 2.5},
+        {WRITE_OTHER, 7, 0, 3.5}, {NOTHING, 8, 0, 20},    {NO_ITEMS, 7, 0, 5.5},
+        {NOTHING, 7, END_OF_FILE, KEPT}, {REWIND, 7, 0, 1.5}, {END_FILE, 7, END_OF_FILE, KEPT},
+    };
+    std::string first = path("first");
+    std::string second = path("second");
+    make_file(first, "1.5\n2.5\n3.5\n4.5\n5.5\n");
+    make_file(second, "10\n20\n");
+    ASSERT_EQ(open_unit(7, first), 0);
+    ASSERT_EQ(open_unit(8, second), 0);
+    ASSERT_EQ(open_unit(9, path("written")), 0);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(&step - steps)));
+        if (step.before == REWIND) {
+            ASSERT_EQ(rewind_file(7, 0), 0);
+        }
+        if (step.before == BACKSPACE) {
+            ASSERT_EQ(backspace_file(7, 0), 0);
+        }
+        if (step.before == WRITE_OTHER) {
+            ASSERT_EQ(begin_write(9, nullptr, 0, nullptr, 0, 0), 0);
+            put_item(Int32{42});
+            ASSERT_EQ(end_write(), 0);
+        }
+        if (step.before == NO_ITEMS) {  // passes a record
+            ASSERT_EQ(begin_read(7, nullptr, 0, nullptr, 0, nullptr, ALL_READ_CONDITIONS), 0);
+            ASSERT_EQ(end_read(), 0);
+        }
+        if (step.before == END_FILE) {
+            Real64 skipped = KEPT;
+            ASSERT_EQ(begin_read(7, nullptr, 0, nullptr, 0, nullptr, ALL_READ_CONDITIONS), 0);
+            get_item(&skipped);
+            ASSERT_EQ(end_read(), 0);
+            ASSERT_EQ(end_file(7, 0), 0);
+        }
+        Real64 value = KEPT;
+        EXPECT_EQ(status_of([&] {
+            noted(begin_read(step.unit, nullptr, 0, nullptr, 0, nullptr, ALL_READ_CONDITIONS));
+            noted(get_item(&value));
+            noted(end_read());
+        }), step.status);
+        EXPECT_EQ(value, step.value);
+    }
+    close_file(7, TextArgument{}, RETURN);
+    close_file(8, TextArgument{}, RETURN);
+    close_file(9, TextArgument{}, RETURN);
+    EXPECT_EQ(contents(path("written")), "          42\n");
+}
+
+}  // namespace
+
+namespace {
+
+// The short ways of a read's begin and end must give what the general
+// ways give: the same statements are run over the same records twice,
+// once back to back, and once with a read of another unit before each
+// (so that the begin goes the general way) and a size target (so that the
+// end does); statuses and values must agree, read after read.
+TEST_F(FileUnits, ReadsGiveTheSameByTheShortAndTheGeneralWays)
+{
+    const char* records = "1.5\n  2.25  ,3\nx\n\n4*\n7.0/\n1e400\n12345678901\n-0.5 8\n 9.25\r\n3*2\n,,\n5.5";
+    struct Form {
+        const char* format;  // null: list-directed
+        int items;
+    };
+    const Form forms[] = {{nullptr, 1}, {nullptr, 2}, {"(F5.1)", 1}, {"(2F4.1)", 2}, {"(F3.0)", 1}};
+    auto run = [&](bool general) {
+        make_file(path("records"), records);
+        make_file(path("other"), std::string(400, '\n'));
+        EXPECT_EQ(open_unit(7, path("records")), 0);
+        EXPECT_EQ(open_unit(8, path("other")), 0);
+        std::vector<std::string> seen;
+        unsigned pick = 12345;
+        for (int i = 0; i < 60; ++i) {
+            pick = pick * 1103515245u + 12345u;
+            const Form& form = forms[(pick >> 16) % std::size(forms)];
+            if (general) {
+                EXPECT_EQ(begin_read(8, nullptr, 0, nullptr, 0, nullptr, ALL_READ_CONDITIONS), 0);
+                EXPECT_EQ(end_read(), 0);
+            }
+            Int32 size = -1;
+            Real64 values[2] = {-7, -7};
+            Int32 status = status_of([&] {
+                noted(begin_read(7, form.format, -1, nullptr, 0, general ? &size : nullptr, ALL_READ_CONDITIONS));
+                for (int k = 0; k < form.items; ++k)
+                    noted(get_item(&values[k]));
+                noted(end_read());
+            });
+            seen.push_back(std::to_string(status) + " " + std::to_string(values[0]) + " "
+                           + std::to_string(values[1]));
+            if (status == END_OF_FILE) {
+                EXPECT_EQ(rewind_file(7, 0), 0);
+            }
+        }
+        close_file(7, TextArgument{}, RETURN);
+        close_file(8, TextArgument{}, RETURN);
+        return seen;
+    };
+    std::vector<std::string> short_way = run(false);
+    std::vector<std::string> general_way = run(true);
+    ASSERT_EQ(short_way.size(), general_way.size());
+    for (size_t i = 0; i < short_way.size(); ++i)
+        EXPECT_EQ(short_way[i], general_way[i]) << "read " << i;
+}
+
+}  // namespace

@@ -268,3 +268,57 @@ TEST(ThreadsInMemory, EachThreadFormatsAndReadsItsOwnRecords)
 }
 
 }  // namespace
+
+namespace {
+
+// A thread's begin tries the unit it found last. Once another thread has
+// closed that unit, and its object perhaps serves another number since,
+// the try holds the object in vain: the statement must let it go and meet
+// the closed unit, and a statement on the object's new unit must not wait
+// for the thread.
+TEST_F(Threads, AUnitClosedByAnotherThreadIsLetGoByTheOneThatFoundItLast)
+{
+    std::ofstream(path("first")) << "1.5\n2.5\n";
+    std::ofstream(path("second")) << "";
+    open_unit(50, path("first"));
+    std::atomic<bool> first_read{false};
+    std::atomic<bool> reconnected{false};
+    Int32 statuses[2] = {-1, -1};
+    Real64 values[2] = {0, 0};
+    std::thread reader([&] {
+        for (int i = 0; i < 2; ++i) {
+            while (i == 1 && !reconnected)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            Int32 begun = begin_read(50, nullptr, 0, nullptr, 0, nullptr, RETURN_ON_READ_ERROR);
+            Int32 item = get_item(&values[i]);
+            Int32 ended = end_read();
+            statuses[i] = begun != 0 ? begun : item != 0 ? item : ended;
+            first_read = true;
+        }
+    });
+    while (!first_read)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    close_file(50, TextArgument{nullptr, 0}, 0);
+    open_unit(51, path("second"));
+    reconnected = true;
+    reader.join();
+    EXPECT_EQ(statuses[0], 0);
+    EXPECT_EQ(values[0], 1.5);
+    EXPECT_EQ(statuses[1], 6300);
+    EXPECT_EQ(values[1], 0);
+    std::atomic<bool> written{false};
+    std::thread writer([&] {
+        begin_write(51, "(A)", -1, nullptr, 0, 0);
+        put_item("after", 5);
+        end_write();
+        written = true;
+    });
+    for (int i = 0; i < 5000 && !written; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(written) << "the unit is still held";
+    writer.join();
+    close_file(51, TextArgument{nullptr, 0}, 0);
+    EXPECT_EQ(lines_of(path("second")), (std::vector<std::string>{"after"}));
+}
+
+}  // namespace
