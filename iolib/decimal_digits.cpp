@@ -430,7 +430,8 @@ int place_integer(Int32 value, int m, int room, char* end)
     uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
     if (magnitude >= EIGHT_DIGITS || m < 0 || m > MOST_DIGITS)
         return NOT_PLACED;
-    int digit_count = magnitude == 0 ? 0 : decimal_digit_count(magnitude);
+    std::uint64_t digits = eight_digit_word(magnitude);
+    int digit_count = magnitude == 0 ? 0 : shown_word_digits(digits);
     int shown = digit_count > m ? digit_count : m;
     int length = shown + (value < 0 ? 1 : 0);
     if (length > room)
@@ -438,6 +439,6 @@ int place_integer(Int32 value, int m, int room, char* end)
     char* out = end - length;
     if (value < 0)
         *out++ = '-';
-    store_digit_word(eight_digit_word(magnitude), MOST_DIGITS - shown, out);
+    store_digit_word(digits, MOST_DIGITS - shown, out);
     return length;
 }

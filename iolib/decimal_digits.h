@@ -94,6 +94,17 @@ inline std::uint64_t eight_digit_word(std::uint32_t value)
     return digits | 0x3030303030303030ULL;
 }
 
+// The digits such a word shows once its zeros in front go: the value's
+// digit count, and 1 for zero, which shows one 0. The zeros in front are
+// the word's lowest bytes, found by one bit search where a count by
+// powers of ten takes a table and a comparison; the bit set in the last
+// digit's byte keeps one digit whatever the value.
+inline int shown_word_digits(std::uint64_t word)
+{
+    std::uint64_t digit_values = (word & 0x0F0F0F0F0F0F0F0FULL) | (std::uint64_t{1} << 56);
+    return 8 - (std::countr_zero(digit_values) >> 3);
+}
+
 // The digits of such a word from the skip-th on, at out: eight bytes are
 // written, those past the digits wanted standing for nothing. skip is 0
 // to 8; at 8 the bytes stand for nothing at all.

@@ -413,25 +413,34 @@ ScaledValue scaled_significand(std::uint64_t significand, int fives, int shift)
 constexpr std::uint64_t EIGHT_DIGITS = 100000000;
 constexpr int WORD_DIGITS = 8;
 
-int integer_digits_of(std::uint64_t shown, int d)
+// The digits of a value below 10^8 as one word, and how many of them go
+// before the point: none when the value is below 10^d, but for F0 forms,
+// which show one 0 for zero (0.125 under F3.0 -> "0.").
+struct FixedWord {
+    std::uint64_t digits;
+    int integer_digits;
+};
+
+[[gnu::always_inline]] inline FixedWord fixed_word(std::uint64_t shown, int d)
 {
-    int shown_digits = decimal_digit_count(shown);
-    return shown_digits > d ? shown_digits - d : 0;
+    std::uint64_t digits = eight_digit_word(static_cast<std::uint32_t>(shown));
+    int integer_digits = shown_word_digits(digits) - d;
+    return FixedWord{digits, integer_digits > 0 ? integer_digits : 0};
+}
+
+[[gnu::always_inline]] inline char* write_fixed_word(FixedWord word, int d, char* out)
+{
+    store_digit_word(word.digits, WORD_DIGITS - d - word.integer_digits, out);
+    out += word.integer_digits;
+    *out++ = '.';
+    store_digit_word(word.digits, WORD_DIGITS - d, out);
+    return out + d;
 }
 
 [[gnu::always_inline]] inline char* write_fixed_digits(std::uint64_t shown, int d, char* out)
 {
-    if (shown < EIGHT_DIGITS && d <= WORD_DIGITS) {
-        std::uint64_t digits = eight_digit_word(static_cast<std::uint32_t>(shown));
-        int integer_digits = integer_digits_of(shown, d);
-        store_digit_word(digits, WORD_DIGITS - d - integer_digits, out);
-        out += integer_digits;
-        if (integer_digits == 0 && d == 0)
-            *out++ = '0';  // 0.125 under F3.0 -> "0."
-        *out++ = '.';
-        store_digit_word(digits, WORD_DIGITS - d, out);
-        return out + d;
-    }
+    if (shown < EIGHT_DIGITS && d <= WORD_DIGITS)
+        return write_fixed_word(fixed_word(shown, d), d, out);
     std::uint64_t integer_part = shown / POWERS_OF_TEN[d];
     if (integer_part != 0)
         out = write_digits_exactly(integer_part, decimal_digit_count(integer_part), out);
@@ -532,14 +541,14 @@ int place_plain_fixed(Real32 value, int d, int room, char* end)
     ShortFixed fixed = short_fixed(value, d);
     if (!fixed.taken || fixed.shown >= EIGHT_DIGITS || d > WORD_DIGITS)
         return NOT_PLACED;
-    int integer_digits = integer_digits_of(fixed.shown, d);
-    int length = (fixed.negative ? 1 : 0) + integer_digits + (integer_digits == 0 && d == 0 ? 1 : 0) + 1 + d;
+    FixedWord word = fixed_word(fixed.shown, d);
+    int length = (fixed.negative ? 1 : 0) + word.integer_digits + 1 + d;
     if (length > room)
         return NOT_PLACED;
     char* out = end - length;
     if (fixed.negative)
-        *out = '-';
-    write_fixed_digits(fixed.shown, d, out + (fixed.negative ? 1 : 0));
+        *out++ = '-';
+    write_fixed_word(word, d, out);
     return length;
 }
 

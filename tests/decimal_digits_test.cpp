@@ -285,6 +285,23 @@ TEST(DecimalDigitCount, AgreesWithThePrintedDigitsAtEveryPowerOfTen)
     }
 }
 
+// The digits an eight-digit word shows are counted from its zeros in
+// front: every value below 10^8 that has a count of its own, zero
+// showing one digit.
+TEST(ShownWordDigits, CountsTheDigitsOfEveryValueBelowTenToTheEight)
+{
+    std::vector<std::uint32_t> values = {0, 1, 5, 9};
+    for (std::uint32_t power = 10; power <= 100000000; power *= 10)
+        values.insert(values.end(), {power - 1, power, power + 1, power / 2 * 3});
+    for (std::uint32_t value : values) {
+        if (value >= 100000000)
+            continue;
+        SCOPED_TRACE(value);
+        std::uint64_t word = eight_digit_word(value);
+        EXPECT_EQ(shown_word_digits(word), static_cast<int>(std::to_string(value).size()));
+    }
+}
+
 TEST(WriteDigitsExactly, KeepsTheLowestDigitsWithZerosInFront)
 {
     struct Case {
