@@ -156,7 +156,26 @@ int edit_integer(Int32 value, int m, bool plus_sign, char* text);
 // bytes past end are. Returns its length, or NOT_PLACED with nothing
 // written for any other integer or m.
 constexpr int NOT_PLACED = -4;
-int place_integer(Int32 value, int m, int room, char* end);
+inline int place_integer(Int32 value, int m, int room, char* end)
+{
+    constexpr std::uint32_t EIGHT_DIGITS = 100000000;
+    constexpr int MOST_DIGITS = 8;
+    std::uint32_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+    if (magnitude >= EIGHT_DIGITS || m < 0 || m > MOST_DIGITS)
+        return NOT_PLACED;
+    std::uint64_t digits = eight_digit_word(magnitude);
+    int digit_count = magnitude == 0 ? 0 : shown_word_digits(digits);
+    int shown = digit_count > m ? digit_count : m;
+    int length = shown + (value < 0 ? 1 : 0);
+    if (length > room)
+        return NOT_PLACED;
+    char* out = end - length;
+    if (value < 0)
+        *out++ = '-';
+    store_digit_word(digits, MOST_DIGITS - shown, out);
+    return length;
+}
+
 // The same for a magnitude of up to 64 bits and its sign: at most
 // max(m, 20) + 1 characters.
 int edit_integer_magnitude(UInt64 magnitude, bool negative, int m, bool plus_sign, char* text);
