@@ -84,13 +84,21 @@ inline int decimal_digit_count(std::uint64_t value)
 // of the word.
 // A text built from it is stored from a register, where digits stored a
 // pair at a time and read back in a wide load would wait for every store.
+// Each split puts the quotient q of a lane's x in its low part and
+// x - q * n in its high part, as (x << shift) + q * (1 - n * 2^shift):
+// one multiplication and one addition after the quotient, the shortest
+// chain, which the field's text waits for.
 inline std::uint64_t eight_digit_word(std::uint32_t value)
 {
-    std::uint64_t halves = value / 10000 | static_cast<std::uint64_t>(value % 10000) << 32;
+    constexpr std::uint64_t SPLIT_10000 = 1 - (std::uint64_t{10000} << 32);
+    constexpr std::uint64_t SPLIT_100 = 1 - (std::uint64_t{100} << 16);
+    constexpr std::uint64_t SPLIT_10 = 1 - (std::uint64_t{10} << 8);
+    std::uint64_t high = value / 10000;
+    std::uint64_t halves = (static_cast<std::uint64_t>(value) << 32) + high * SPLIT_10000;
     std::uint64_t hundreds = (halves * 10486 >> 20) & 0x0000007F0000007FULL;  // each half / 100
-    std::uint64_t pairs = hundreds | (halves - hundreds * 100) << 16;
+    std::uint64_t pairs = (halves << 16) + hundreds * SPLIT_100;
     std::uint64_t tens = (pairs * 103 >> 10) & 0x000F000F000F000FULL;  // each pair / 10
-    std::uint64_t digits = tens | (pairs - tens * 10) << 8;
+    std::uint64_t digits = (pairs << 8) + tens * SPLIT_10;
     return digits | 0x3030303030303030ULL;
 }
 

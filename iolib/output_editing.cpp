@@ -530,7 +530,8 @@ long long run_plain_plan(const OutputPlan& plan, const IoItem* items, int item_c
                 continue;
             return out - start;  // the record ends before the first field no item is left for
         }
-        // A text step, the last, with an item left: the items revert.
+        // A text step (the last) has no plain type: an item left at it
+        // goes past the plan, and the items revert.
         if (item->type != step->plain_type)
             return NOT_PLAIN;
         std::memcpy(out, BLANKS, SHORT_TEXT);
