@@ -422,22 +422,3 @@ int edit_integer(Int32 value, int m, bool plus_sign, char* text)
     UInt64 magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
     return integer_text(magnitude, value < 0, m, plus_sign, text);
 }
-
-int place_integer(Int32 value, int m, int room, char* end)
-{
-    constexpr uint32_t EIGHT_DIGITS = 100000000;
-    constexpr int MOST_DIGITS = 8;
-    uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
-    if (magnitude >= EIGHT_DIGITS || m < 0 || m > MOST_DIGITS)
-        return NOT_PLACED;
-    int digit_count = magnitude == 0 ? 0 : decimal_digit_count(magnitude);
-    int shown = digit_count > m ? digit_count : m;
-    int length = shown + (value < 0 ? 1 : 0);
-    if (length > room)
-        return NOT_PLACED;
-    char* out = end - length;
-    if (value < 0)
-        *out++ = '-';
-    store_digit_word(eight_digit_word(magnitude), MOST_DIGITS - shown, out);
-    return length;
-}

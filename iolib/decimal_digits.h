@@ -84,14 +84,33 @@ inline int decimal_digit_count(std::uint64_t value)
 // of the word.
 // A text built from it is stored from a register, where digits stored a
 // pair at a time and read back in a wide load would wait for every store.
+// Each split puts the quotient q of a lane's x in its low part and
+// x - q * n in its high part, as (x << shift) + q * (1 - n * 2^shift):
+// one multiplication and one addition after the quotient, the shortest
+// chain, which the field's text waits for.
 inline std::uint64_t eight_digit_word(std::uint32_t value)
 {
-    std::uint64_t halves = value / 10000 | static_cast<std::uint64_t>(value % 10000) << 32;
+    constexpr std::uint64_t SPLIT_10000 = 1 - (std::uint64_t{10000} << 32);
+    constexpr std::uint64_t SPLIT_100 = 1 - (std::uint64_t{100} << 16);
+    constexpr std::uint64_t SPLIT_10 = 1 - (std::uint64_t{10} << 8);
+    std::uint64_t high = value / 10000;
+    std::uint64_t halves = (static_cast<std::uint64_t>(value) << 32) + high * SPLIT_10000;
     std::uint64_t hundreds = (halves * 10486 >> 20) & 0x0000007F0000007FULL;  // each half / 100
-    std::uint64_t pairs = hundreds | (halves - hundreds * 100) << 16;
+    std::uint64_t pairs = (halves << 16) + hundreds * SPLIT_100;
     std::uint64_t tens = (pairs * 103 >> 10) & 0x000F000F000F000FULL;  // each pair / 10
-    std::uint64_t digits = tens | (pairs - tens * 10) << 8;
+    std::uint64_t digits = (pairs << 8) + tens * SPLIT_10;
     return digits | 0x3030303030303030ULL;
+}
+
+// The digits such a word shows once its zeros in front go: the value's
+// digit count, and 1 for zero, which shows one 0. The zeros in front are
+// the word's lowest bytes, found by one bit search where a count by
+// powers of ten takes a table and a comparison; the bit set in the last
+// digit's byte keeps one digit whatever the value.
+inline int shown_word_digits(std::uint64_t word)
+{
+    std::uint64_t digit_values = (word & 0x0F0F0F0F0F0F0F0FULL) | (std::uint64_t{1} << 56);
+    return 8 - (std::countr_zero(digit_values) >> 3);
 }
 
 // The digits of such a word from the skip-th on, at out: eight bytes are
@@ -145,7 +164,26 @@ int edit_integer(Int32 value, int m, bool plus_sign, char* text);
 // bytes past end are. Returns its length, or NOT_PLACED with nothing
 // written for any other integer or m.
 constexpr int NOT_PLACED = -4;
-int place_integer(Int32 value, int m, int room, char* end);
+inline int place_integer(Int32 value, int m, int room, char* end)
+{
+    constexpr std::uint32_t EIGHT_DIGITS = 100000000;
+    constexpr int MOST_DIGITS = 8;
+    std::uint32_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+    if (magnitude >= EIGHT_DIGITS || m < 0 || m > MOST_DIGITS)
+        return NOT_PLACED;
+    std::uint64_t digits = eight_digit_word(magnitude);
+    int digit_count = magnitude == 0 ? 0 : shown_word_digits(digits);
+    int shown = digit_count > m ? digit_count : m;
+    int length = shown + (value < 0 ? 1 : 0);
+    if (length > room)
+        return NOT_PLACED;
+    char* out = end - length;
+    if (value < 0)
+        *out++ = '-';
+    store_digit_word(digits, MOST_DIGITS - shown, out);
+    return length;
+}
+
 // The same for a magnitude of up to 64 bits and its sign: at most
 // max(m, 20) + 1 characters.
 int edit_integer_magnitude(UInt64 magnitude, bool negative, int m, bool plus_sign, char* text);

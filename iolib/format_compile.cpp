@@ -121,7 +121,7 @@ struct PlanBuilder {
         if (total > MAX_PLAN_TEXT)
             return false;
         if (!text_open && !add_step(OutputStep{STEP_TEXT, FORMAT_END, EXTENDED_NONE, false, 0, 0, 0, 0,
-                                               text_length, 0}))
+                                               text_length, 0, NO_PLAIN_TYPE}))
             return false;
         text_open = true;
         // An empty literal with no blanks before it adds no byte, and may
@@ -162,7 +162,8 @@ struct PlanBuilder {
                          entry.e.given ? entry.e.value : DEFAULT_E,
                          static_cast<Int32>(pending_blanks),
                          0,
-                         0};
+                         0,
+                         NO_PLAIN_TYPE};
         pending_blanks = 0;
         text_open = false;
         for (Int32 n = 0; n < repeats; ++n) {
@@ -214,12 +215,35 @@ Int32 merge_texts_into_fields(OutputStep* steps, Int32 step_count)
     return kept;
 }
 
+// The largest d of F and m of I whose texts a field places in the record
+// itself, from one word of eight digits.
+constexpr Int32 MOST_PLACED_DIGITS = 8;
+
+// Marks the fields that place their texts in the record, and returns
+// whether every step of the plan fits a move of PLAN_TEXT_SLACK bytes.
+bool mark_plain_fields(OutputStep* steps, Int32 step_count)
+{
+    bool plain = true;
+    for (Int32 s = 0; s < step_count; ++s) {
+        OutputStep& step = steps[s];
+        bool placed_digits = step.d >= 0 && step.d <= MOST_PLACED_DIGITS;
+        if (step.kind == STEP_FIELD && step.descriptor == EDIT_F && placed_digits)
+            step.plain_type = ItemType::Real32;
+        else if (step.kind == STEP_FIELD && step.descriptor == EDIT_I && placed_digits)
+            step.plain_type = ItemType::Int32;
+        bool field_fits = step.kind == STEP_TEXT
+                          || (step.w >= 0 && static_cast<long long>(step.skip) + step.w <= PLAN_TEXT_SLACK);
+        plain = plain && step.text_length <= PLAN_TEXT_SLACK && field_fits;
+    }
+    return plain;
+}
+
 // The plan of a compiled program, or none: only a program that reaches
 // its FORMAT_END through entries a plan holds has one. Blanks pending at
 // the end are never written, as positions passed after the last text.
 OutputPlan plan_output(const EditDescriptor* entries, Int32 entry_count, const char* literal_texts)
 {
-    constexpr OutputPlan NO_PLAN = {nullptr, 0, 0, nullptr, nullptr, 0};
+    constexpr OutputPlan NO_PLAN = {nullptr, 0, 0, nullptr, nullptr, 0, false};
     PlanBuilder builder{0, 0, 0, 0, false, 0};
     for (Int32 i = 0; i < entry_count; ++i) {
         const EditDescriptor& entry = entries[i];
@@ -227,10 +251,13 @@ OutputPlan plan_output(const EditDescriptor* entries, Int32 entry_count, const c
         // unmade, and its texts are the empty ones.
         const char* texts = arena.step_texts != nullptr ? arena.step_texts : NO_TEXTS;
         if (entry.kind == FORMAT_END && builder.step_count == 0)
-            return OutputPlan{NO_STEPS, 0, 0, texts, arena.field_types, 0};
-        if (entry.kind == FORMAT_END)
-            return OutputPlan{arena.steps, merge_texts_into_fields(arena.steps, builder.step_count),
-                              builder.field_count, texts, arena.field_types, builder.longest_record};
+            return OutputPlan{NO_STEPS, 0, 0, texts, arena.field_types, 0, true};
+        if (entry.kind == FORMAT_END) {
+            Int32 step_count = merge_texts_into_fields(arena.steps, builder.step_count);
+            bool plain = mark_plain_fields(arena.steps, step_count);
+            return OutputPlan{arena.steps, step_count, builder.field_count, texts, arena.field_types,
+                              builder.longest_record, plain};
+        }
         if (!builder.add(entry, literal_texts))
             return NO_PLAN;
     }

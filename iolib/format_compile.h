@@ -43,7 +43,13 @@ struct OutputStep {
     Int32 skip;  // positions moved over after the text, blanks once the field is written
     Int32 text_offset;  // the text first, in the plan's texts
     Int32 text_length;
+    // The item type a field places in the record itself when its text
+    // fits: Real32 under F and Int32 under I, with d or m of at most 8 (see
+    // place_plain_fixed and place_integer); NO_PLAIN_TYPE for the rest and
+    // for a text step.
+    ItemType plain_type;
 };
+constexpr ItemType NO_PLAIN_TYPE = ItemType{0};
 // The item types a field edits, one bit for each ItemType value: a Real32
 // or Real64 under a real descriptor, an integer under I (or G, as Iw).
 constexpr UInt32 item_type_bit(ItemType type)
@@ -63,6 +69,10 @@ struct OutputPlan {
     // room for them at the record's end lets a statement write its record
     // in place, with no check of room between the steps.
     long long longest_record;
+    // Every text of the plan and every field with its skip fit
+    // PLAN_TEXT_SLACK bytes: a record with room to spare is written by the
+    // plain types' fields alone, each text and field one move.
+    bool plain;
 };
 
 // Entries in text order, always ending with one FORMAT_END or FORMAT_ERROR.
@@ -75,7 +85,7 @@ struct FormatProgram {
     // A Q entry: an input record is read on to its end and the position
     // comes back, so it is kept from its column 1 as T and TL keep it.
     bool counts_record = false;
-    OutputPlan plan = {nullptr, 0, 0, nullptr, nullptr, 0};
+    OutputPlan plan = {nullptr, 0, 0, nullptr, nullptr, 0, false};
     // Input's counterpart, one flag for each entry: the entry is a field
     // that a Real32 or Real64 item takes on input (F, E, D, G, EN or ES),
     // all its operands written in the format, its width from 1 to below

@@ -423,25 +423,6 @@ void put_planned_field(FormatCursor& cursor, const OutputStep& step, char* field
     cursor.unit->appended(total);
 }
 
-// A Real32 under F or an Int32 under I whose text fits its width, written
-// where it stands in the record: blanks over the whole field, then the
-// text over its end. Nothing reads the bytes back, as a copy from the field
-// buffer would, waiting for the editor's stores to land. The field and
-// the bytes written past its end lie in the slack of the room; false, with
-// nothing counted, for any other field.
-[[gnu::always_inline]] inline bool placed_in_record(const OutputStep& step, const IoItem& item, char* out,
-                                                    std::size_t total)
-{
-    bool fixed = item.type == ItemType::Real32 && step.descriptor == EDIT_F;
-    if (!fixed && !(item.type == ItemType::Int32 && step.descriptor == EDIT_I))
-        return false;
-    std::memcpy(out, BLANKS, SHORT_TEXT);
-    char* end = out + total;
-    int length = fixed ? place_plain_fixed(item.real32[0], step.d, step.w, end)
-                       : place_integer(item.int32, step.d, step.w, end);
-    return length != NOT_PLACED;
-}
-
 // How far a statement has gone through its plan: the next step, the next
 // item, whether it is done (every step written, or a field reached that no
 // item is left for), and whether the plan refused the items, having
@@ -522,8 +503,12 @@ PlanProgress run_plan_at(const OutputPlan& plan, const IoItem* items, int item_c
     return progress;
 }
 
-// The commonest records: short texts, and Real32 items under F and Int32
-// items under I whose texts fit their fields, placed_in_record each. The
+// The commonest records, those of a plain plan whose fields are Real32
+// items under F and Int32 items under I (the steps' plain types) with
+// texts that fit their widths: each text one move, and each field's text
+// written where it stands in the record, blanks over the whole field and
+// then the text over its end. Nothing reads the bytes back, as a copy from
+// the field buffer would, waiting for the editor's stores to land. The
 // record is written at start, into room to spare, and its length returned
 // for the caller to count in; any other step or item, or items past the
 // plan, give NOT_PLAIN, and the record is written anew by the steps over
@@ -538,22 +523,26 @@ long long run_plain_plan(const OutputPlan& plan, const IoItem* items, int item_c
     const IoItem* items_end = items + item_count;
     const OutputStep* steps_end = plan.steps + plan.step_count;
     for (const OutputStep* step = plan.steps; step != steps_end; ++step) {
-        auto text_length = static_cast<std::size_t>(step->text_length);
-        if (text_length > SHORT_TEXT)
-            return NOT_PLAIN;
         std::memcpy(out, texts + step->text_offset, SHORT_TEXT);
-        out += text_length;
-        if (step->kind == STEP_TEXT)
-            continue;
-        if (item == items_end)
+        out += step->text_length;
+        if (item == items_end) {
+            if (step->kind == STEP_TEXT)
+                continue;
             return out - start;  // the record ends before the first field no item is left for
-        auto total = static_cast<std::size_t>(step->skip) + static_cast<std::size_t>(step->w);
-        if (total > SHORT_TEXT || !placed_in_record(*step, *item, out, total))
+        }
+        // A text step (the last) has no plain type: an item left at it
+        // goes past the plan, and the items revert.
+        if (item->type != step->plain_type)
+            return NOT_PLAIN;
+        std::memcpy(out, BLANKS, SHORT_TEXT);
+        out += step->skip + step->w;
+        int length = item->type == ItemType::Real32 ? place_plain_fixed(item->real32[0], step->d, step->w, out)
+                                                   : place_integer(item->int32, step->d, step->w, out);
+        if (length == NOT_PLACED)
             return NOT_PLAIN;
         ++item;
-        out += total;
     }
-    return item == items_end ? out - start : NOT_PLAIN;
+    return item == items_end ? out - start : NOT_PLAIN;  // items past the last field revert
 }
 
 // Most records leave room to spare, and their short texts move as words.
@@ -643,7 +632,7 @@ bool run_formatted_records(const FormatProgram& program, const IoItem* items, in
     // The commonest records take one pass of the plan, before any state of
     // the steps or the walk is set up.
     const OutputPlan& plan = program.plan;
-    if (unit.at_record_end() && plan.steps != nullptr) {
+    if (unit.at_record_end() && plan.plain) {
         if (char* start = unit.spare_room_at_end(plan.longest_record + SHORT_TEXT)) {
             long long length = run_plain_plan(plan, items, item_count, start);
             if (length != NOT_PLAIN) {

@@ -6,6 +6,13 @@
 
 namespace {
 
+using real32_fixed::EIGHT_DIGITS;
+using real32_fixed::ShortFixed;
+using real32_fixed::short_fixed;
+using real32_fixed::WORD_DIGITS;
+using real32_fixed::fixed_word;
+using real32_fixed::write_fixed_word;
+
 // Beyond ten digits every exponent fits: a digit exponent lies within
 // about +-330 and a scale factor within the Int32 range.
 constexpr int DIGITS_OF_ANY_EXPONENT = 10;
@@ -318,6 +325,7 @@ RealDescriptor fixed_descriptor(int w, int d, int scale_factor, bool plus_sign)
 // that integer, and the text is its digits with the point set in. The
 // same text as the digit string's path, without writing the string.
 constexpr int DIRECT_FIXED_DIGITS = 19;
+constexpr int NOT_SHORT_FIXED = -3;
 constexpr std::uint64_t POWERS_OF_TEN[DIRECT_FIXED_DIGITS + 1] = {
     1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL, 10000000ULL, 100000000ULL,
     1000000000ULL, 10000000000ULL, 100000000000ULL, 1000000000000ULL, 10000000000000ULL,
@@ -368,70 +376,15 @@ int edit_fixed_directly(const DecimalSignificand& value, int max_digits, const R
     return static_cast<int>(out - field);
 }
 
-// Fw.d of a Real32, for d up to SHORT_FIXED_DIGITS: the value times 10^d,
-// rounded once, half away from zero, to its seven leading digits at most.
-// The digit string's path rounds twice, to 17 digits and then to the
-// shown ones, and the two agree here: the value is m * 2^e with m below
-// 2^24, so the fraction of m * 5^k * 2^(e + k), k up to 12, is a multiple
-// of 2^(e + k), which lies farther below a half than half a unit of the
-// 17th digit. Exact integer steps and no division by a variable power of
-// ten before the text; NOT_SHORT_FIXED for any other value (not finite, or
-// too large for them).
-constexpr int SHORT_FIXED_DIGITS = 12;
-constexpr std::uint64_t LARGEST_SHORT_FIXED = 9999999;
-constexpr int NOT_SHORT_FIXED = -3;
-constexpr std::uint64_t POWERS_OF_FIVE[SHORT_FIXED_DIGITS + 1] = {
-    1ULL, 5ULL, 25ULL, 125ULL, 625ULL, 3125ULL, 15625ULL, 78125ULL, 390625ULL, 1953125ULL, 9765625ULL,
-    48828125ULL, 244140625ULL};
-
-struct ScaledValue {
-    bool fits;               // below 2^63
-    std::uint64_t whole;     // floor(m * 5^fives * 2^shift)
-    std::uint64_t rounded;   // the same rounded half away from zero
-};
-
-ScaledValue scaled_significand(std::uint64_t significand, int fives, int shift)
-{
-    std::uint64_t product = significand * POWERS_OF_FIVE[fives];  // below 2^52
-    if (shift >= 0) {
-        constexpr int WIDEST_SHIFT = 11;
-        if (shift > WIDEST_SHIFT)
-            return ScaledValue{product == 0, 0, 0};
-        return ScaledValue{true, product << shift, product << shift};
-    }
-    // Below 2^52, a value shifted farther lies below a half.
-    if (shift < -52)
-        return ScaledValue{true, 0, 0};
-    return ScaledValue{true, product >> -shift, (product + (std::uint64_t{1} << (-shift - 1))) >> -shift};
-}
-
 // The digits of shown / 10^d with the point set in, at out, as
 // edit_fixed_directly writes them: no 0 before the point but under F0
 // forms. Returns the end. Eight digits or fewer come from one word in a
 // register, stored by whole words: the field buffer has room behind them,
 // and each store covers the bytes the one before it left over.
-constexpr std::uint64_t EIGHT_DIGITS = 100000000;
-constexpr int WORD_DIGITS = 8;
-
-int integer_digits_of(std::uint64_t shown, int d)
-{
-    int shown_digits = decimal_digit_count(shown);
-    return shown_digits > d ? shown_digits - d : 0;
-}
-
 [[gnu::always_inline]] inline char* write_fixed_digits(std::uint64_t shown, int d, char* out)
 {
-    if (shown < EIGHT_DIGITS && d <= WORD_DIGITS) {
-        std::uint64_t digits = eight_digit_word(static_cast<std::uint32_t>(shown));
-        int integer_digits = integer_digits_of(shown, d);
-        store_digit_word(digits, WORD_DIGITS - d - integer_digits, out);
-        out += integer_digits;
-        if (integer_digits == 0 && d == 0)
-            *out++ = '0';  // 0.125 under F3.0 -> "0."
-        *out++ = '.';
-        store_digit_word(digits, WORD_DIGITS - d, out);
-        return out + d;
-    }
+    if (shown < EIGHT_DIGITS && d <= WORD_DIGITS)
+        return write_fixed_word(fixed_word(shown, d), d, out);
     std::uint64_t integer_part = shown / POWERS_OF_TEN[d];
     if (integer_part != 0)
         out = write_digits_exactly(integer_part, decimal_digit_count(integer_part), out);
@@ -439,39 +392,6 @@ int integer_digits_of(std::uint64_t shown, int d)
         *out++ = '0';
     *out++ = '.';
     return write_digits_exactly(shown - integer_part * POWERS_OF_TEN[d], d, out);
-}
-
-// The value times 10^d as the text shows it, and whether the text has a
-// minus; taken is false for a value the short path does not serve.
-struct ShortFixed {
-    bool taken;
-    bool negative;
-    std::uint64_t shown;
-};
-
-[[gnu::always_inline]] inline ShortFixed short_fixed(Real32 value, int d)
-{
-    std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
-    std::uint32_t biased = (bits >> 23) & 0xFF;
-    if (biased == 0xFF || d < 0 || d > SHORT_FIXED_DIGITS)
-        return ShortFixed{false, false, 0};
-    std::uint64_t fraction = bits & 0x7FFFFF;
-    std::uint64_t significand = biased == 0 ? fraction : fraction | 0x800000;
-    int shift = (biased == 0 ? -149 : static_cast<int>(biased) - 150) + d;
-    ScaledValue scaled = scaled_significand(significand, d, shift);
-    if (!scaled.fits)
-        return ShortFixed{false, false, 0};
-    std::uint64_t shown = scaled.rounded;
-    if (shown > LARGEST_SHORT_FIXED) {
-        // More than seven digits: rounded at the seventh, zeros after it.
-        int beyond = decimal_digit_count(scaled.whole) - REAL32_MAX_DIGITS;
-        if (beyond > d)
-            return ShortFixed{false, false, 0};
-        if (beyond > 0)
-            shown = scaled_significand(significand, d - beyond, shift - beyond).rounded * POWERS_OF_TEN[beyond];
-    }
-    // A value that rounds to no nonzero digit loses its sign.
-    return ShortFixed{true, (bits >> 31) != 0 && shown != 0, shown};
 }
 
 [[gnu::always_inline]] inline int edit_short_fixed(Real32 value, int d, bool plus_sign, char* field)
@@ -525,22 +445,6 @@ int edit_plain_fixed(Real32 value, int w, int d, char* field)
     if (d <= DIRECT_FIXED_DIGITS && real_significand(value, significand) && fits_directly(significand, descriptor))
         return edit_fixed_directly(significand, REAL32_MAX_DIGITS, descriptor, field);
     return edit_real(value, descriptor, field);
-}
-
-int place_plain_fixed(Real32 value, int d, int room, char* end)
-{
-    ShortFixed fixed = short_fixed(value, d);
-    if (!fixed.taken || fixed.shown >= EIGHT_DIGITS || d > WORD_DIGITS)
-        return NOT_PLACED;
-    int integer_digits = integer_digits_of(fixed.shown, d);
-    int length = (fixed.negative ? 1 : 0) + integer_digits + (integer_digits == 0 && d == 0 ? 1 : 0) + 1 + d;
-    if (length > room)
-        return NOT_PLACED;
-    char* out = end - length;
-    if (fixed.negative)
-        *out = '-';
-    write_fixed_digits(fixed.shown, d, out + (fixed.negative ? 1 : 0));
-    return length;
 }
 
 int edit_real(Real32 value, int w, int d, int scale_factor, bool plus_sign, char* field)

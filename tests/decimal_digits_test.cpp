@@ -285,6 +285,29 @@ TEST(DecimalDigitCount, AgreesWithThePrintedDigitsAtEveryPowerOfTen)
     }
 }
 
+// The eight-digit word splits its lanes by multiplications: its bytes are
+// the digits, zeros in front, at both sides of every power of ten and on
+// random values; and the digits it shows are counted from those zeros,
+// zero showing one digit.
+TEST(EightDigitWord, HoldsTheDigitsAndCountsThoseShown)
+{
+    std::vector<std::uint32_t> values = {0, 1, 5, 9, 99999999};
+    for (std::uint32_t power = 10; power < 100000000; power *= 10)
+        values.insert(values.end(), {power - 1, power, power + 1, power / 2 * 3});
+    std::mt19937 random(20261226);
+    for (int n = 0; n < 100000; ++n)
+        values.push_back(static_cast<std::uint32_t>(random() % 100000000));
+    for (std::uint32_t value : values) {
+        SCOPED_TRACE(value);
+        std::uint64_t word = eight_digit_word(value);
+        char bytes[sizeof word];
+        store_digit_word(word, 0, bytes);
+        std::string digits = std::to_string(value);
+        EXPECT_EQ(std::string(bytes, sizeof bytes), std::string(8 - digits.size(), '0') + digits);
+        EXPECT_EQ(shown_word_digits(word), static_cast<int>(digits.size()));
+    }
+}
+
 TEST(WriteDigitsExactly, KeepsTheLowestDigitsWithZerosInFront)
 {
     struct Case {

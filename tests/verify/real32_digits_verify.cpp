@@ -1,9 +1,11 @@
 // Checks real_to_digits on every Real32 bit pattern against the exact
 // decimal expansion, and the F texts of each finite one under F60.0, SP
 // F60.2 and F60.6, which come from one integer or from the digit string
-// depending on the value, against texts built from that expansion. The patterns are visited as i * STEP modulo 2^32 for
-// increasing i; STEP is an odd prime, so the walk reaches every pattern
-// once, and any prefix of it already samples every range of values.
+// depending on the value, against texts built from that expansion; and
+// the texts placed in a record where the short path places them. The
+// patterns are visited as i * STEP modulo 2^32 for increasing i; STEP is
+// an odd prime, so the walk reaches every pattern once, and any prefix of
+// it already samples every range of values.
 //
 // Usage: real32_digits_verify [count]   (default: all 2^32 patterns)
 
@@ -67,6 +69,18 @@ std::uint64_t fixed_mismatches(std::uint32_t bits, float value, const exact::Dig
         if (got != expected) {
             if (mismatched.load() + bad + found < REPORTED_MISMATCHES)
                 report_fixed(bits, d, got, expected);
+            ++found;
+        }
+        // The same text placed in a record, where the short path takes it:
+        // right-justified at the field's end, with no plus sign.
+        char record[80];
+        char* end = record + 60;
+        int placed = place_plain_fixed(value, d, 60, end);
+        std::string unsigned_text = plus_sign && expected[0] == '+' ? expected.substr(1) : expected;
+        if (placed != NOT_PLACED && std::string(end - placed, static_cast<std::size_t>(placed)) != unsigned_text) {
+            if (mismatched.load() + bad + found < REPORTED_MISMATCHES)
+                report_fixed(bits, d, "placed " + std::string(end - placed, static_cast<std::size_t>(placed)),
+                             unsigned_text);
             ++found;
         }
     }
