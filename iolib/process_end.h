@@ -82,12 +82,8 @@ public:
     }
     bool try_take()
     {
-        if (!held_here()) {
-            int free = FREE;
-            if (!state.compare_exchange_strong(free, TAKEN, std::memory_order_acquire))
-                return false;
-            owner.store(this_thread_tag(), std::memory_order_relaxed);
-        }
+        if (!held_here() && !claim_if_free())
+            return false;
         ++depth;
         return true;
     }
@@ -95,10 +91,8 @@ public:
     // with no wait, and no look at the owner.
     bool try_take_free()
     {
-        int free = FREE;
-        if (!state.compare_exchange_strong(free, TAKEN, std::memory_order_acquire))
+        if (!claim_if_free())
             return false;
-        owner.store(this_thread_tag(), std::memory_order_relaxed);
         ++depth;
         return true;
     }
@@ -117,6 +111,15 @@ public:
 private:
     enum : int { FREE, TAKEN, WAITED_FOR };
     void wait_for_it();
+    // The first take of a free lock, with no wait.
+    bool claim_if_free()
+    {
+        int free = FREE;
+        if (!state.compare_exchange_strong(free, TAKEN, std::memory_order_acquire))
+            return false;
+        owner.store(this_thread_tag(), std::memory_order_relaxed);
+        return true;
+    }
 
     std::atomic<int> state{FREE};
     std::atomic<const void*> owner{nullptr};
