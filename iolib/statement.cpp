@@ -1026,15 +1026,20 @@ void release_unit()
     return statement.status;
 }
 
+// The format's walk ends, then the console's record, called directly.
 [[gnu::noinline]] Int32 end_formatted_read_on_console()
 {
-    run_returning_conditions([] { finish_formatted_input(statement.cursor); });
+    run_returning_conditions([] {
+        finish_format(statement.cursor);
+        static_cast<ConsoleUnit*>(statement.unit)->end_input_record();
+    });
     return end_read_on_console();
 }
 
+// The list's end is the record end of its unit, the console.
 [[gnu::noinline]] Int32 end_list_read_on_console()
 {
-    run_returning_conditions(finish_list_directed_input);
+    run_returning_conditions([] { static_cast<ConsoleUnit*>(statement.unit)->end_input_record(); });
     return end_read_on_console();
 }
 
