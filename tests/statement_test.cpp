@@ -443,7 +443,8 @@ TEST(ConsoleReads, GiveTheSameByTheShortAndTheGeneralWays)
             Int32 size = -1;
             Int32* size_target = !form.advancing || (general && i % 2 == 1) ? &size : nullptr;
             Real64 values[2] = {-7, -7};
-            begin_read(DEFAULT_INPUT_UNIT, form.format, -1, advance, advance != nullptr ? static_cast<Int32>(std::strlen(advance)) : 0, size_target, conditions);
+            Int32 advance_length = advance != nullptr ? static_cast<Int32>(std::strlen(advance)) : 0;
+            begin_read(DEFAULT_INPUT_UNIT, form.format, -1, advance, advance_length, size_target, conditions);
             Int32 item_status[2] = {0, 0};
             for (int k = 0; k < form.items; ++k)
                 item_status[k] = get_item(&values[k]);
