@@ -10,9 +10,6 @@ namespace {
 // A typed line longer than the console record.
 constexpr Int32 TYPED_LINE_TOO_LONG = 6407;
 
-// input_unit serves both designators when output_unit_present is false:
-// it is then the shared console unit.
-constinit ConsoleUnit input_unit;
 constinit ConsoleUnit output_unit;
 // One lock for both: an input statement changes the output unit's state.
 constinit UnitLock console_lock;
@@ -75,25 +72,24 @@ void discard_rest_of_typed_line(int handle)
 
 }  // namespace
 
+// It serves both designators when output_unit_present is false: it is
+// then the shared console unit.
+constinit ConsoleUnit console_input;
+
 void create_console_units(bool input_is_character_device, bool output_is_character_device)
 {
     output_unit_present = !(input_is_character_device && output_is_character_device);
-    input_unit.use_lock(&console_lock);
+    console_input.use_lock(&console_lock);
     output_unit.use_lock(&console_lock);
-    ConsoleUnit* output_side = output_unit_present ? &output_unit : &input_unit;
-    input_unit.connect(platform::STANDARD_INPUT, output_side, input_is_character_device);
+    ConsoleUnit* output_side = output_unit_present ? &output_unit : &console_input;
+    console_input.connect(platform::STANDARD_INPUT, output_side, input_is_character_device);
     if (output_unit_present)
         output_unit.connect(platform::STANDARD_OUTPUT, &output_unit, input_is_character_device);
 }
 
 ConsoleUnit& console_output_unit()
 {
-    return output_unit_present ? output_unit : input_unit;
-}
-
-ConsoleUnit& console_input_unit()
-{
-    return input_unit;
+    return output_unit_present ? output_unit : console_input;
 }
 
 void write_pending_line_end()
@@ -103,16 +99,16 @@ void write_pending_line_end()
 
 bool use_plain_console_units()
 {
-    if (input_unit.used() || output_unit.used())
+    if (console_input.used() || output_unit.used())
         return false;
-    input_unit.make_plain();
+    console_input.make_plain();
     output_unit.make_plain();
     return true;
 }
 
 void release_console_storage()
 {
-    input_unit.release_storage();
+    console_input.release_storage();
     output_unit.release_storage();
 }
 

@@ -195,7 +195,13 @@ void ConsoleUnit::end_output_record_here()
 // one unit for each.
 void create_console_units(bool input_is_character_device, bool output_is_character_device);
 ConsoleUnit& console_output_unit();
-ConsoleUnit& console_input_unit();
+// The unit that serves the input designator, the shared one included:
+// inline, for a read's begin on the console asks for it every statement.
+extern constinit ConsoleUnit console_input;
+inline ConsoleUnit& console_input_unit()
+{
+    return console_input;
+}
 void write_pending_line_end();
 // Before the first statement: both console units write plain records.
 // Returns false when a statement has run on them already.

@@ -51,7 +51,7 @@ struct MemoryBinding {
 
 // How the end call of a read may end it: the general way, or a short one
 // that the set-up decided.
-enum class ShortEnd : unsigned char { NONE, LIST, FORMATTED };
+enum class ShortEnd : unsigned char { NONE, LIST, FORMATTED, CONSOLE_LIST, CONSOLE_FORMATTED };
 
 // Transferring: the unit is selected and the transfer has started, so a
 // condition that ends the statement has a unit to put back.
@@ -69,9 +69,10 @@ struct IoStatement {
     // An unformatted statement: items as their bytes, at its place.
     bool unformatted;
     // A read selected with no more than that question (see
-    // held_file_in_sequence), list-directed or formatted and advancing,
-    // with no size target and no condition met so far: its end is the
-    // record end of its kind, and its one hold the file unit's.
+    // held_file_in_sequence), or a read on the console, list-directed or
+    // formatted and advancing, with no size target and no condition met so
+    // far: its end is the record end of its kind, and its one hold its
+    // unit's.
     ShortEnd short_end;
     // 0, or the number of the returned condition that ended the transfer:
     // every later call of the statement returns it and does nothing more.
@@ -461,6 +462,30 @@ enum class ShortBegin { BEGUN, NOT_TAKEN, TAKEN_IN_VAIN };
     return ShortBegin::BEGUN;
 }
 
+// A read on the console that no other statement holds, formatted or
+// list-directed and advancing: its designator names no unit to look up and
+// none of the begin's checks but its format's can fail, so it is begun as
+// the general way begins it, with no frame. A console held (by another
+// thread, or by this thread's file call) or not yet made is left to the
+// general way, which waits for it; one taken once the process has begun to
+// end is left held as the reserved unit, as on a file unit.
+[[gnu::always_inline]] inline ShortBegin begin_read_on_console(Int32* size_target, Int32 options)
+{
+    if (statement.state != StatementState::Idle || !thread_watched)
+        return ShortBegin::NOT_TAKEN;
+    ConsoleUnit& console = console_input_unit();
+    if (!console.try_hold_free())
+        return ShortBegin::NOT_TAKEN;
+    statement.reserved = &console;
+    if (process_end::phase.load(std::memory_order_relaxed) != process_end::RUNNING)
+        return ShortBegin::TAKEN_IN_VAIN;
+    set_statement_fields(Direction::Read, DEFAULT_INPUT_UNIT, size_target, options, BinaryRequest{});
+    statement.memory.form = MemoryForm::NONE;
+    statement.held_file_in_sequence = false;
+    statement.state = StatementState::Begun;
+    return ShortBegin::BEGUN;
+}
+
 // Inline in the begin calls of formatted and list-directed statements in
 // sequence, which are most of them: what their arguments fix is decided
 // there once.
@@ -690,12 +715,34 @@ bool holds_input_record()
     set_up_input();
 }
 
+// A read on the console, held since its begin (the general way's and the
+// short way's alike), set up as the long way would set it up, with its
+// unit's set-up called directly; an advancing read with no size target
+// then ends the short way of its kind.
+[[gnu::always_inline]] inline void set_up_console_input()
+{
+    auto* console = static_cast<ConsoleUnit*>(statement.reserved);
+    statement.reserved = nullptr;
+    statement.unit = console;
+    statement.records = console;
+    if (statement.has_format)
+        start_format(statement.cursor, *statement.format, true, false, *console);
+    else
+        start_list_directed_input(*console);
+    console->start_input_statement(holds_input_record());
+    if (statement.size_target == nullptr && statement.advancing)
+        statement.short_end = statement.has_format ? ShortEnd::CONSOLE_FORMATTED : ShortEnd::CONSOLE_LIST;
+    statement.state = StatementState::Transferring;
+}
+
 // Once a statement: out of its items' way. A list-directed read of a file
 // unit that reads where it stands, as most reads after the first do, is
 // set up with nothing to call, and so with no frame; any other goes the
 // way above, as it stood.
 [[gnu::noinline]] void set_up_input_at_first_item()
 {
+    if (statement.unit_designator == DEFAULT_INPUT_UNIT && !statement.unformatted)
+        return set_up_console_input();
     if (!statement.held_file_in_sequence || statement.has_format)
         return set_up_input_out_of_line();
     auto* file = static_cast<FileUnit*>(statement.reserved);
@@ -966,6 +1013,36 @@ void release_unit()
     return statement.status;
 }
 
+// The ends of a read on the console set up above: its record ends as the
+// general end would end it, and the console, the only unit held and never
+// one that goes when let go, is let go.
+[[gnu::always_inline]] inline Int32 end_read_on_console()
+{
+    statement.short_end = ShortEnd::NONE;
+    RecordUnit* console = statement.unit;
+    statement.unit = nullptr;
+    statement.state = StatementState::Idle;
+    console->release_staying();
+    return statement.status;
+}
+
+// The format's walk ends, then the console's record, called directly.
+[[gnu::noinline]] Int32 end_formatted_read_on_console()
+{
+    run_returning_conditions([] {
+        finish_format(statement.cursor);
+        static_cast<ConsoleUnit*>(statement.unit)->end_input_record();
+    });
+    return end_read_on_console();
+}
+
+// The list's end is the record end of its unit, the console.
+[[gnu::noinline]] Int32 end_list_read_on_console()
+{
+    run_returning_conditions([] { static_cast<ConsoleUnit*>(statement.unit)->end_input_record(); });
+    return end_read_on_console();
+}
+
 }  // namespace
 
 void reset_statement_state()
@@ -1065,8 +1142,10 @@ Int32 begin_write(Int32 unit, const char* format_text, Int32 format_length, cons
 Int32 begin_read(Int32 unit, const char* format_text, Int32 format_length, const char* advance_text,
                  Int32 advance_length, Int32* size_target, Int32 options)
 {
-    ShortBegin begun = advance_text == nullptr ? begin_on_last_file(Direction::Read, unit, size_target, options)
-                                               : ShortBegin::NOT_TAKEN;
+    ShortBegin begun = ShortBegin::NOT_TAKEN;
+    if (advance_text == nullptr)
+        begun = unit == DEFAULT_INPUT_UNIT ? begin_read_on_console(size_target, options)
+                                           : begin_on_last_file(Direction::Read, unit, size_target, options);
     if (begun == ShortBegin::BEGUN)
         return format_text == nullptr ? 0 : compile_format_of_begun(format_text, format_length);
     if (begun == ShortBegin::TAKEN_IN_VAIN)
@@ -1376,6 +1455,10 @@ Int32 end_read()
         return end_list_read_on_file();
     if (statement.short_end == ShortEnd::FORMATTED)
         return end_formatted_read_on_file();
+    if (statement.short_end == ShortEnd::CONSOLE_FORMATTED)
+        return end_formatted_read_on_console();
+    if (statement.short_end == ShortEnd::CONSOLE_LIST)
+        return end_list_read_on_console();
     require_statement(Direction::Read);
     if (statement.status == 0)
         run_returning_conditions(finish_input);

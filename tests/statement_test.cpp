@@ -408,3 +408,55 @@ TEST(CallOrder, NullOutputTextIsEmpty)
 }
 
 }  // namespace
+
+// A read on the console begins, sets up its first item and ends by short
+// ways when it is advancing with no size target; an advance value sends
+// its begin the general way, a size target its end. The same reads, among
+// prompts left open, non-advancing reads, reads with no item, errors and
+// ends of file, run once each way over the same input must give the same
+// statuses, values and output, and take the same bytes of standard input.
+TEST(ConsoleReads, GiveTheSameByTheShortAndTheGeneralWays)
+{
+    const std::string block = "1.5\n  2.25  ,3\nx\n\n4*\n7.0/\n1e400\n" + std::string(300, '8') + "\n-0.5 8\n 9.25\r\n"
+                              + "\x1a\r\n3*2\n,,\n12345\n5.5 6.5 7.5\n";
+    const std::string input = block + block + block + block + block;
+    struct Form {
+        const char* format;  // null: list-directed
+        int items;
+        bool prompt;      // a non-advancing write before it
+        bool advancing;   // false: a non-advancing read
+    };
+    const Form forms[] = {{nullptr, 1, false, true}, {nullptr, 2, false, true},  {"(F5.1)", 1, false, true},
+                          {"(2F4.1)", 2, true, true},  {"(F3.0)", 1, false, true}, {"(T3,F4.0)", 1, false, true},
+                          {nullptr, 0, true, true},    {"(F2.0)", 1, false, false}, {"(F4.0)", 0, false, true}};
+    const Int32 conditions = RETURN_ON_END_OF_FILE | RETURN_ON_END_OF_RECORD | RETURN_ON_READ_ERROR;
+    auto run = [&](bool general) {
+        ConsoleCapture console(input);
+        std::string seen;
+        unsigned pick = 2026;
+        for (int i = 0; i < 70; ++i) {
+            pick = pick * 1103515245u + 12345u;
+            const Form& form = forms[(pick >> 16) % std::size(forms)];
+            if (form.prompt)
+                write_literal("('>')", "NO");
+            const char* advance = !form.advancing ? "NO" : general && i % 2 == 0 ? "YES" : nullptr;
+            Int32 size = -1;
+            Int32* size_target = !form.advancing || (general && i % 2 == 1) ? &size : nullptr;
+            Real64 values[2] = {-7, -7};
+            Int32 advance_length = advance != nullptr ? static_cast<Int32>(std::strlen(advance)) : 0;
+            begin_read(DEFAULT_INPUT_UNIT, form.format, -1, advance, advance_length, size_target, conditions);
+            Int32 item_status[2] = {0, 0};
+            for (int k = 0; k < form.items; ++k)
+                item_status[k] = get_item(&values[k]);
+            Int32 status = end_read();
+            seen += std::to_string(i) + ": " + std::to_string(item_status[0]) + " " + std::to_string(item_status[1])
+                    + " " + std::to_string(status) + " " + std::to_string(values[0]) + " "
+                    + std::to_string(values[1]) + (form.advancing ? "" : " " + std::to_string(size)) + "\n";
+        }
+        seen += "taken " + std::to_string(lseek(0, 0, SEEK_CUR)) + "\n" + console.output_at_exit();
+        return seen;
+    };
+    std::string short_way = run(false);
+    EXPECT_NE(short_way.find(" 6501 "), std::string::npos);  // the reads reach the end of the input
+    EXPECT_EQ(short_way, run(true));
+}

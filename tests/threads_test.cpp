@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "console_capture.h"
 #include "unit_folder.h"
 #include "iolib.h"
 #include "zentra/io.h"
@@ -319,6 +320,48 @@ TEST_F(Threads, AUnitClosedByAnotherThreadIsLetGoByTheOneThatFoundItLast)
     writer.join();
     close_file(51, TextArgument{nullptr, 0}, 0);
     EXPECT_EQ(lines_of(path("second")), (std::vector<std::string>{"after"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Reads on the console from several threads at once, most of them begun
+// by the short way that takes the console's lock only when it is free:
+// each record is read whole by one statement, none twice or lost, and a
+// thread that finds the console held waits for it.
+TEST(ThreadsOnTheConsole, EachRecordIsReadOnceByOneStatement)
+{
+    constexpr int RECORDS = 4000;
+    std::string input;
+    for (int i = 1; i <= RECORDS; ++i)
+        input += std::to_string(i) + "\n";
+    ConsoleCapture console(input);
+    std::vector<std::vector<Int32>> seen(4);
+    std::vector<std::thread> readers;
+    for (auto& values : seen) {
+        readers.emplace_back([&values] {
+            for (;;) {
+                Int32 value = 0;
+                begin_read(DEFAULT_INPUT_UNIT, "(I6)", -1, nullptr, 0, nullptr, RETURN_ON_END_OF_FILE);
+                get_item(&value);
+                if (end_read() != 0)
+                    return;
+                values.push_back(value);
+            }
+        });
+    }
+    for (auto& reader : readers)
+        reader.join();
+    std::vector<int> times(RECORDS + 1, 0);
+    for (const auto& values : seen) {
+        for (Int32 value : values) {
+            ASSERT_TRUE(value >= 1 && value <= RECORDS) << value;
+            ++times[value];
+        }
+    }
+    for (int i = 1; i <= RECORDS; ++i)
+        EXPECT_EQ(times[i], 1) << i;
 }
 
 }  // namespace
