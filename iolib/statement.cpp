@@ -682,6 +682,25 @@ bool holds_input_record()
     statement.state = StatementState::Transferring;
 }
 
+// A read set up on the unit it held since its begin, with that unit's
+// set-up called directly (Unit is its own kind); an advancing read with no
+// size target then ends by the short way of its kind.
+template <typename Unit>
+[[gnu::always_inline]] inline void start_held_input(Unit& unit, ShortEnd formatted_end, ShortEnd list_end)
+{
+    statement.reserved = nullptr;
+    statement.unit = &unit;
+    statement.records = &unit;
+    if (statement.has_format)
+        start_format(statement.cursor, *statement.format, true, false, unit);
+    else
+        start_list_directed_input(unit);
+    unit.start_input_statement(holds_input_record());
+    if (statement.size_target == nullptr && statement.advancing)
+        statement.short_end = statement.has_format ? formatted_end : list_end;
+    statement.state = StatementState::Transferring;
+}
+
 // Most input statements are formatted or list-directed in sequence on a
 // file unit held since their begin and ready as it stands: set up here,
 // inline, as the long way would set them up.
@@ -696,18 +715,8 @@ bool holds_input_record()
         set_up_input_slowly();
         return;
     }
-    statement.reserved = nullptr;
     statement.file = file;
-    statement.unit = file;
-    statement.records = file;
-    if (statement.has_format)
-        start_format(statement.cursor, *statement.format, true, false, *file);
-    else
-        start_list_directed_input(*file);
-    file->start_input_statement(holds_input_record());
-    if (statement.size_target == nullptr && statement.advancing)
-        statement.short_end = statement.has_format ? ShortEnd::FORMATTED : ShortEnd::LIST;
-    statement.state = StatementState::Transferring;
+    start_held_input(*file, ShortEnd::FORMATTED, ShortEnd::LIST);
 }
 
 [[gnu::noinline]] void set_up_input_out_of_line()
@@ -722,17 +731,7 @@ bool holds_input_record()
 [[gnu::always_inline]] inline void set_up_console_input()
 {
     auto* console = static_cast<ConsoleUnit*>(statement.reserved);
-    statement.reserved = nullptr;
-    statement.unit = console;
-    statement.records = console;
-    if (statement.has_format)
-        start_format(statement.cursor, *statement.format, true, false, *console);
-    else
-        start_list_directed_input(*console);
-    console->start_input_statement(holds_input_record());
-    if (statement.size_target == nullptr && statement.advancing)
-        statement.short_end = statement.has_format ? ShortEnd::CONSOLE_FORMATTED : ShortEnd::CONSOLE_LIST;
-    statement.state = StatementState::Transferring;
+    start_held_input(*console, ShortEnd::CONSOLE_FORMATTED, ShortEnd::CONSOLE_LIST);
 }
 
 // Once a statement: out of its items' way. A list-directed read of a file
